@@ -1,0 +1,310 @@
+#include "TextFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "Errors.h"
+
+namespace splintra {
+
+namespace {
+
+constexpr char kEof = 0x1A;
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+const char* findLineEnd(const char* p, const char* end) {
+    for (; p != end; ++p) {
+        if (*p == '\r' || *p == '\n') return p;
+    }
+    return end;
+}
+
+// `p` points at a "<" with at least four more bytes after it.
+bool isEorAt(const char* p) {
+    return lowerAscii(p[1]) == 'e' && lowerAscii(p[2]) == 'o' && lowerAscii(p[3]) == 'r' &&
+           p[4] == '>';
+}
+
+}  // namespace
+
+std::size_t findMarker(std::string_view text, std::string_view marker) {
+    if (marker.empty() || text.size() < marker.size()) return std::string_view::npos;
+    for (std::size_t i = text.find('<'); i != std::string_view::npos && i + marker.size() <= text.size();
+         i = text.find('<', i + 1)) {
+        std::size_t k = 1;
+        while (k < marker.size() && lowerAscii(text[i + k]) == marker[k]) ++k;
+        if (k == marker.size()) return i;
+    }
+    return std::string_view::npos;
+}
+
+// ---------------------------------------------------------------------------- TextReader
+
+TextReader::TextReader(std::size_t bufferSize)
+    : buf_(new char[std::max(bufferSize, kMinBufferSize)]),
+      capacity_(std::max(bufferSize, kMinBufferSize)) {}
+
+TextReader::~TextReader() { close(); }
+
+void TextReader::open(const std::string& path) {
+    close();
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) throw EInOutError(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        int code = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        throw EInOutError(code);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    fd_ = fd;
+    size_ = st.st_size;
+    base_ = 0;
+    begin_ = end_ = 0;
+    dataEnded_ = false;
+}
+
+void TextReader::close() noexcept {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    begin_ = end_ = 0;
+    dataEnded_ = true;
+}
+
+void TextReader::seek(std::int64_t offset) {
+    if (::lseek(fd_, offset, SEEK_SET) < 0) throw EInOutError(errno);
+    base_ = offset;
+    begin_ = end_ = 0;
+    dataEnded_ = false;
+}
+
+// Moves the unread bytes to the front and reads more after them. False when nothing more
+// comes: the file or its data (0x1A) has ended.
+bool TextReader::fill() {
+    if (dataEnded_ || fd_ < 0) return false;
+    if (begin_ > 0) {
+        std::memmove(buf_.get(), buf_.get() + begin_, end_ - begin_);
+        base_ += static_cast<std::int64_t>(begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    ssize_t n;
+    do {
+        n = ::read(fd_, buf_.get() + end_, capacity_ - end_);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) throw EInOutError(errno);
+    if (n == 0) {
+        dataEnded_ = true;
+        return false;
+    }
+    char* fresh = buf_.get() + end_;
+    if (auto* stop = static_cast<char*>(std::memchr(fresh, kEof, static_cast<std::size_t>(n)))) {
+        dataEnded_ = true;
+        end_ += static_cast<std::size_t>(stop - fresh);
+        return stop != fresh;
+    }
+    end_ += static_cast<std::size_t>(n);
+    return true;
+}
+
+bool TextReader::atEnd() {
+    while (begin_ == end_) {
+        if (!fill()) return true;
+    }
+    return false;
+}
+
+std::string TextReader::readLine(std::size_t limit) {
+    std::string line;
+    for (;;) {
+        if (begin_ == end_ && !fill()) return line;
+        const char* start = buf_.get() + begin_;
+        const char* stop = buf_.get() + end_;
+        const char* p = findLineEnd(start, stop);
+        if (p == stop) {
+            line.append(start, stop);
+            begin_ = end_;
+            if (line.size() >= limit) return line;
+            continue;
+        }
+        line.append(start, p + 1);
+        begin_ += static_cast<std::size_t>(p + 1 - start);
+        if (*p == '\r' && !atEnd() && buf_[begin_] == '\n') {
+            line.push_back('\n');
+            ++begin_;
+        }
+        return line;
+    }
+}
+
+std::int64_t TextReader::copyRecords(std::int64_t n, const Sink& sink) {
+    enum class State { kSeekMarker, kSeekLineEnd, kAfterCR };
+    State state = State::kSeekMarker;
+    std::int64_t count = 0;
+    std::size_t i = begin_;  // scan position; [begin_, i) is passed but not yet sunk
+
+    auto sinkUpTo = [&](std::size_t upto) {
+        if (upto > begin_) sink(std::string_view(buf_.get() + begin_, upto - begin_));
+        begin_ = upto;
+    };
+
+    for (;;) {
+        bool lineDone = false;
+        bool needMore = false;
+        const char* buf = buf_.get();
+        switch (state) {
+            case State::kSeekMarker: {
+                const void* p = std::memchr(buf + i, '<', end_ - i);
+                if (p == nullptr) {
+                    i = end_;
+                    needMore = true;
+                    break;
+                }
+                std::size_t at = static_cast<std::size_t>(static_cast<const char*>(p) - buf);
+                if (at + 5 > end_) {
+                    i = at;  // a marker may continue in the next read
+                    needMore = true;
+                } else if (isEorAt(buf + at)) {
+                    i = at + 5;
+                    state = State::kSeekLineEnd;
+                } else {
+                    i = at + 1;
+                }
+                break;
+            }
+            case State::kSeekLineEnd: {
+                const char* p = findLineEnd(buf + i, buf + end_);
+                if (p == buf + end_) {
+                    i = end_;
+                    needMore = true;
+                } else {
+                    i = static_cast<std::size_t>(p - buf) + 1;
+                    if (*p == '\n') {
+                        lineDone = true;
+                    } else {
+                        state = State::kAfterCR;
+                    }
+                }
+                break;
+            }
+            case State::kAfterCR:
+                if (i == end_) {
+                    needMore = true;
+                } else {
+                    if (buf[i] == '\n') ++i;
+                    lineDone = true;
+                }
+                break;
+        }
+        if (lineDone) {
+            ++count;
+            state = State::kSeekMarker;
+            if (count == n) {
+                sinkUpTo(i);
+                return count;
+            }
+        } else if (needMore) {
+            sinkUpTo(i);
+            if (!fill()) {
+                // The data has ended: what is left is an unfinished marker or nothing.
+                sinkUpTo(end_);
+                if (state != State::kSeekMarker) ++count;
+                return count;
+            }
+            i = begin_;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------- TextWriter
+
+TextWriter::TextWriter(std::size_t bufferSize)
+    : buf_(new char[std::max<std::size_t>(bufferSize, 1)]),
+      capacity_(std::max<std::size_t>(bufferSize, 1)) {}
+
+TextWriter::~TextWriter() { discard(); }
+
+void TextWriter::create(const std::string& path) {
+    discard();
+    std::string::size_type slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    static thread_local std::mt19937 random{std::random_device{}()};
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0;; ++attempt) {
+        std::string name = folder + ".splintra-";
+        for (int k = 0; k < 8; ++k) name += kLetters[random() % (sizeof kLetters - 1)];
+        // 0666 less the umask, as for any new file.
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0) {
+            fd_ = fd;
+            path_ = path;
+            tempPath_ = std::move(name);
+            used_ = 0;
+            return;
+        }
+        if (errno != EEXIST || attempt == 100) throw EInOutError(errno);
+    }
+}
+
+void TextWriter::writeAll(const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd_, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            int code = n < 0 ? errno : ENOSPC;
+            discard();
+            throw EInOutError(code);
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+void TextWriter::flush() {
+    std::size_t used = used_;
+    used_ = 0;
+    writeAll(buf_.get(), used);
+}
+
+void TextWriter::write(std::string_view bytes) {
+    if (used_ + bytes.size() > capacity_) flush();
+    if (bytes.size() >= capacity_) {
+        writeAll(bytes.data(), bytes.size());
+    } else {
+        std::memcpy(buf_.get() + used_, bytes.data(), bytes.size());
+        used_ += bytes.size();
+    }
+}
+
+void TextWriter::close() {
+    flush();
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+        int code = errno;
+        ::unlink(tempPath_.c_str());
+        throw EInOutError(code);
+    }
+    if (::rename(tempPath_.c_str(), path_.c_str()) != 0) {
+        int code = errno;
+        ::unlink(tempPath_.c_str());
+        throw EInOutError(code);
+    }
+}
+
+void TextWriter::discard() noexcept {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+    ::unlink(tempPath_.c_str());
+    used_ = 0;
+}
+
+}  // namespace splintra
