@@ -1,0 +1,93 @@
+#pragma once
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Division.h"
+
+namespace splintra::test {
+
+/// A fresh folder for one test, removed with everything in it afterwards.
+class ScopedTempDir {
+public:
+    ScopedTempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "splintra-test-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~ScopedTempDir() {
+        std::error_code ec;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(path_, ec);
+    }
+    ScopedTempDir(const ScopedTempDir&) = delete;
+    ScopedTempDir& operator=(const ScopedTempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+inline void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+/// Names of the entries in a folder, sorted.
+inline std::set<std::string> listFolder(const std::string& path) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+/// Number of file descriptors this process has open.
+inline int openDescriptors() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+/// Records what a run shows, for checking afterwards.
+class RecordingHost : public RunHost {
+public:
+    void setProgressRange(std::int64_t max) override {
+        maximum = max;
+        position = 0;
+    }
+    void setProgressPosition(std::int64_t p) override { position = p; }
+    void setProgressVisible(bool v) override { visible = v; }
+    void pumpEvents() override { ++pumps; }
+    void showError(const std::string& text) override { errors.push_back(text); }
+    void showInformation(const std::string& text, const std::string& caption) override {
+        information.push_back(caption + ": " + text);
+    }
+
+    std::int64_t maximum = -1;
+    std::int64_t position = -1;
+    bool visible = false;
+    int pumps = 0;
+    std::vector<std::string> errors;
+    std::vector<std::string> information;
+};
+
+}  // namespace splintra::test
