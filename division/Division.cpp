@@ -115,3 +115,13 @@ std::int64_t DivisionRun::divide(std::int64_t recordsPerFile, RunHost& host) {
 }
 
 }  // namespace splintra
+
+namespace splintra {
+
+int scaleProgress(std::int64_t position, std::int64_t maximum, int steps) {
+    if (maximum <= 0 || position <= 0) return 0;
+    if (position >= maximum) return steps;
+    return static_cast<int>(static_cast<__int128>(position) * steps / maximum);
+}
+
+}  // namespace splintra

@@ -1,0 +1,514 @@
+// The main window, driven through its real widgets on the offscreen platform.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSortFilterProxyModel>
+#include <QTest>
+#include <QTimer>
+
+#include "TestSupport.h"
+#include "Unit1.h"
+
+using splintra::test::readFile;
+using splintra::test::ScopedTempDir;
+using splintra::test::writeFile;
+
+namespace {
+
+const std::string kHeader = "Test log\r\n<EOH>\r\n";
+
+std::string records(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) text += "<CALL:4>Q" + std::to_string(1000 + i).substr(1) + " <EOR>\r\n";
+    return text;
+}
+
+/// Calls `handle` with the modal widget once one is up (within five seconds).
+void whenModal(std::function<void(QWidget*)> handle) {
+    auto* timer = new QTimer;
+    auto* waited = new QElapsedTimer;
+    waited->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, handle] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr && waited->elapsed() < 5000) return;
+        timer->stop();
+        timer->deleteLater();
+        delete waited;
+        handle(modal);
+    });
+    timer->start(10);
+}
+
+/// Records what the window's dialogs were asked to show.
+struct Recorder {
+    QStringList errors, information, reports;
+    int abouts = 0;
+    std::function<bool(TOpenDialog&)> open = [](TOpenDialog&) { return false; };
+    std::function<void()> onInformation = [] {};
+
+    void attach(TForm1& form) {
+        form.dialogs.error = [this](QWidget*, const QString& text) { errors << text; };
+        form.dialogs.information = [this](QWidget*, const QString& text, const QString& caption) {
+            information << caption + ": " + text;
+            onInformation();
+        };
+        form.dialogs.errorReport = [this](QWidget*, const QString& text) { reports << text; };
+        form.dialogs.about = [this](QWidget*) { ++abouts; };
+        form.dialogs.open = [this](QWidget*, TOpenDialog& d) { return open(d); };
+    }
+};
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+class Unit1Test : public QObject {
+    Q_OBJECT
+
+private slots:
+    void defaults();
+    void controls_data();
+    void controls();
+    void spinValue_data();
+    void spinValue();
+    void spinKeys_data();
+    void spinKeys();
+    void spinStepsAndPaste();
+    void startDividesAndReports();
+    void startErrors_data();
+    void startErrors();
+    void startRefusedAndEndHeldDuringRun();
+    void tidyAfterFailedRun();
+    void browseThroughSeam();
+    void realFileDialog();
+    void realMessageBoxes();
+    void infoShowsAbout();
+    void endClosesWhenIdle();
+};
+
+void Unit1Test::defaults() {
+    TForm1 form;
+    QCOMPARE(form.Edit1->text(), QString());
+    QCOMPARE(form.SpinEdit1->Text(), QStringLiteral("1000"));
+    QCOMPARE(form.SpinEdit1->Value(), 1000);
+    QVERIFY(form.ProgressBar1->isHidden());
+    QVERIFY(form.ListBox1->isHidden());
+    QCOMPARE(form.windowTitle(), QStringLiteral("  Splintra"));
+    QCOMPARE(form.size(), QSize(398, 125));
+    QCOMPARE(form.minimumSize(), form.maximumSize());
+    QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QCOMPARE(form.font().pointSize(), 8);
+
+    // Tab order: Edit1, Browse, Info, End, Start, the spin box.
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.Edit1->setFocus();
+    const QWidget* expected[] = {form.Button1, form.Button2, form.Button3, form.Button4, form.SpinEdit1};
+    for (const QWidget* next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY2(QApplication::focusWidget() == next || QApplication::focusWidget()->parentWidget() == next,
+                 qPrintable(next->objectName()));
+    }
+}
+
+void Unit1Test::controls_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("Label1") << "Label1" << QRect(16, 0, 53, 13) << "Source file:";
+    QTest::newRow("Edit1") << "Edit1" << QRect(16, 16, 265, 21) << "";
+    QTest::newRow("Button1") << "Button1" << QRect(304, 16, 75, 25) << "Browse";
+    QTest::newRow("Label2") << "Label2" << QRect(16, 48, 73, 25) << "QSOs' Number in one file";
+    QTest::newRow("SpinEdit1") << "SpinEdit1" << QRect(16, 80, 73, 22) << "";
+    QTest::newRow("ListBox1") << "ListBox1" << QRect(104, 56, 89, 49) << "";
+    QTest::newRow("Button4") << "Button4" << QRect(208, 56, 75, 49) << "Start";
+    QTest::newRow("Button2") << "Button2" << QRect(304, 56, 75, 21) << "Info";
+    QTest::newRow("Button3") << "Button3" << QRect(304, 84, 75, 21) << "End";
+    QTest::newRow("ProgressBar1") << "ProgressBar1" << QRect(0, 115, 398, 10) << "";
+}
+
+// Positions and heights as laid out; labels may only grow to the right, never onto another control.
+void Unit1Test::controls() {
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, caption);
+    TForm1 form;
+    auto* widget = form.findChild<QWidget*>(name);
+    QVERIFY(widget);
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        QCOMPARE(label->text(), caption);
+        QCOMPARE(label->pos(), geometry.topLeft());
+        QCOMPARE(label->height(), geometry.height());
+        QVERIFY(label->width() >= geometry.width());
+        QVERIFY(!label->geometry().intersects(form.SpinEdit1->geometry()));
+        QVERIFY(!label->geometry().intersects(form.Edit1->geometry()));
+        QVERIFY(!label->geometry().intersects(form.Button4->geometry()));
+        // The caption fits: Label2 in two lines, Label1 in one; the last line's letters (none of
+        // them with a descender) need only its ascent.
+        const QFontMetrics fm = label->fontMetrics();
+        const QRect needed = fm.boundingRect(QRect(0, 0, label->width(), 1000), Qt::TextWordWrap, label->text());
+        const int lines = (needed.height() + fm.leading()) / fm.lineSpacing();
+        QCOMPARE(lines, name == QLatin1String("Label2") ? 2 : 1);
+        QVERIFY(needed.width() <= label->width());
+        QVERIFY2((lines - 1) * fm.lineSpacing() + fm.ascent() <= label->height(),
+                 qPrintable(QStringLiteral("needs %1 px").arg((lines - 1) * fm.lineSpacing() + fm.ascent())));
+    } else {
+        QCOMPARE(widget->geometry(), geometry);
+    }
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        QCOMPARE(button->text(), caption);
+        QVERIFY(button->fontMetrics().horizontalAdvance(caption) < button->width());
+    }
+}
+
+void Unit1Test::spinValue_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("value");
+    QTest::newRow("decimal") << "500" << 500;
+    QTest::newRow("leading blanks") << "   7" << 7;
+    QTest::newRow("trailing blank") << "7 " << 0;
+    QTest::newRow("negative") << "-12" << -12;
+    QTest::newRow("plus") << "+12" << 12;
+    QTest::newRow("dollar hex") << "$FF" << 255;
+    QTest::newRow("0x hex") << "0x10" << 16;
+    QTest::newRow("x hex") << "x10" << 16;
+    QTest::newRow("empty") << "" << 0;
+    QTest::newRow("letters") << "abc" << 0;
+    QTest::newRow("too big") << "2147483648" << 0;
+    QTest::newRow("largest") << "2147483647" << 2147483647;
+}
+
+void Unit1Test::spinValue() {
+    QFETCH(QString, text);
+    QFETCH(int, value);
+    TForm1 form;
+    form.SpinEdit1->setText(text);
+    QCOMPARE(form.SpinEdit1->Value(), value);
+    // Leaving the box leaves the text as it is.
+    form.show();
+    form.SpinEdit1->setFocus();
+    form.Edit1->setFocus();
+    QCOMPARE(form.SpinEdit1->Text(), text);
+}
+
+void Unit1Test::spinKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<bool>("beeps");
+    QTest::newRow("digit") << int(Qt::Key_5) << "5" << "10005" << false;
+    QTest::newRow("minus") << int(Qt::Key_Minus) << "-" << "1000-" << false;
+    QTest::newRow("plus") << int(Qt::Key_Plus) << "+" << "1000+" << false;
+    QTest::newRow("decimal point") << int(Qt::Key_Period) << "." << "1000." << false;
+    QTest::newRow("letter") << int(Qt::Key_A) << "a" << "1000" << true;
+    QTest::newRow("blank") << int(Qt::Key_Space) << " " << "1000" << true;
+    QTest::newRow("dollar") << int(Qt::Key_Dollar) << "$" << "1000" << true;
+    QTest::newRow("enter") << int(Qt::Key_Return) << "\r" << "1000" << true;
+    QTest::newRow("backspace") << int(Qt::Key_Backspace) << "\b" << "100" << false;
+}
+
+void Unit1Test::spinKeys() {
+    QFETCH(int, key);
+    QFETCH(QString, typed);
+    QFETCH(QString, after);
+    QFETCH(bool, beeps);
+    TForm1 form;
+    int beeped = 0;
+    form.SpinEdit1->beep = [&] { ++beeped; };
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.SpinEdit1->setFocus();
+    form.SpinEdit1->findChild<QLineEdit*>()->end(false);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
+    QApplication::sendEvent(form.SpinEdit1, &press);
+    QCOMPARE(form.SpinEdit1->Text(), after);
+    QCOMPARE(beeped, beeps ? 1 : 0);
+}
+
+void Unit1Test::spinStepsAndPaste() {
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.SpinEdit1->setFocus();
+    QTest::keyClick(form.SpinEdit1, Qt::Key_Up);
+    QCOMPARE(form.SpinEdit1->Text(), QStringLiteral("1001"));
+    QTest::keyClick(form.SpinEdit1, Qt::Key_Down);
+    QTest::keyClick(form.SpinEdit1, Qt::Key_Down);
+    QCOMPARE(form.SpinEdit1->Text(), QStringLiteral("999"));
+    form.SpinEdit1->setText(QStringLiteral("abc"));
+    form.SpinEdit1->stepBy(1);  // what the up arrow button does
+    QCOMPARE(form.SpinEdit1->Text(), QStringLiteral("1"));
+    form.SpinEdit1->setText(QStringLiteral("$10"));
+    QTest::keyClick(form.SpinEdit1, Qt::Key_Up);
+    QCOMPARE(form.SpinEdit1->Text(), QStringLiteral("17"));
+
+    QApplication::clipboard()->setText(QStringLiteral("x y"));
+    if (QApplication::clipboard()->text() != QStringLiteral("x y")) QSKIP("no clipboard on this platform");
+    form.SpinEdit1->setText(QString());
+    QTest::keyClick(form.SpinEdit1, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(form.SpinEdit1->Text(), QStringLiteral("x y"));
+    QCOMPARE(form.SpinEdit1->Value(), 0);
+}
+
+void Unit1Test::startDividesAndReports() {
+    ScopedTempDir dir;
+    const std::string source = dir.file("CONTEST.ADI");
+    writeFile(source, kHeader + records(25));
+    TForm1 form;
+    Recorder rec;
+    rec.attach(form);
+    bool visibleAtSummary = true;
+    rec.onInformation = [&] { visibleAtSummary = form.ProgressBar1->isVisible(); };
+    form.show();
+    form.Edit1->setText(qs(source));
+    form.SpinEdit1->setText(QStringLiteral("10"));
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QCOMPARE(rec.information, QStringList{QStringLiteral("Information: ADIF file is divided for 3 files")});
+    QVERIFY(rec.errors.isEmpty() && rec.reports.isEmpty());
+    QVERIFY(!visibleAtSummary);
+    QCOMPARE(readFile(dir.file("CONTEST_3.adi")), kHeader + records(25).substr(20 * 20));
+    QCOMPARE(form.division().headerList().size(), std::size_t{2});
+    QVERIFY(form.ProgressBar1->isHidden());
+    QVERIFY(form.Button4->isEnabled());
+}
+
+void Unit1Test::startErrors_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("empty box") << "" << "No source file set!" << "";
+    QTest::newRow("missing file") << "/nonexistent/LOG.ADI" << "" << "Cannot open file /nonexistent/LOG.ADI.";
+    QTest::newRow("blanks, no full stop") << "   " << "" << "Cannot open file    ";
+    QTest::newRow("parenthesis, no full stop") << "/nonexistent/log(1)" << "" << "Cannot open file /nonexistent/log(1)";
+    QTest::newRow("full stop kept single") << "/nonexistent/log." << "" << "Cannot open file /nonexistent/log.";
+    QTest::newRow("folder") << "/" << "" << "Cannot open file /.";
+}
+
+// The error dialog and the error report, each reached through a real click on Start.
+void Unit1Test::startErrors() {
+    QFETCH(QString, source);
+    QFETCH(QString, error);
+    QFETCH(QString, report);
+    TForm1 form;
+    Recorder rec;
+    rec.attach(form);
+    form.show();
+    form.Edit1->setText(source);
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QCOMPARE(rec.errors, error.isEmpty() ? QStringList() : QStringList{error});
+    QCOMPARE(rec.reports, report.isEmpty() ? QStringList() : QStringList{report});
+    QVERIFY(rec.information.isEmpty());
+    QCOMPARE(form.Edit1->text(), source);
+}
+
+// During a run: Start is refused, the box is read-only, Info and End are handled, and End waits
+// for the summary before the window closes.
+void Unit1Test::startRefusedAndEndHeldDuringRun() {
+    ScopedTempDir dir;
+    const std::string source = dir.file("LOG.adi");
+    writeFile(source, kHeader + records(3000));  // one file a record: long enough to pump events
+    TForm1 form;
+    Recorder rec;
+    rec.attach(form);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.Edit1->setText(qs(source));
+    form.SpinEdit1->setText(QStringLiteral("1"));
+
+    bool sawRun = false;
+    bool visibleAtSummary = false;
+    QTimer::singleShot(0, [&] {
+        sawRun = form.running();
+        QVERIFY(!form.Button4->isEnabled());
+        QVERIFY(form.SpinEdit1->isReadOnly());
+        QVERIFY(form.ProgressBar1->isVisible());
+        QTest::keyClick(form.SpinEdit1, Qt::Key_5);  // read-only: N stays 1
+        QTest::mouseClick(form.Button4, Qt::LeftButton);
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        QTest::mouseClick(form.Button3, Qt::LeftButton);
+        QVERIFY(form.isVisible());
+    });
+    rec.onInformation = [&] { visibleAtSummary = form.isVisible(); };
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+
+    QVERIFY(sawRun);
+    QCOMPARE(rec.abouts, 1);
+    QCOMPARE(rec.information, QStringList{QStringLiteral("Information: ADIF file is divided for 3000 files")});
+    QVERIFY(visibleAtSummary);
+    QVERIFY(!form.isVisible());  // closed once the run had ended
+    QCOMPARE(form.SpinEdit1->Text(), QStringLiteral("1"));
+}
+
+void Unit1Test::tidyAfterFailedRun() {
+    ScopedTempDir dir;
+    const std::string source = dir.file("LOG.adi");
+    writeFile(source, kHeader + records(3));
+    std::filesystem::create_directory(dir.file("LOG_2.adi"));
+    TForm1 form;
+    Recorder rec;
+    rec.attach(form);
+    form.show();
+    form.Edit1->setText(qs(source));
+    form.SpinEdit1->setText(QStringLiteral("1"));
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QCOMPARE(rec.reports, QStringList{QStringLiteral("File access denied.")});
+    QVERIFY(form.ProgressBar1->isHidden());
+    QVERIFY(form.Button4->isEnabled());
+    QVERIFY(!form.SpinEdit1->isReadOnly());
+    QVERIFY(!form.running());
+
+    std::filesystem::remove(dir.file("LOG_2.adi"));
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QCOMPARE(rec.information.size(), 1);
+}
+
+void Unit1Test::browseThroughSeam() {
+    TForm1 form;
+    Recorder rec;
+    rec.attach(form);
+    TOpenDialog seen;
+    rec.open = [&](TOpenDialog& d) {
+        seen = d;
+        d.FileName = QStringLiteral("/logs/CONTEST.ADI");
+        return true;
+    };
+    form.Edit1->setText(QStringLiteral("typed"));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QCOMPARE(form.Edit1->text(), QStringLiteral("/logs/CONTEST.ADI"));
+    QCOMPARE(seen.Filters, (QStringList{QStringLiteral("ADIF files (*.ADI)"), QStringLiteral("All files (*)")}));
+    QCOMPARE(seen.FilterIndex, 1);
+
+    rec.open = [&](TOpenDialog& d) {
+        seen = d;
+        return false;
+    };
+    form.Edit1->setText(QStringLiteral("typed again"));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QCOMPARE(seen.FileName, QStringLiteral("/logs/CONTEST.ADI"));  // opens on the last accepted file
+    QCOMPARE(form.Edit1->text(), QStringLiteral("typed again"));    // cancel changes nothing
+}
+
+// The real dialog: both letter cases of the extension show, it opens on the last accepted file,
+// and a typed name of a file that does not exist is accepted.
+void Unit1Test::realFileDialog() {
+    ScopedTempDir dir;
+    writeFile(dir.file("upper.ADI"), "x");
+    writeFile(dir.file("lower.adi"), "x");
+    writeFile(dir.file("other.txt"), "x");
+    TForm1 form;
+    form.show();
+    form.OpenDialog1.FileName = qs(dir.file("upper.ADI"));
+
+    QStringList shown;
+    QString selectedFilter;
+    whenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog);
+        selectedFilter = dialog->selectedNameFilter();
+        auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        QVERIFY(view);
+        QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 2);
+        for (int row = 0; row < 2; ++row) shown << view->model()->index(row, 0, view->rootIndex()).data().toString();
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        QApplication::setActiveWindow(dialog);  // typing replaces the selection only in focus
+        name->setFocus();
+        QVERIFY(name->hasFocus());
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("new.adi"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    shown.sort();
+    QCOMPARE(shown, (QStringList{QStringLiteral("lower.adi"), QStringLiteral("upper.ADI")}));
+    QCOMPARE(selectedFilter, QStringLiteral("ADIF files (*.ADI)"));
+    QCOMPARE(form.Edit1->text(), qs(dir.file("new.adi")));
+}
+
+void Unit1Test::realMessageBoxes() {
+    TForm1 form;
+    form.show();
+    struct Seen {
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        int buttons = 0;
+    } seen;
+    auto inspectAndPress = [&](int key) {
+        whenModal([&seen, key](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            seen = {box->windowTitle(), box->text(), box->icon(), int(box->buttons().size())};
+            QTest::keyClick(box, Qt::Key(key));
+        });
+    };
+    inspectAndPress(Qt::Key_Escape);
+    QTest::mouseClick(form.Button4, Qt::LeftButton);  // empty source box
+    QCOMPARE(seen.title, QStringLiteral("Error"));
+    QCOMPARE(seen.text, QStringLiteral("No source file set!"));
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(seen.buttons, 1);
+
+    form.Edit1->setText(QStringLiteral("/nonexistent/x.adi"));
+    inspectAndPress(Qt::Key_Return);
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QCOMPARE(seen.title, QStringLiteral("Splintra"));
+    QCOMPARE(seen.text, QStringLiteral("Cannot open file /nonexistent/x.adi."));
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+
+    inspectAndPress(Qt::Key_Escape);
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    QCOMPARE(seen.title, QStringLiteral("About Splintra..."));
+    QCOMPARE(seen.text.split('\n').size(), 4);
+    QVERIFY(seen.text.startsWith(QStringLiteral("Splintra 1.0.0.0\n")));
+    QVERIFY(seen.text.endsWith(QStringLiteral("\nFreeware")));
+    QVERIFY(form.isVisible());
+}
+
+void Unit1Test::infoShowsAbout() {
+    TForm1 form;
+    Recorder rec;
+    rec.attach(form);
+    form.Edit1->setText(QStringLiteral("keep"));
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    QCOMPARE(rec.abouts, 1);
+    QCOMPARE(form.Edit1->text(), QStringLiteral("keep"));
+    QCOMPARE(form.SpinEdit1->Text(), QStringLiteral("1000"));
+}
+
+void Unit1Test::endClosesWhenIdle() {
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.Button3, Qt::LeftButton);
+    QVERIFY(!form.isVisible());  // the program's exit on it is checked on the real binary
+}
+
+// HOME points at an empty folder for the whole run; the window must leave nothing there.
+int main(int argc, char** argv) {
+    ScopedTempDir home;
+    ::setenv("HOME", home.path().c_str(), 1);
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) ::unsetenv(name);
+    int failed;
+    {
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Splintra"));
+        app.setQuitOnLastWindowClosed(false);
+        Unit1Test test;
+        failed = QTest::qExec(&test, argc, argv);
+    }
+    const auto left = splintra::test::listFolder(home.path());
+    for (const auto& name : left) std::fprintf(stderr, "FAIL: written into HOME: %s\n", name.c_str());
+    return failed + static_cast<int>(left.size());
+}
+
+#include "Unit1Test.moc"

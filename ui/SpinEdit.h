@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QAbstractSpinBox>
+#include <functional>
+
+/// A spin box over free text: its value is the text read as an integer (decimal with a sign, or
+/// hex after "$", "x" or "0x"), MinValue when the text is none. No range is enforced and the text
+/// is never rewritten, except by stepping.
+class TSpinEdit : public QAbstractSpinBox {
+    Q_OBJECT
+public:
+    explicit TSpinEdit(QWidget* parent = nullptr);
+
+    int MinValue = 0;
+    int MaxValue = 0;
+    int Increment = 1;
+
+    /// The text as an integer, or MinValue when it holds none.
+    int Value() const;
+    QString Text() const;
+    void setText(const QString& text);
+
+    /// Sounds when a typed key is dropped; tests replace it to observe.
+    std::function<void()> beep;
+
+    void stepBy(int steps) override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    StepEnabled stepEnabled() const override;
+};

@@ -1,0 +1,231 @@
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "Errors.h"
+#include "Version.h"
+
+namespace {
+
+QString fromBytes(const std::string& bytes) { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); }
+
+// Qt's own file dialog keeps its history in the user's settings; this program keeps none, so
+// whatever Qt writes goes into a folder that is removed when the program ends.
+void keepQtSettingsPrivate() {
+    static QTemporaryDir scratch;
+    for (auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, scratch.path());
+}
+
+void messageBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text) {
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+}
+
+}  // namespace
+
+TFormDialogs TFormDialogs::standard() {
+    TFormDialogs d;
+    // No parent: the error dialog is centred on the screen rather than on the window.
+    d.error = [](QWidget*, const QString& text) {
+        messageBox(nullptr, QMessageBox::Critical, QStringLiteral("Error"), text);
+    };
+    d.information = [](QWidget* parent, const QString& text, const QString& caption) {
+        messageBox(parent, QMessageBox::Information, caption, text);
+    };
+    d.errorReport = [](QWidget* parent, const QString& text) {
+        messageBox(parent, QMessageBox::Critical, QApplication::applicationName(), text);
+    };
+    d.about = [](QWidget* parent) {
+        messageBox(parent, QMessageBox::Information, QStringLiteral("About Splintra..."),
+                   QStringLiteral("Splintra %1\n"
+                                  "Divides an ADIF log into files of at most N QSO records.\n"
+                                  "Every file starts with the log's header.\n"
+                                  "Freeware")
+                       .arg(QLatin1String(splintra::kVersion)));
+    };
+    d.open = [](QWidget* parent, TOpenDialog& dialog) {
+        // Qt's own dialog: the desktop's native one would record the file in the user's history.
+        QFileDialog box(parent);
+        box.setOption(QFileDialog::DontUseNativeDialog);
+        box.setAcceptMode(QFileDialog::AcceptOpen);
+        box.setFileMode(QFileDialog::AnyFile);  // a typed name that does not exist is accepted
+        box.setNameFilters(dialog.Filters);
+        if (dialog.FilterIndex >= 1 && dialog.FilterIndex <= dialog.Filters.size())
+            box.selectNameFilter(dialog.Filters[dialog.FilterIndex - 1]);
+        if (!dialog.FileName.isEmpty()) box.selectFile(dialog.FileName);
+        if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return false;
+        dialog.FileName = box.selectedFiles().constFirst();
+        return true;
+    };
+    return d;
+}
+
+// The window as the division run's surroundings.
+class TForm1::RunHost : public splintra::RunHost {
+public:
+    explicit RunHost(TForm1& form) : form_(form) { sincePump_.start(); }
+
+    void setProgressRange(std::int64_t maximum) override {
+        maximum_ = maximum;
+        shown_ = 0;
+        form_.ProgressBar1->setRange(0, kSteps);
+        form_.ProgressBar1->setValue(0);
+    }
+    void setProgressPosition(std::int64_t position) override {
+        const int step = splintra::scaleProgress(position, maximum_, kSteps);
+        if (step == shown_) return;
+        shown_ = step;
+        form_.ProgressBar1->setValue(step);
+    }
+    void setProgressVisible(bool visible) override { form_.ProgressBar1->setVisible(visible); }
+    void pumpEvents() override {
+        if (sincePump_.elapsed() < kPumpIntervalMs) return;
+        QCoreApplication::processEvents();
+        sincePump_.restart();
+    }
+    void showError(const std::string& text) override { form_.dialogs.error(&form_, fromBytes(text)); }
+    void showInformation(const std::string& text, const std::string& caption) override {
+        form_.dialogs.information(&form_, fromBytes(text), fromBytes(caption));
+    }
+
+private:
+    static constexpr int kSteps = 10000;
+    static constexpr int kPumpIntervalMs = 10;
+    TForm1& form_;
+    std::int64_t maximum_ = 0;
+    int shown_ = 0;
+    QElapsedTimer sincePump_;
+};
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      Edit1(new QLineEdit(this)),
+      Button1(new QPushButton(QStringLiteral("Browse"), this)),
+      Button2(new QPushButton(QStringLiteral("Info"), this)),
+      Button3(new QPushButton(QStringLiteral("End"), this)),
+      Button4(new QPushButton(QStringLiteral("Start"), this)),
+      ProgressBar1(new QProgressBar(this)),
+      Label1(new QLabel(QStringLiteral("Source file:"), this)),
+      SpinEdit1(new TSpinEdit(this)),
+      Label2(new QLabel(QStringLiteral("QSOs' Number in one file"), this)),
+      ListBox1(new QListWidget(this)) {
+    keepQtSettingsPrivate();
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("  Splintra"));
+    setFixedSize(398, 125);
+    QFont font(QStringLiteral("Sans Serif"), 8);
+    font.setStyleHint(QFont::SansSerif);
+    setFont(font);
+
+    struct Place {
+        QWidget* widget;
+        const char* name;
+        int left, top, width, height;
+    };
+    // Label2 is wider than its two lines need so that they show whole in any sans-serif font.
+    const Place places[] = {
+        {Label1, "Label1", 16, 0, 53, 13},        {Edit1, "Edit1", 16, 16, 265, 21},
+        {Button1, "Button1", 304, 16, 75, 25},    {Label2, "Label2", 16, 48, 86, 25},
+        {SpinEdit1, "SpinEdit1", 16, 80, 73, 22}, {ListBox1, "ListBox1", 104, 56, 89, 49},
+        {Button4, "Button4", 208, 56, 75, 49},    {Button2, "Button2", 304, 56, 75, 21},
+        {Button3, "Button3", 304, 84, 75, 21},    {ProgressBar1, "ProgressBar1", 0, 115, 398, 10},
+    };
+    for (const Place& p : places) {
+        p.widget->setObjectName(QLatin1String(p.name));
+        p.widget->setGeometry(p.left, p.top, p.width, p.height);
+    }
+    Label1->setMinimumWidth(53);
+    Label1->adjustSize();
+    Label1->resize(std::max(53, Label1->width()), 13);
+    Label2->setWordWrap(true);
+    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ListBox1->setVisible(false);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setTextVisible(false);
+
+    setTabOrder(Edit1, Button1);
+    setTabOrder(Button1, Button2);
+    setTabOrder(Button2, Button3);
+    setTabOrder(Button3, Button4);
+    setTabOrder(Button4, SpinEdit1);
+    setTabOrder(SpinEdit1, ListBox1);
+    ProgressBar1->setFocusPolicy(Qt::NoFocus);
+
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+
+    Edit1->setText(QStringLiteral("Edit1"));  // the design text, replaced by FormCreate
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate() {
+    Edit1->setText(QString());
+    ProgressBar1->hide();
+    SpinEdit1->setText(QStringLiteral("1000"));
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (centred_) return;
+    centred_ = true;
+    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+}
+
+void TForm1::Button1Click() {
+    OpenDialog1.Filters = {QStringLiteral("ADIF files (*.ADI)"), QStringLiteral("All files (*)")};
+    OpenDialog1.FilterIndex = 1;
+    if (dialogs.open(this, OpenDialog1)) Edit1->setText(OpenDialog1.FileName);
+}
+
+void TForm1::Button2Click() { dialogs.about(this); }
+
+void TForm1::Button3Click() { close(); }
+
+void TForm1::Button4Click() {
+    if (running_) return;
+    running_ = true;
+    Button4->setEnabled(false);
+    SpinEdit1->setReadOnly(true);
+
+    const std::string source = QFile::encodeName(Edit1->text()).toStdString();
+    const int recordsPerFile = SpinEdit1->Value();
+    RunHost host(*this);
+    try {
+        division_.run(source, recordsPerFile, host);
+    } catch (const std::exception& e) {
+        ProgressBar1->hide();
+        dialogs.errorReport(this, fromBytes(splintra::errorReportText(e.what())));
+    }
+
+    ProgressBar1->hide();
+    Button4->setEnabled(true);
+    SpinEdit1->setReadOnly(false);
+    running_ = false;
+    if (quitPending_) close();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // A run goes on to its end and shows its summary; the window closes after it.
+    if (running_) {
+        quitPending_ = true;
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+#include "Division.h"
+#include "SpinEdit.h"
+
+/// The state of the source file dialog between two uses.
+struct TOpenDialog {
+    QStringList Filters;  ///< Qt name filters, first shown first
+    int FilterIndex = 1;  ///< 1-based, as shown
+    QString FileName;     ///< the last accepted name; the dialog opens on it
+};
+
+/// The window's modal dialogs. Each defaults to the real one; tests put recorders in their place.
+struct TFormDialogs {
+    /// "Error" box with the error icon and one OK button that Enter and Esc press.
+    std::function<void(QWidget* parent, const QString& text)> error;
+    /// Information box: the run's summary.
+    std::function<void(QWidget* parent, const QString& text, const QString& caption)> information;
+    /// The application's error report for a failure that ended a handler.
+    std::function<void(QWidget* parent, const QString& text)> errorReport;
+    /// "About Splintra..."
+    std::function<void(QWidget* parent)> about;
+    /// Shows the file dialog; true with dialog.FileName set when a name was accepted.
+    std::function<bool(QWidget* parent, TOpenDialog& dialog)> open;
+
+    static TFormDialogs standard();
+};
+
+/// The main window: pick a log, set the records per file, press Start.
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    QLineEdit* Edit1;
+    QPushButton* Button1;  // Browse
+    QPushButton* Button2;  // Info
+    QPushButton* Button3;  // End
+    QPushButton* Button4;  // Start
+    TOpenDialog OpenDialog1;
+    QProgressBar* ProgressBar1;
+    QLabel* Label1;
+    TSpinEdit* SpinEdit1;
+    QLabel* Label2;
+    QListWidget* ListBox1;  // never shown; the run keeps the header itself
+
+    TFormDialogs dialogs = TFormDialogs::standard();
+
+    /// True while a division run is in progress.
+    bool running() const { return running_; }
+    /// The run's state, kept from one run to the next.
+    const splintra::DivisionRun& division() const { return division_; }
+
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+
+protected:
+    void FormCreate();
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    class RunHost;
+
+    splintra::DivisionRun division_;
+    bool running_ = false;
+    bool quitPending_ = false;
+    bool centred_ = false;
+};
