@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Starts the real program as an X11 window under Xvfb, opens and cancels Browse, presses End,
+# and checks that the program exits and leaves nothing in HOME.
+# Usage: smoke.sh SPLINTRA_BINARY [SCREENSHOT.png]
+set -euo pipefail
+binary=$1
+shot=${2:-}
+
+if [ -z "${SMOKE_INSIDE_X:-}" ]; then
+    export SMOKE_INSIDE_X=1
+    exec xvfb-run -a -s "-screen 0 800x600x24" "$0" "$@"
+fi
+
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+HOME=$home XDG_CONFIG_HOME= XDG_DATA_HOME= XDG_CACHE_HOME= QT_QPA_PLATFORM=xcb "$binary" &
+pid=$!
+
+window=$(timeout 20 xdotool search --sync --name '^  Splintra$' | head -1)
+echo "window $window: $(xwininfo -id "$window" | grep -E 'Width|Height' | tr -s ' ' | tr '\n' ' ')"
+xwininfo -id "$window" | grep -q 'Width: 398' || { echo "FAIL: wrong width"; exit 1; }
+xwininfo -id "$window" | grep -q 'Height: 125' || { echo "FAIL: wrong height"; exit 1; }
+sleep 0.5
+if [ -n "$shot" ] && command -v import >/dev/null; then import -window "$window" "$shot"; fi
+
+# Browse, then cancel the file dialog with Escape.
+xdotool mousemove --window "$window" 340 28 click 1
+dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^(Open|Find).*' | head -1) || true
+if [ -z "$dialog" ]; then echo "FAIL: no file dialog"; kill "$pid"; exit 1; fi
+xdotool windowfocus --sync "$dialog" key Escape
+for _ in $(seq 50); do xdotool search --onlyvisible --name '^(Open|Find).*' >/dev/null 2>&1 || break; sleep 0.1; done
+
+# End closes the program.
+xdotool mousemove --window "$window" 340 94 click 1
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then echo "FAIL: still running after End"; kill "$pid"; exit 1; fi
+wait "$pid" || { echo "FAIL: exit code $?"; exit 1; }
+
+left=$(find "$home" -mindepth 1 | head -5)
+if [ -n "$left" ]; then echo "FAIL: written into HOME:"; echo "$left"; exit 1; fi
+echo "smoke test passed"
