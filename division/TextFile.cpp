@@ -9,6 +9,10 @@
 #include <cstring>
 #include <random>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Errors.h"
 
 namespace splintra {
@@ -24,6 +28,27 @@ const char* findLineEnd(const char* p, const char* end) {
         if (*p == '\r' || *p == '\n') return p;
     }
     return end;
+}
+
+// The first "<" in [p, end - 4) with a ">" four bytes after it, where "<eor>" can stand; fields
+// ("<CALL:5>") almost never match, so the exact test runs rarely. Null when there is none.
+const char* findMarkerCandidate(const char* p, const char* end) {
+    if (end - p < 5) return nullptr;
+    const char* last = end - 4;  // candidates lie in [p, last)
+#if defined(__SSE2__)
+    const __m128i open = _mm_set1_epi8('<');
+    const __m128i close = _mm_set1_epi8('>');
+    for (; last - p >= 16; p += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4));
+        const int mask = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, open), _mm_cmpeq_epi8(b, close)));
+        if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
+    for (; p < last; ++p) {
+        if (p[0] == '<' && p[4] == '>') return p;
+    }
+    return nullptr;
 }
 
 // `p` points at a "<" with at least four more bytes after it.
@@ -161,17 +186,15 @@ std::int64_t TextReader::copyRecords(std::int64_t n, const Sink& sink) {
         const char* buf = buf_.get();
         switch (state) {
             case State::kSeekMarker: {
-                const void* p = std::memchr(buf + i, '<', end_ - i);
+                const char* p = findMarkerCandidate(buf + i, buf + end_);
                 if (p == nullptr) {
-                    i = end_;
+                    // A marker may begin in the last four bytes and continue in the next read.
+                    i = end_ - std::min<std::size_t>(end_ - i, 4);
                     needMore = true;
                     break;
                 }
-                std::size_t at = static_cast<std::size_t>(static_cast<const char*>(p) - buf);
-                if (at + 5 > end_) {
-                    i = at;  // a marker may continue in the next read
-                    needMore = true;
-                } else if (isEorAt(buf + at)) {
+                std::size_t at = static_cast<std::size_t>(p - buf);
+                if (isEorAt(buf + at)) {
                     i = at + 5;
                     state = State::kSeekLineEnd;
                 } else {

@@ -1,0 +1,65 @@
+// Writes a realistic, deterministic ADIF log: one QSO record per line, a dozen fields, CR LF.
+// Usage: splintra-genlog RECORDS OUTPUT
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::uint64_t state = 0x5EEDF00DCAFEBEEFULL;
+std::uint32_t next() {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::uint32_t>(state >> 33);
+}
+
+std::string field(const char* name, const std::string& value) {
+    return std::string("<") + name + ":" + std::to_string(value.size()) + ">" + value + " ";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s RECORDS OUTPUT\n", argv[0]);
+        return 2;
+    }
+    const long records = std::atol(argv[1]);
+    FILE* out = std::fopen(argv[2], "wb");
+    if (out == nullptr) return 1;
+    std::fputs("ADIF export from a generated test log\r\n<ADIF_VER:5>3.1.4\r\n<PROGRAMID:8>GENLOG01\r\n"
+               "<CREATED_TIMESTAMP:15>20261215 120000\r\n<EOH>\r\n",
+               out);
+    static const char* bands[] = {"160m", "80m", "40m", "30m", "20m", "17m", "15m", "12m", "10m", "6m"};
+    static const char* freqs[] = {"1.840", "3.573", "7.074", "10.136", "14.074", "18.100", "21.074", "24.915", "28.074", "50.313"};
+    static const char* modes[] = {"FT8", "CW", "SSB", "FT4", "RTTY"};
+    static const char* prefixes[] = {"DL", "G", "K", "JA", "VK", "EA", "F", "I", "OH", "SP", "UA", "W"};
+    std::string line;
+    for (long i = 0; i < records; ++i) {
+        const unsigned band = next() % 10, mode = next() % 5;
+        std::string call = prefixes[next() % 12] + std::to_string(next() % 10);
+        for (int k = 0; k < 3; ++k) call += static_cast<char>('A' + next() % 26);
+        char date[16], time[16], grid[8];
+        std::snprintf(date, sizeof date, "2026%02u%02u", 1 + next() % 12, 1 + next() % 28);
+        std::snprintf(time, sizeof time, "%02u%02u%02u", next() % 24, next() % 60, next() % 60);
+        std::snprintf(grid, sizeof grid, "%c%c%u%u", 'A' + next() % 18, 'A' + next() % 18, next() % 10, next() % 10);
+        line.clear();
+        line += field("CALL", call);
+        line += field("QSO_DATE", date);
+        line += field("TIME_ON", time);
+        line += field("BAND", bands[band]);
+        line += field("FREQ", freqs[band]);
+        line += field("MODE", modes[mode]);
+        line += field("RST_SENT", mode == 1 || mode == 4 ? "599" : "-10");
+        line += field("RST_RCVD", mode == 1 || mode == 4 ? "579" : "-14");
+        line += field("GRIDSQUARE", grid);
+        line += field("STATION_CALLSIGN", "DL1ABC");
+        line += field("MY_GRIDSQUARE", "JO62QM");
+        line += field("TX_PWR", std::to_string(5 + next() % 96));
+        line += field("COMMENT", "tnx fer QSO 73");
+        line += "<EOR>\r\n";
+        std::fwrite(line.data(), 1, line.size(), out);
+    }
+    return std::fclose(out) == 0 ? 0 : 1;
+}
