@@ -14,3 +14,10 @@ cmake --build build -j "$jobs"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSPLINTRA_SANITIZE=ON -DSPLINTRA_BUILD_GUI=OFF
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ctest --output-on-failure -j "$jobs")
+
+# The division run under libFuzzer (clang, with both sanitizers): replays the real logs, then a
+# fixed number of runs with a fixed seed.
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+      -DSPLINTRA_FUZZ=ON -DSPLINTRA_SANITIZE=ON
+cmake --build build-fuzz -j "$jobs"
+(cd build-fuzz && ctest --output-on-failure)

@@ -8,6 +8,9 @@
 
 #include <sched.h>
 
+#include <fstream>
+#include <limits>
+
 #include "Errors.h"
 #include "TestSupport.h"
 
@@ -306,35 +309,132 @@ TEST_F(FailureTest, FileSizeLimitReachedMidFile) {
     EXPECT_EQ(readFile(source), content);
 }
 
-// Runs in a child with its own mount namespace, so the small file system goes away with it.
-TEST_F(FailureTest, DiskFullMidRun) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root for a private tmpfs";
-    const std::string content = kHeader + records(3000);  // about 60 KB
+// Runs `body` in a child process with a private mount namespace, so whatever it mounts goes away
+// with it. Returns the child's exit code; 77 when no such namespace can be had here.
+int inPrivateMounts(const std::function<int()>& body) {
+    if (::geteuid() != 0) return 77;
     const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
+    if (child < 0) return 77;
     if (child == 0) {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=96k") != 0)
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
             ::_exit(77);
-        writeFile(source = dir.file("CONTEST.ADI"), content);
-        int result = 1;
+        int result = 3;
         try {
-            run.run(source, 1000, host);
-        } catch (const EInOutError& e) {
-            const auto left = files();
-            result = (std::string(e.what()) == "I/O error 28" &&
-                      left == std::set<std::string>{"CONTEST.ADI", "CONTEST_1.adi"} &&
-                      output(1) == kHeader + records(1000) && readFile(source) == content)
-                         ? 0 : 2;
+            result = body();
+        } catch (...) {
         }
         ::_exit(result);
     }
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: wrong message or files left";
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST_F(FailureTest, DiskFullMidRun) {
+    const std::string content = kHeader + records(3000);  // about 66 KB
+    const int result = inPrivateMounts([&] {
+        if (::mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=96k") != 0) return 77;
+        writeFile(source = dir.file("CONTEST.ADI"), content);
+        try {
+            run.run(source, 1000, host);
+            return 1;
+        } catch (const EInOutError& e) {
+            const bool ok = std::string(e.what()) == "I/O error 28" &&
+                            files() == std::set<std::string>{"CONTEST.ADI", "CONTEST_1.adi"} &&
+                            output(1) == kHeader + records(1000) && readFile(source) == content && !host.visible;
+            return ok ? 0 : 2;
+        }
+    });
+    if (result == 77) GTEST_SKIP() << "needs root and a private mount namespace";
+    EXPECT_EQ(result, 0) << "1: no error, 2: wrong message or files left";
     EXPECT_EQ(files(), std::set<std::string>{});  // the tmpfs went away with the child
+}
+
+TEST_F(FailureTest, ReadOnlyFolder) {
+    const std::string content = kHeader + records(3);
+    source = dir.file("CONTEST.ADI");
+    writeFile(source, content);
+    auto attempt = [&] {
+        try {
+            run.run(source, 1, host);
+            return 1;
+        } catch (const EInOutError& e) {
+            return std::string(e.what()) == "File access denied" && files() == std::set<std::string>{"CONTEST.ADI"} &&
+                           readFile(source) == content
+                       ? 0 : 2;
+        }
+    };
+    int result = inPrivateMounts([&] {
+        if (::mount(dir.path().c_str(), dir.path().c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, dir.path().c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            return 77;
+        return attempt();
+    });
+    if (result == 77 && ::geteuid() != 0) {
+        std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::remove);
+        result = attempt();
+    }
+    if (result == 77) GTEST_SKIP() << "no read-only folder to be had here";
+    EXPECT_EQ(result, 0) << "1: no error, 2: wrong message or files left";
+}
+
+TEST_F(DivisionTest, AnOutputNameTakenByALinkReplacesTheLinkOnly) {
+    writeFile(dir.file("elsewhere"), "keep");
+    ASSERT_EQ(::symlink(dir.file("elsewhere").c_str(), dir.file("CONTEST_1.adi").c_str()), 0);
+    EXPECT_EQ(divide(kHeader + records(2), 1), 2);
+    EXPECT_EQ(readFile(dir.file("elsewhere")), "keep");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.file("CONTEST_1.adi")));
+    EXPECT_EQ(output(1), kHeader + records(1));
+}
+
+// A source that changes while it is divided: what was read is divided, and the run ends cleanly.
+TEST_F(DivisionTest, ASourceThatShrinksOrGrowsMidRun) {
+    const std::string body = records(400);
+    for (const bool grow : {false, true}) {
+        SCOPED_TRACE(grow ? "grows" : "shrinks");
+        ScopedTempDir here;
+        const std::string path = here.file("LOG.adi");
+        writeFile(path, kHeader + body);
+        const std::string added = records(50, "\r\n", 401);
+        RecordingHost h;
+        bool changed = false;
+        h.onPump = [&] {
+            if (changed) return;
+            changed = true;
+            if (grow) {
+                std::ofstream(path, std::ios::binary | std::ios::app) << added;
+            } else {
+                std::filesystem::resize_file(path, kHeader.size() + body.size() / 2);
+            }
+        };
+        const std::int64_t files = run.run(path, 100, h);
+        ASSERT_GE(files, 1);
+        std::string joined;
+        for (std::int64_t i = 1; i <= files; ++i)
+            joined += readFile(here.file("LOG_" + std::to_string(i) + ".adi")).substr(kHeader.size());
+        if (grow) {
+            EXPECT_EQ(joined, body + added);
+        } else {
+            EXPECT_EQ(joined, body.substr(0, joined.size()));
+            EXPECT_GE(joined.size(), body.size() / 2);
+            EXPECT_LT(joined.size(), body.size());
+        }
+        EXPECT_EQ(h.information.size(), 1u);
+    }
+}
+
+TEST(ProgressTest, MapsSixtyFourBitSizesOntoTheBar) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    const struct {
+        std::int64_t position, maximum;
+        int steps;
+    } cases[] = {{0, 0, 10000}, {5, 0, 10000}, {-1, 100, 10000}, {50, 100, 10000}, {100, 100, 10000},
+                 {150, 100, 10000}, {kMax / 2, kMax, 10000}, {kMax - 1, kMax, 10000}, {kMax, kMax, 10000},
+                 {std::int64_t{5} << 32, std::int64_t{10} << 32, 100}, {1, kMax, 10000}};
+    const int expected[] = {0, 0, 0, 5000, 10000, 10000, 4999, 9999, 10000, 50, 0};
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(scaleProgress(cases[i].position, cases[i].maximum, cases[i].steps), expected[i]) << i;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -76,7 +77,10 @@ public:
     }
     void setProgressPosition(std::int64_t p) override { position = p; }
     void setProgressVisible(bool v) override { visible = v; }
-    void pumpEvents() override { ++pumps; }
+    void pumpEvents() override {
+        ++pumps;
+        if (onPump) onPump();
+    }
     void showError(const std::string& text) override { errors.push_back(text); }
     void showInformation(const std::string& text, const std::string& caption) override {
         information.push_back(caption + ": " + text);
@@ -86,6 +90,7 @@ public:
     std::int64_t position = -1;
     bool visible = false;
     int pumps = 0;
+    std::function<void()> onPump;
     std::vector<std::string> errors;
     std::vector<std::string> information;
 };

@@ -1,0 +1,161 @@
+// libFuzzer target: divides arbitrary bytes with an arbitrary N and checks the output files
+// against a small model of what a division must give.
+//
+// Input: byte 0 chooses N (-2..61), byte 1 the reader's buffer size (8..263), the rest is the log.
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Division.h"
+#include "Errors.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "model mismatch: %s\n", what);
+    std::abort();
+}
+
+void check(bool ok, const char* what) {
+    if (!ok) fail(what);
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    return s;
+}
+
+// Lines with their ends: CR LF, a lone CR or a lone LF ends one.
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') continue;
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        out.push_back(text.substr(start, i + 1 - start));
+        start = i + 1;
+    }
+    if (start < text.size()) out.push_back(text.substr(start));
+    return out;
+}
+
+bool holdsEor(const std::string& line) { return lower(line).find("<eor>") != std::string::npos; }
+
+struct Expected {
+    std::string header;  // empty: no "<eoh>"
+    std::string body;
+};
+
+// The header runs through the first "<eoh>" and, when only blanks follow it on its line, through
+// that line's end; otherwise it ends after the marker with the line's end (or CR LF) added.
+Expected model(const std::string& data) {
+    const std::string source = data.substr(0, data.find('\x1A'));
+    const std::size_t marker = lower(source).find("<eoh>");
+    if (marker == std::string::npos) return {};
+    const std::size_t after = marker + 5;
+    std::size_t bodyEnd = source.find_first_of("\r\n", after);
+    if (bodyEnd == std::string::npos) bodyEnd = source.size();
+    std::size_t lineEnd = bodyEnd;
+    if (lineEnd < source.size()) lineEnd += (source.compare(lineEnd, 2, "\r\n") == 0) ? 2 : 1;
+    const bool blanksOnly = source.find_first_not_of(" \t", after) >= bodyEnd;
+    if (blanksOnly) return {source.substr(0, lineEnd), source.substr(lineEnd)};
+    const std::string end = bodyEnd < source.size() ? source.substr(bodyEnd, lineEnd - bodyEnd) : "\r\n";
+    return {source.substr(0, after) + end, source.substr(after)};
+}
+
+class QuietHost : public splintra::RunHost {
+public:
+    void setProgressRange(std::int64_t) override {}
+    void setProgressPosition(std::int64_t) override {}
+    void setProgressVisible(bool) override {}
+    void pumpEvents() override {}
+    void showError(const std::string& text) override { errors.push_back(text); }
+    void showInformation(const std::string&, const std::string&) override {}
+    std::vector<std::string> errors;
+};
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A folder for the whole fuzzing process, removed at its end.
+struct WorkDir {
+    WorkDir() {
+        path = (std::filesystem::temp_directory_path() / "splintra-fuzz-XXXXXX").string();
+        if (::mkdtemp(path.data()) == nullptr) fail("mkdtemp");
+    }
+    ~WorkDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+};
+
+const std::string& workDir() {
+    static const WorkDir dir;
+    return dir.path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    if (size < 2) return 0;
+    const std::int64_t n = static_cast<std::int64_t>(bytes[0] % 64) - 2;
+    const std::size_t bufferSize = 8 + bytes[1];
+    const std::string data(reinterpret_cast<const char*>(bytes) + 2, size - 2);
+
+    const std::string& dir = workDir();
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) std::filesystem::remove(entry.path());
+    const std::string source = dir + "/LOG.adi";
+    {
+        std::ofstream out(source, std::ios::binary);
+        out << data;
+    }
+
+    QuietHost host;
+    splintra::DivisionRun run(bufferSize);
+    const std::int64_t files = run.run(source, n, host);
+    check(readAll(source) == data, "source changed");
+
+    const Expected expected = model(data);
+    if (expected.header.empty()) {
+        check(files == 0 && host.errors == std::vector<std::string>{splintra::kNoHeaderEndText}, "no <eoh>");
+        return 0;
+    }
+    if (expected.body.empty()) {
+        check(files == 0 && host.errors == std::vector<std::string>{splintra::kNoRecordsText}, "no records");
+        return 0;
+    }
+    check(host.errors.empty() && files >= 1, "files made");
+    check(n > 0 || files == 1, "N <= 0 gives one file");
+
+    std::string joined;
+    for (std::int64_t i = 1; i <= files; ++i) {
+        const std::string part = readAll(dir + "/LOG_" + std::to_string(i) + ".adi");
+        check(part.compare(0, expected.header.size(), expected.header) == 0, "header at the top");
+        const std::string records = part.substr(expected.header.size());
+        check(!records.empty(), "a file holds at least one byte of records");
+        if (i < files) {
+            const auto recordLines = lines(records);
+            check(holdsEor(recordLines.back()), "a file ends after a record end");
+            if (n >= 1) {
+                std::int64_t count = 0;
+                for (const auto& line : recordLines) count += holdsEor(line);
+                check(count == n, "N records in every file but the last");
+            }
+        }
+        joined += records;
+    }
+    check(joined == expected.body, "outputs put together give back the source");
+    check(std::distance(std::filesystem::directory_iterator(dir), {}) == files + 1, "no stray files");
+    return 0;
+}
