@@ -98,6 +98,7 @@ std::int64_t DivisionRun::divide(std::int64_t recordsPerFile, RunHost& host) {
         host.pumpEvents();
     };
 
+    SourceFile.readAhead();
     std::int64_t FileNumber = 0;
     do {
         ++FileNumber;

@@ -7,7 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <cassert>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <random>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -72,11 +77,118 @@ std::size_t findMarker(std::string_view text, std::string_view marker) {
 
 // ---------------------------------------------------------------------------- TextReader
 
+// Reads blocks of the file on a thread of its own, a few blocks ahead of the reader. Each block
+// has room in front for the few unread bytes that the reader carries over from the last one.
+class TextReader::Prefetch {
+public:
+    static constexpr std::size_t kHeadroom = 64;
+    static constexpr int kBlocks = 3;
+
+    struct Block {
+        int index = -1;        // -1: no block; the data has ended, or reading failed
+        std::size_t size = 0;  // bytes after the headroom
+        int error = 0;
+    };
+
+    Prefetch(int fd, std::size_t capacity) : fd_(fd), capacity_(capacity) {
+        for (int i = 0; i < kBlocks; ++i) {
+            memory_[i].reset(new char[kHeadroom + capacity]);
+            free_.push_back(i);
+        }
+        thread_ = std::thread([this] { run(); });
+    }
+    ~Prefetch() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+    char* data(int index) { return memory_[index].get() + kHeadroom; }
+
+    /// The next block in file order; waits for it.
+    Block next() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !ready_.empty(); });
+        Block b = ready_.front();
+        ready_.pop_front();
+        return b;
+    }
+    void release(int index) {
+        if (index < 0) return;
+        {
+            std::lock_guard lock(mutex_);
+            free_.push_back(index);
+        }
+        changed_.notify_all();
+    }
+
+private:
+    void run() {
+        for (;;) {
+            int index;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [this] { return stop_ || !free_.empty(); });
+                if (stop_) return;
+                index = free_.front();
+                free_.pop_front();
+            }
+            ssize_t n;
+            do {
+                n = ::read(fd_, data(index), capacity_);
+            } while (n < 0 && errno == EINTR);
+            Block b{index, n > 0 ? static_cast<std::size_t>(n) : 0, n < 0 ? errno : 0};
+            bool last = n <= 0;
+            if (n > 0) {
+                if (auto* stop = static_cast<char*>(std::memchr(data(index), kEof, b.size))) {
+                    b.size = static_cast<std::size_t>(stop - data(index));
+                    last = true;
+                }
+            }
+            {
+                std::lock_guard lock(mutex_);
+                if (b.size == 0) {
+                    free_.push_back(index);
+                    b.index = -1;
+                }
+                ready_.push_back(b);
+                if (last && b.index >= 0) ready_.push_back(Block{});
+            }
+            changed_.notify_all();
+            if (last) return;
+        }
+    }
+
+    const int fd_;
+    const std::size_t capacity_;
+    std::unique_ptr<char[]> memory_[kBlocks];
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<int> free_;
+    std::deque<Block> ready_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
 TextReader::TextReader(std::size_t bufferSize)
-    : buf_(new char[std::max(bufferSize, kMinBufferSize)]),
+    : own_(new char[std::max(bufferSize, kMinBufferSize)]),
+      buf_(own_.get()),
       capacity_(std::max(bufferSize, kMinBufferSize)) {}
 
 TextReader::~TextReader() { close(); }
+
+void TextReader::readAhead() {
+    if (fd_ >= 0 && !dataEnded_ && !prefetch_) prefetch_ = std::make_unique<Prefetch>(fd_, capacity_);
+}
+
+void TextReader::stopReadAhead() noexcept {
+    prefetch_.reset();
+    buf_ = own_.get();
+    current_ = -1;
+}
 
 void TextReader::open(const std::string& path) {
     close();
@@ -97,6 +209,7 @@ void TextReader::open(const std::string& path) {
 }
 
 void TextReader::close() noexcept {
+    stopReadAhead();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     begin_ = end_ = 0;
@@ -104,6 +217,7 @@ void TextReader::close() noexcept {
 }
 
 void TextReader::seek(std::int64_t offset) {
+    stopReadAhead();
     if (::lseek(fd_, offset, SEEK_SET) < 0) throw EInOutError(errno);
     base_ = offset;
     begin_ = end_ = 0;
@@ -114,28 +228,50 @@ void TextReader::seek(std::int64_t offset) {
 // comes: the file or its data (0x1A) has ended.
 bool TextReader::fill() {
     if (dataEnded_ || fd_ < 0) return false;
+    if (prefetch_) return fillFromPrefetch();
     if (begin_ > 0) {
-        std::memmove(buf_.get(), buf_.get() + begin_, end_ - begin_);
+        std::memmove(buf_, buf_ + begin_, end_ - begin_);
         base_ += static_cast<std::int64_t>(begin_);
         end_ -= begin_;
         begin_ = 0;
     }
     ssize_t n;
     do {
-        n = ::read(fd_, buf_.get() + end_, capacity_ - end_);
+        n = ::read(fd_, buf_ + end_, capacity_ - end_);
     } while (n < 0 && errno == EINTR);
     if (n < 0) throw EInOutError(errno);
     if (n == 0) {
         dataEnded_ = true;
         return false;
     }
-    char* fresh = buf_.get() + end_;
+    char* fresh = buf_ + end_;
     if (auto* stop = static_cast<char*>(std::memchr(fresh, kEof, static_cast<std::size_t>(n)))) {
         dataEnded_ = true;
         end_ += static_cast<std::size_t>(stop - fresh);
         return stop != fresh;
     }
     end_ += static_cast<std::size_t>(n);
+    return true;
+}
+
+// Moves on to the next block read ahead, carrying the few unread bytes over into its headroom.
+bool TextReader::fillFromPrefetch() {
+    const std::size_t keep = end_ - begin_;
+    assert(keep <= Prefetch::kHeadroom);  // readers call fill() with at most a marker's start unread
+    const Prefetch::Block next = prefetch_->next();
+    if (next.index < 0) {
+        dataEnded_ = true;
+        if (next.error != 0) throw EInOutError(next.error);
+        return false;
+    }
+    char* data = prefetch_->data(next.index);
+    std::memcpy(data - keep, buf_ + begin_, keep);
+    prefetch_->release(current_);
+    current_ = next.index;
+    base_ += static_cast<std::int64_t>(begin_);
+    buf_ = data - keep;
+    begin_ = 0;
+    end_ = keep + next.size;
     return true;
 }
 
@@ -150,8 +286,8 @@ std::string TextReader::readLine(std::size_t limit) {
     std::string line;
     for (;;) {
         if (begin_ == end_ && !fill()) return line;
-        const char* start = buf_.get() + begin_;
-        const char* stop = buf_.get() + end_;
+        const char* start = buf_ + begin_;
+        const char* stop = buf_ + end_;
         const char* p = findLineEnd(start, stop);
         if (p == stop) {
             line.append(start, stop);
@@ -176,14 +312,14 @@ std::int64_t TextReader::copyRecords(std::int64_t n, const Sink& sink) {
     std::size_t i = begin_;  // scan position; [begin_, i) is passed but not yet sunk
 
     auto sinkUpTo = [&](std::size_t upto) {
-        if (upto > begin_) sink(std::string_view(buf_.get() + begin_, upto - begin_));
+        if (upto > begin_) sink(std::string_view(buf_ + begin_, upto - begin_));
         begin_ = upto;
     };
 
     for (;;) {
         bool lineDone = false;
         bool needMore = false;
-        const char* buf = buf_.get();
+        const char* buf = buf_;
         switch (state) {
             case State::kSeekMarker: {
                 const char* p = findMarkerCandidate(buf + i, buf + end_);

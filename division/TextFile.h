@@ -38,6 +38,10 @@ public:
     /// Goes on reading at `offset`, which must lie before any 0x1A already seen.
     void seek(std::int64_t offset);
 
+    /// From here on a second thread reads the next blocks of the file while this one works on
+    /// the current block. Results are the same; it ends with close() or seek().
+    void readAhead();
+
     /// The end test: true when no byte remains before the end of the file or a 0x1A.
     bool atEnd();
 
@@ -46,7 +50,7 @@ public:
     /// least `limit` bytes of it have been read; the next call goes on with the rest.
     std::string readLine(std::size_t limit = SIZE_MAX);
 
-    /// Receives the bytes being copied, in pieces of at most the buffer's size.
+    /// Receives the bytes being copied, in pieces of at most the buffer's size plus four bytes.
     using Sink = std::function<void(std::string_view)>;
 
     /// Passes the source's bytes to `sink` up to and including the line end of the `n`-th line
@@ -56,14 +60,21 @@ public:
     std::int64_t copyRecords(std::int64_t n, const Sink& sink);
 
 private:
+    class Prefetch;
+
     bool fill();
+    bool fillFromPrefetch();
+    void stopReadAhead() noexcept;
 
     int fd_ = -1;
-    std::unique_ptr<char[]> buf_;
+    std::unique_ptr<char[]> own_;  // the buffer when nothing is read ahead
+    char* buf_;                    // the current buffer: own_, or a block read ahead
     std::size_t capacity_;
     std::size_t begin_ = 0;  // next unread byte in buf_
     std::size_t end_ = 0;    // end of valid bytes in buf_
     std::int64_t base_ = 0;  // file offset of buf_[0]
+    std::unique_ptr<Prefetch> prefetch_;
+    int current_ = -1;  // the block read ahead that buf_ lies in
     std::int64_t size_ = 0;
     bool dataEnded_ = false;  // end of file or a 0x1A reached: nothing more comes from the file
 };

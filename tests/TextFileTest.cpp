@@ -27,10 +27,12 @@ TEST_P(ReadLineTest, GivesLinesWithTheirEnds) {
     const LinesCase& c = GetParam();
     ScopedTempDir dir;
     test::writeFile(dir.file("in"), c.bytes);
+    for (const bool ahead : {false, true})
     for (std::size_t bufferSize : kBufferSizes) {
-        SCOPED_TRACE(bufferSize);
+        SCOPED_TRACE(testing::Message() << bufferSize << (ahead ? " read ahead" : ""));
         TextReader reader(bufferSize);
         reader.open(dir.file("in"));
+        if (ahead) reader.readAhead();
         std::vector<std::string> lines;
         while (!reader.atEnd()) lines.push_back(reader.readLine());
         EXPECT_EQ(lines, c.lines);
@@ -82,14 +84,16 @@ TEST_P(CopyRecordsTest, StopsAfterTheLineOfTheNthMarker) {
     const CopyCase& c = GetParam();
     ScopedTempDir dir;
     test::writeFile(dir.file("in"), c.bytes);
+    for (const bool ahead : {false, true})
     for (std::size_t bufferSize : kBufferSizes) {
-        SCOPED_TRACE(bufferSize);
+        SCOPED_TRACE(testing::Message() << bufferSize << (ahead ? " read ahead" : ""));
         TextReader reader(bufferSize);
         reader.open(dir.file("in"));
+        if (ahead) reader.readAhead();
         std::string copied;
         std::int64_t counted = reader.copyRecords(c.n, [&](std::string_view s) {
             EXPECT_FALSE(s.empty());
-            EXPECT_LE(s.size(), bufferSize);
+            EXPECT_LE(s.size(), bufferSize + 4);  // a marker's start carried over
             copied.append(s);
         });
         EXPECT_EQ(counted, c.counted);
