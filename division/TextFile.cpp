@@ -75,24 +75,99 @@ std::size_t findMarker(std::string_view text, std::string_view marker) {
     return std::string_view::npos;
 }
 
+// ---------------------------------------------------------------------------- RecordScanner
+
+std::size_t RecordScanner::scan(std::string_view piece, const Found& found) {
+    const char* const data = piece.data();
+    const std::size_t size = piece.size();
+    std::size_t i = 0;
+    if (size == 0) return 0;
+
+    if (state_ == State::kAfterCR) {
+        state_ = State::kSeekMarker;
+        i = data[0] == '\n' ? 1 : 0;
+        if (!found(i)) return i;
+    } else if (state_ == State::kSeekMarker && carried_ > 0) {
+        // A marker may have begun in the bytes carried over from the last piece.
+        char joined[8];
+        const std::size_t taken = std::min<std::size_t>(size, 4);
+        std::memcpy(joined, carry_, carried_);
+        std::memcpy(joined + carried_, data, taken);
+        const std::size_t total = carried_ + taken;
+        for (std::size_t j = 0; j < carried_ && j + 5 <= total; ++j) {
+            if (joined[j] == '<' && isEorAt(joined + j)) {
+                state_ = State::kSeekLineEnd;
+                i = j + 5 - carried_;
+                break;
+            }
+        }
+        if (state_ == State::kSeekMarker && total < 5) {
+            // Too few bytes yet to tell: carry them all on.
+            std::memcpy(carry_, joined, total);
+            carried_ = total;
+            return size;
+        }
+        carried_ = 0;
+    }
+
+    for (;;) {
+        if (state_ == State::kSeekMarker) {
+            const char* p = findMarkerCandidate(data + i, data + size);
+            if (p == nullptr) {
+                carried_ = std::min<std::size_t>(size - i, 4);
+                std::memcpy(carry_, data + size - carried_, carried_);
+                return size;
+            }
+            if (isEorAt(p)) {
+                state_ = State::kSeekLineEnd;
+                i = static_cast<std::size_t>(p - data) + 5;
+            } else {
+                i = static_cast<std::size_t>(p - data) + 1;
+            }
+            continue;
+        }
+        // Seeking the end of a line that holds the marker.
+        const char* q = findLineEnd(data + i, data + size);
+        if (q == data + size) return size;
+        std::size_t k = static_cast<std::size_t>(q - data) + 1;
+        if (*q == '\r') {
+            if (k == size) {
+                state_ = State::kAfterCR;  // an LF may follow in the next piece
+                return size;
+            }
+            if (data[k] == '\n') ++k;
+        }
+        state_ = State::kSeekMarker;
+        if (!found(k)) return k;
+        i = k;
+    }
+}
+
+bool RecordScanner::finish() {
+    const bool open = state_ != State::kSeekMarker;
+    state_ = State::kSeekMarker;
+    carried_ = 0;
+    return open;
+}
+
 // ---------------------------------------------------------------------------- TextReader
 
-// Reads blocks of the file on a thread of its own, a few blocks ahead of the reader. Each block
-// has room in front for the few unread bytes that the reader carries over from the last one.
+// Reads and scans blocks of the file on a thread of its own, a few blocks ahead of the reader.
 class TextReader::Prefetch {
 public:
-    static constexpr std::size_t kHeadroom = 64;
-    static constexpr int kBlocks = 3;
+    static constexpr int kBlocks = 4;
+    static constexpr std::size_t kRefill = 2;  // free blocks that wake the reading thread
 
     struct Block {
         int index = -1;        // -1: no block; the data has ended, or reading failed
-        std::size_t size = 0;  // bytes after the headroom
+        std::size_t size = 0;
         int error = 0;
+        bool recordOpenAtEnd = false;  // with index -1: the data ended inside a record's line
     };
 
     Prefetch(int fd, std::size_t capacity) : fd_(fd), capacity_(capacity) {
         for (int i = 0; i < kBlocks; ++i) {
-            memory_[i].reset(new char[kHeadroom + capacity]);
+            memory_[i].reset(new char[capacity]);
             free_.push_back(i);
         }
         thread_ = std::thread([this] { run(); });
@@ -106,7 +181,9 @@ public:
         thread_.join();
     }
 
-    char* data(int index) { return memory_[index].get() + kHeadroom; }
+    char* data(int index) { return memory_[index].get(); }
+    /// Positions just after the line ends of the lines holding "<eor>" that end in the block.
+    const std::vector<std::size_t>& recordEnds(int index) const { return recordEnds_[index]; }
 
     /// The next block in file order; waits for it.
     Block next() {
@@ -118,20 +195,24 @@ public:
     }
     void release(int index) {
         if (index < 0) return;
+        bool wake;
         {
             std::lock_guard lock(mutex_);
             free_.push_back(index);
+            wake = free_.size() == kRefill;
         }
-        changed_.notify_all();
+        if (wake) changed_.notify_all();
     }
 
 private:
     void run() {
+        RecordScanner scanner;
         for (;;) {
             int index;
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [this] { return stop_ || !free_.empty(); });
+                // Waking for every freed block costs more than reading a few at a time.
+                if (free_.empty()) changed_.wait(lock, [this] { return stop_ || free_.size() >= kRefill; });
                 if (stop_) return;
                 index = free_.front();
                 free_.pop_front();
@@ -148,14 +229,20 @@ private:
                     last = true;
                 }
             }
+            std::vector<std::size_t>& ends = recordEnds_[index];
+            ends.clear();
+            scanner.scan(std::string_view(data(index), b.size), [&ends](std::size_t k) {
+                ends.push_back(k);
+                return true;
+            });
             {
                 std::lock_guard lock(mutex_);
-                if (b.size == 0) {
+                if (b.size > 0) {
+                    ready_.push_back(b);
+                } else {
                     free_.push_back(index);
-                    b.index = -1;
                 }
-                ready_.push_back(b);
-                if (last && b.index >= 0) ready_.push_back(Block{});
+                if (last) ready_.push_back(Block{-1, 0, b.error, b.error == 0 && scanner.finish()});
             }
             changed_.notify_all();
             if (last) return;
@@ -165,6 +252,7 @@ private:
     const int fd_;
     const std::size_t capacity_;
     std::unique_ptr<char[]> memory_[kBlocks];
+    std::vector<std::size_t> recordEnds_[kBlocks];
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<int> free_;
@@ -179,16 +267,6 @@ TextReader::TextReader(std::size_t bufferSize)
       capacity_(std::max(bufferSize, kMinBufferSize)) {}
 
 TextReader::~TextReader() { close(); }
-
-void TextReader::readAhead() {
-    if (fd_ >= 0 && !dataEnded_ && !prefetch_) prefetch_ = std::make_unique<Prefetch>(fd_, capacity_);
-}
-
-void TextReader::stopReadAhead() noexcept {
-    prefetch_.reset();
-    buf_ = own_.get();
-    current_ = -1;
-}
 
 void TextReader::open(const std::string& path) {
     close();
@@ -214,6 +292,7 @@ void TextReader::close() noexcept {
     fd_ = -1;
     begin_ = end_ = 0;
     dataEnded_ = true;
+    scanner_.finish();
 }
 
 void TextReader::seek(std::int64_t offset) {
@@ -224,8 +303,23 @@ void TextReader::seek(std::int64_t offset) {
     dataEnded_ = false;
 }
 
-// Moves the unread bytes to the front and reads more after them. False when nothing more
-// comes: the file or its data (0x1A) has ended.
+void TextReader::readAhead() {
+    if (fd_ < 0 || dataEnded_ || prefetch_) return;
+    // The second thread reads on from the first unread byte; what is buffered is read again.
+    seek(offset());
+    prefetch_ = std::make_unique<Prefetch>(fd_, capacity_);
+}
+
+void TextReader::stopReadAhead() noexcept {
+    prefetch_.reset();
+    buf_ = own_.get();
+    current_ = -1;
+    recordEnds_ = nullptr;
+    recordOpenAtEnd_ = false;
+}
+
+// Reads more after the unread bytes, moving them to the front. False when nothing more comes:
+// the file or its data (0x1A) has ended.
 bool TextReader::fill() {
     if (dataEnded_ || fd_ < 0) return false;
     if (prefetch_) return fillFromPrefetch();
@@ -254,24 +348,26 @@ bool TextReader::fill() {
     return true;
 }
 
-// Moves on to the next block read ahead, carrying the few unread bytes over into its headroom.
+// Moves on to the next block read ahead; called only when the current one is used up.
 bool TextReader::fillFromPrefetch() {
-    const std::size_t keep = end_ - begin_;
-    assert(keep <= Prefetch::kHeadroom);  // readers call fill() with at most a marker's start unread
+    assert(begin_ == end_);
     const Prefetch::Block next = prefetch_->next();
+    base_ += static_cast<std::int64_t>(end_);
+    prefetch_->release(current_);
+    current_ = next.index;
+    begin_ = end_ = 0;
     if (next.index < 0) {
+        buf_ = own_.get();
+        recordEnds_ = nullptr;
         dataEnded_ = true;
+        recordOpenAtEnd_ = next.recordOpenAtEnd;
         if (next.error != 0) throw EInOutError(next.error);
         return false;
     }
-    char* data = prefetch_->data(next.index);
-    std::memcpy(data - keep, buf_ + begin_, keep);
-    prefetch_->release(current_);
-    current_ = next.index;
-    base_ += static_cast<std::int64_t>(begin_);
-    buf_ = data - keep;
-    begin_ = 0;
-    end_ = keep + next.size;
+    buf_ = prefetch_->data(next.index);
+    end_ = next.size;
+    recordEnds_ = &prefetch_->recordEnds(next.index);
+    nextRecordEnd_ = 0;
     return true;
 }
 
@@ -305,80 +401,42 @@ std::string TextReader::readLine(std::size_t limit) {
     }
 }
 
+// A line holding "<eor>" that the data's end closed, rather than a line end.
+bool TextReader::openRecordAtEnd() {
+    if (!prefetch_) return scanner_.finish();
+    const bool open = recordOpenAtEnd_;
+    recordOpenAtEnd_ = false;
+    return open;
+}
+
 std::int64_t TextReader::copyRecords(std::int64_t n, const Sink& sink) {
-    enum class State { kSeekMarker, kSeekLineEnd, kAfterCR };
-    State state = State::kSeekMarker;
     std::int64_t count = 0;
-    std::size_t i = begin_;  // scan position; [begin_, i) is passed but not yet sunk
-
-    auto sinkUpTo = [&](std::size_t upto) {
-        if (upto > begin_) sink(std::string_view(buf_ + begin_, upto - begin_));
-        begin_ = upto;
-    };
-
     for (;;) {
-        bool lineDone = false;
-        bool needMore = false;
-        const char* buf = buf_;
-        switch (state) {
-            case State::kSeekMarker: {
-                const char* p = findMarkerCandidate(buf + i, buf + end_);
-                if (p == nullptr) {
-                    // A marker may begin in the last four bytes and continue in the next read.
-                    i = end_ - std::min<std::size_t>(end_ - i, 4);
-                    needMore = true;
+        if (begin_ == end_ && !fill()) {
+            if (openRecordAtEnd()) ++count;
+            return count;
+        }
+        std::size_t stop = end_;
+        bool reached = false;
+        if (prefetch_) {
+            const std::vector<std::size_t>& ends = *recordEnds_;
+            while (nextRecordEnd_ < ends.size()) {
+                const std::size_t at = ends[nextRecordEnd_++];
+                if (++count == n) {
+                    stop = at;
+                    reached = true;
                     break;
                 }
-                std::size_t at = static_cast<std::size_t>(p - buf);
-                if (isEorAt(buf + at)) {
-                    i = at + 5;
-                    state = State::kSeekLineEnd;
-                } else {
-                    i = at + 1;
-                }
-                break;
             }
-            case State::kSeekLineEnd: {
-                const char* p = findLineEnd(buf + i, buf + end_);
-                if (p == buf + end_) {
-                    i = end_;
-                    needMore = true;
-                } else {
-                    i = static_cast<std::size_t>(p - buf) + 1;
-                    if (*p == '\n') {
-                        lineDone = true;
-                    } else {
-                        state = State::kAfterCR;
-                    }
-                }
-                break;
-            }
-            case State::kAfterCR:
-                if (i == end_) {
-                    needMore = true;
-                } else {
-                    if (buf[i] == '\n') ++i;
-                    lineDone = true;
-                }
-                break;
+        } else {
+            stop = begin_ + scanner_.scan(std::string_view(buf_ + begin_, end_ - begin_), [&](std::size_t) {
+                reached = ++count == n;
+                return !reached;
+            });
         }
-        if (lineDone) {
-            ++count;
-            state = State::kSeekMarker;
-            if (count == n) {
-                sinkUpTo(i);
-                return count;
-            }
-        } else if (needMore) {
-            sinkUpTo(i);
-            if (!fill()) {
-                // The data has ended: what is left is an unfinished marker or nothing.
-                sinkUpTo(end_);
-                if (state != State::kSeekMarker) ++count;
-                return count;
-            }
-            i = begin_;
-        }
+        if (stop > begin_) sink(std::string_view(buf_ + begin_, stop - begin_));
+        begin_ = stop;
+        if (reached) return count;
     }
 }
 
@@ -433,8 +491,11 @@ void TextWriter::flush() {
 }
 
 void TextWriter::write(std::string_view bytes) {
-    if (used_ + bytes.size() > capacity_) flush();
-    if (bytes.size() >= capacity_) {
+    // Large pieces go straight to the file: copying them into the buffer first costs more than
+    // the system call it saves.
+    const bool large = bytes.size() >= std::min(capacity_, kDirectWriteSize);
+    if (large || used_ + bytes.size() > capacity_) flush();
+    if (large) {
         writeAll(bytes.data(), bytes.size());
     } else {
         std::memcpy(buf_.get() + used_, bytes.data(), bytes.size());

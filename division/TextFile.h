@@ -6,8 +6,32 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace splintra {
+
+/// Finds where the lines that hold "<eor>" (in any letter case) end, in a byte stream given in
+/// pieces of any size. A line ends at CR LF, a lone CR or a lone LF; a line holding the marker more
+/// than once ends once.
+class RecordScanner {
+public:
+    /// Called with the position in the piece right after each such line's end (0 when the line
+    /// ended at the last byte of the previous piece, a CR); returns false to stop there.
+    using Found = std::function<bool(std::size_t)>;
+
+    /// Scans the next piece of the stream. Returns where it stopped: the piece's size, or the
+    /// position given to `found` when that returned false; the rest is to be scanned next.
+    std::size_t scan(std::string_view piece, const Found& found);
+    /// At the end of the data: true when a line holding "<eor>" is still open (it has no line
+    /// end). Starts the scanner afresh.
+    bool finish();
+
+private:
+    enum class State { kSeekMarker, kSeekLineEnd, kAfterCR };
+    State state_ = State::kSeekMarker;
+    char carry_[4] = {};  // the stream's last bytes, where a marker may have begun
+    std::size_t carried_ = 0;
+};
 
 /// Buffered reader over a regular file, giving the lines of an ADIF log.
 ///
@@ -16,7 +40,7 @@ namespace splintra {
 /// after it is ever returned. Every failure throws EInOutError.
 class TextReader {
 public:
-    static constexpr std::size_t kDefaultBufferSize = std::size_t{1} << 20;
+    static constexpr std::size_t kDefaultBufferSize = std::size_t{128} << 10;
     static constexpr std::size_t kMinBufferSize = 8;
 
     explicit TextReader(std::size_t bufferSize = kDefaultBufferSize);
@@ -38,8 +62,9 @@ public:
     /// Goes on reading at `offset`, which must lie before any 0x1A already seen.
     void seek(std::int64_t offset);
 
-    /// From here on a second thread reads the next blocks of the file while this one works on
-    /// the current block. Results are the same; it ends with close() or seek().
+    /// From here on a second thread reads and scans the next blocks of the file while this one
+    /// copies the current block. Call it at the start of a line; afterwards use only atEnd() and
+    /// copyRecords(), whose results stay the same. It ends with close() or seek().
     void readAhead();
 
     /// The end test: true when no byte remains before the end of the file or a 0x1A.
@@ -50,7 +75,7 @@ public:
     /// least `limit` bytes of it have been read; the next call goes on with the rest.
     std::string readLine(std::size_t limit = SIZE_MAX);
 
-    /// Receives the bytes being copied, in pieces of at most the buffer's size plus four bytes.
+    /// Receives the bytes being copied, in pieces of at most the buffer's size.
     using Sink = std::function<void(std::string_view)>;
 
     /// Passes the source's bytes to `sink` up to and including the line end of the `n`-th line
@@ -65,6 +90,7 @@ private:
     bool fill();
     bool fillFromPrefetch();
     void stopReadAhead() noexcept;
+    bool openRecordAtEnd();
 
     int fd_ = -1;
     std::unique_ptr<char[]> own_;  // the buffer when nothing is read ahead
@@ -73,8 +99,12 @@ private:
     std::size_t begin_ = 0;  // next unread byte in buf_
     std::size_t end_ = 0;    // end of valid bytes in buf_
     std::int64_t base_ = 0;  // file offset of buf_[0]
+    RecordScanner scanner_;  // when nothing is read ahead
     std::unique_ptr<Prefetch> prefetch_;
-    int current_ = -1;  // the block read ahead that buf_ lies in
+    int current_ = -1;                       // the block read ahead that buf_ lies in
+    const std::vector<std::size_t>* recordEnds_ = nullptr;  // its record ends, scanned ahead
+    std::size_t nextRecordEnd_ = 0;          // index of the first not yet passed
+    bool recordOpenAtEnd_ = false;
     std::int64_t size_ = 0;
     bool dataEnded_ = false;  // end of file or a 0x1A reached: nothing more comes from the file
 };
@@ -83,7 +113,9 @@ private:
 /// only once complete. Every failure throws EInOutError and removes the temporary file.
 class TextWriter {
 public:
-    static constexpr std::size_t kDefaultBufferSize = std::size_t{1} << 20;
+    static constexpr std::size_t kDefaultBufferSize = std::size_t{64} << 10;
+    /// Pieces at least this large are written without passing through the buffer.
+    static constexpr std::size_t kDirectWriteSize = std::size_t{16} << 10;
 
     explicit TextWriter(std::size_t bufferSize = kDefaultBufferSize);
     /// Discards an unfinished file.
