@@ -135,7 +135,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         check(files == 0 && host.errors == std::vector<std::string>{splintra::kNoRecordsText}, "no records");
         return 0;
     }
-    check(host.errors.empty() && files >= 1, "files made");
+    // Where the files must end: after the line of every N-th record end, lines as the source has them.
+    std::vector<std::string> parts(1);
+    std::int64_t count = 0;
+    for (const auto& line : lines(expected.body)) {
+        parts.back() += line;
+        if (holdsEor(line) && ++count == n) {
+            parts.emplace_back();
+            count = 0;
+        }
+    }
+    if (parts.back().empty()) parts.pop_back();
+
+    check(host.errors.empty() && files == static_cast<std::int64_t>(parts.size()), "number of files");
     check(n > 0 || files == 1, "N <= 0 gives one file");
 
     std::string joined;
@@ -143,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         const std::string part = readAll(dir + "/LOG_" + std::to_string(i) + ".adi");
         check(part.compare(0, expected.header.size(), expected.header) == 0, "header at the top");
         const std::string records = part.substr(expected.header.size());
-        check(!records.empty(), "a file holds at least one byte of records");
+        check(records == parts[static_cast<std::size_t>(i - 1)], "file ends where the model says");
         if (i < files) {
             const auto recordLines = lines(records);
             check(holdsEor(recordLines.back()), "a file ends after a record end");
