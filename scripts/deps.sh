@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libcli11-dev libgtest-dev libbenchmark-dev
-          xvfb xauth xdotool x11-utils fonts-dejavu-core clang libclang-rt-14-dev)
+          xvfb xauth xdotool x11-utils fonts-dejavu-core clang libclang-rt-14-dev time)
 
 missing=()
 for p in "${packages[@]}"; do
