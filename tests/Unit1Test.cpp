@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMimeData>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSortFilterProxyModel>
@@ -93,6 +94,8 @@ private slots:
     void realMessageBoxes();
     void infoShowsAbout();
     void endClosesWhenIdle();
+    void dropAFile_data();
+    void dropAFile();
 };
 
 void Unit1Test::defaults() {
@@ -491,6 +494,40 @@ void Unit1Test::endClosesWhenIdle() {
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTest::mouseClick(form.Button3, Qt::LeftButton);
     QVERIFY(!form.isVisible());  // the program's exit on it is checked on the real binary
+}
+
+void Unit1Test::dropAFile_data() {
+    QTest::addColumn<QList<QUrl>>("urls");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("source");
+    QTest::newRow("local file") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/logs/My Log.ADI"))} << true
+                                << "/logs/My Log.ADI";
+    QTest::newRow("web address") << QList<QUrl>{QUrl(QStringLiteral("https://example.org/log.adi"))} << false
+                                 << "typed";
+    QTest::newRow("two files") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/a.adi")),
+                                              QUrl::fromLocalFile(QStringLiteral("/b.adi"))}
+                               << false << "typed";
+}
+
+void Unit1Test::dropAFile() {
+    QFETCH(QList<QUrl>, urls);
+    QFETCH(bool, accepted);
+    QFETCH(QString, source);
+    TForm1 form;
+    form.show();
+    form.Edit1->setText(QStringLiteral("typed"));
+    QMimeData mime;
+    mime.setUrls(urls);
+    const QPoint at(150, 60);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    if (accepted) {
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &drop);
+    }
+    QCOMPARE(form.Edit1->text(), source);
+    QVERIFY(!form.Edit1->acceptDrops());  // drops over the box reach the window
 }
 
 // HOME points at an empty folder for the whole run; the window must leave nothing there.

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -14,6 +17,13 @@
 #include "Version.h"
 
 namespace {
+
+// The local file a drag carries, or an empty string.
+QString droppedFile(const QMimeData* mime) {
+    if (mime == nullptr || !mime->hasUrls() || mime->urls().size() != 1) return {};
+    const QUrl url = mime->urls().constFirst();
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
 
 QString fromBytes(const std::string& bytes) { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); }
 
@@ -168,6 +178,8 @@ TForm1::TForm1(QWidget* parent)
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
 
+    setAcceptDrops(true);
+    Edit1->setAcceptDrops(false);  // a file dropped on the box is the source, not text to insert
     Edit1->setText(QStringLiteral("Edit1"));  // the design text, replaced by FormCreate
     FormCreate();
 }
@@ -185,6 +197,17 @@ void TForm1::showEvent(QShowEvent* event) {
     if (centred_) return;
     centred_ = true;
     if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (!running_ && !droppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    const QString file = droppedFile(event->mimeData());
+    if (running_ || file.isEmpty()) return;
+    Edit1->setText(file);
+    event->acceptProposedAction();
 }
 
 void TForm1::Button1Click() {

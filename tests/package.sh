@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a build folder, unpacks it into a temporary folder (never into
+# the system) and runs both programs from there.
+# Usage: package.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$1
+source=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+(cd "$build" && cpack -G DEB -B "$work/out" >/dev/null)
+deb=$(ls "$work"/out/*.deb)
+dpkg-deb -I "$deb" | grep -q 'Depends:.*libqt6widgets6' || { echo "FAIL: no Qt dependency"; exit 1; }
+dpkg -x "$deb" "$work/root"
+for f in usr/bin/splintra usr/bin/splintra-split usr/share/applications/splintra.desktop \
+         usr/share/metainfo/io.github.splintra.Splintra.metainfo.xml usr/share/man/man1/splintra-split.1 \
+         usr/share/icons/hicolor/32x32/apps/splintra.png usr/share/icons/hicolor/scalable/apps/splintra.svg; do
+    [ -e "$work/root/$f" ] || { echo "FAIL: $f missing from the package"; exit 1; }
+done
+
+version=$("$work/root/usr/bin/splintra-split" --version)
+[ "$version" = "1.0.0.0" ] || { echo "FAIL: version '$version'"; exit 1; }
+printf 'log\r\n<EOH>\r\na<EOR>\r\nb<EOR>\r\n' > "$work/LOG.adi"
+summary=$("$work/root/usr/bin/splintra-split" -n 1 "$work/LOG.adi")
+[ "$summary" = "ADIF file is divided for 2 files" ] || { echo "FAIL: '$summary'"; exit 1; }
+
+"$source/tests/smoke.sh" "$work/root/usr/bin/splintra"
+echo "package test passed"
