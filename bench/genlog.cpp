@@ -28,13 +28,17 @@ int main(int argc, char** argv) {
     const long records = std::atol(argv[1]);
     FILE* out = std::fopen(argv[2], "wb");
     if (out == nullptr) return 1;
-    std::fputs("ADIF export from a generated test log\r\n<ADIF_VER:5>3.1.4\r\n<PROGRAMID:8>GENLOG01\r\n"
-               "<CREATED_TIMESTAMP:15>20261215 120000\r\n<EOH>\r\n",
-               out);
-    static const char* bands[] = {"160m", "80m", "40m", "30m", "20m", "17m", "15m", "12m", "10m", "6m"};
-    static const char* freqs[] = {"1.840", "3.573", "7.074", "10.136", "14.074", "18.100", "21.074", "24.915", "28.074", "50.313"};
+    std::fputs(
+        "ADIF export from a generated test log\r\n<ADIF_VER:5>3.1.4\r\n<PROGRAMID:8>GENLOG01\r\n"
+        "<CREATED_TIMESTAMP:15>20261215 120000\r\n<EOH>\r\n",
+        out);
+    static const char* bands[] = {"160m", "80m", "40m", "30m", "20m",
+                                  "17m",  "15m", "12m", "10m", "6m"};
+    static const char* freqs[] = {"1.840",  "3.573",  "7.074",  "10.136", "14.074",
+                                  "18.100", "21.074", "24.915", "28.074", "50.313"};
     static const char* modes[] = {"FT8", "CW", "SSB", "FT4", "RTTY"};
-    static const char* prefixes[] = {"DL", "G", "K", "JA", "VK", "EA", "F", "I", "OH", "SP", "UA", "W"};
+    static const char* prefixes[] = {"DL", "G", "K",  "JA", "VK", "EA",
+                                     "F",  "I", "OH", "SP", "UA", "W"};
     std::string line;
     for (long i = 0; i < records; ++i) {
         const unsigned band = next() % 10, mode = next() % 5;
@@ -43,7 +47,8 @@ int main(int argc, char** argv) {
         char date[16], time[16], grid[8];
         std::snprintf(date, sizeof date, "2026%02u%02u", 1 + next() % 12, 1 + next() % 28);
         std::snprintf(time, sizeof time, "%02u%02u%02u", next() % 24, next() % 60, next() % 60);
-        std::snprintf(grid, sizeof grid, "%c%c%u%u", 'A' + next() % 18, 'A' + next() % 18, next() % 10, next() % 10);
+        std::snprintf(grid, sizeof grid, "%c%c%u%u", 'A' + next() % 18, 'A' + next() % 18,
+                      next() % 10, next() % 10);
         line.clear();
         line += field("CALL", call);
         line += field("QSO_DATE", date);

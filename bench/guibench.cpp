@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", qPrintable(failure));
         return 1;
     }
-    std::printf("%s\nelapsed_ms %.1f\nlargest_gap_ms %.1f\n", qPrintable(summary), elapsed, largestGap / 1e6);
+    std::printf("%s\nelapsed_ms %.1f\nlargest_gap_ms %.1f\n", qPrintable(summary), elapsed,
+                largestGap / 1e6);
     return 0;
 }

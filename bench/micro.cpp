@@ -16,14 +16,16 @@ namespace {
 const std::string& sampleLog(int records) {
     static std::string path;
     if (!path.empty()) return path;
-    path = (std::filesystem::temp_directory_path() / ("splintra-micro-" + std::to_string(::getpid()) + ".adi"))
+    path = (std::filesystem::temp_directory_path() /
+            ("splintra-micro-" + std::to_string(::getpid()) + ".adi"))
                .string();
     std::ofstream out(path, std::ios::binary);
     out << "generated\r\n<EOH>\r\n";
     for (int i = 0; i < records; ++i)
         out << "<CALL:6>DL" << (1000 + i % 9000)
             << " <QSO_DATE:8>20261215 <TIME_ON:6>120000 <BAND:3>20m <FREQ:6>14.074 <MODE:3>FT8 "
-               "<RST_SENT:3>-10 <RST_RCVD:3>-14 <GRIDSQUARE:4>JO62 <COMMENT:14>tnx fer QSO 73 <EOR>\r\n";
+               "<RST_SENT:3>-10 <RST_RCVD:3>-14 <GRIDSQUARE:4>JO62 <COMMENT:14>tnx fer QSO 73 "
+               "<EOR>\r\n";
     std::atexit([] { std::filesystem::remove(path); });
     return path;
 }
@@ -37,7 +39,8 @@ void ReadLines(benchmark::State& state) {
         while (!reader.atEnd()) bytes += reader.readLine().size();
         benchmark::DoNotOptimize(bytes);
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
 
 void FindRecordEnds(benchmark::State& state) {
@@ -51,12 +54,14 @@ void FindRecordEnds(benchmark::State& state) {
         while (!reader.atEnd()) records += reader.copyRecords(1000, [](std::string_view) {});
         benchmark::DoNotOptimize(records);
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
 
 void FindMarkerInLine(benchmark::State& state) {
     const std::string line =
-        "<CALL:6>DL1234 <QSO_DATE:8>20261215 <TIME_ON:6>120000 <BAND:3>20m <FREQ:6>14.074 <MODE:3>FT8 "
+        "<CALL:6>DL1234 <QSO_DATE:8>20261215 <TIME_ON:6>120000 <BAND:3>20m <FREQ:6>14.074 "
+        "<MODE:3>FT8 "
         "<RST_SENT:3>-10 <RST_RCVD:3>-14 <GRIDSQUARE:4>JO62 <COMMENT:14>tnx fer QSO 73 <EOR>\r\n";
     for (auto _ : state) benchmark::DoNotOptimize(splintra::findMarker(line, "<eoh>"));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(line.size()));

@@ -17,14 +17,16 @@ using Clock = std::chrono::steady_clock;
 
 // Prints the summary and errors; draws a progress bar on a terminal once a run takes a while.
 class ConsoleHost : public splintra::RunHost {
-public:
+  public:
     ConsoleHost() : showBar_(::isatty(STDERR_FILENO) == 1), start_(Clock::now()) {}
 
     void setProgressRange(std::int64_t maximum) override { maximum_ = maximum; }
     void setProgressPosition(std::int64_t position) override {
         if (!showBar_) return;
         const auto now = Clock::now();
-        if (now - start_ < std::chrono::milliseconds(500) || now - lastDraw_ < std::chrono::milliseconds(100)) return;
+        if (now - start_ < std::chrono::milliseconds(500) ||
+            now - lastDraw_ < std::chrono::milliseconds(100))
+            return;
         lastDraw_ = now;
         const int percent = maximum_ > 0 ? static_cast<int>(position * 100 / maximum_) : 100;
         const int filled = percent * kWidth / 100;
@@ -41,9 +43,11 @@ public:
     }
     void pumpEvents() override {}
     void showError(const std::string& text) override { std::cerr << text << '\n'; }
-    void showInformation(const std::string& text, const std::string&) override { std::cout << text << '\n'; }
+    void showInformation(const std::string& text, const std::string&) override {
+        std::cout << text << '\n';
+    }
 
-private:
+  private:
     static constexpr int kWidth = 40;
     bool showBar_;
     bool drawn_ = false;
@@ -55,14 +59,16 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Divides an ADIF log into numbered files of at most N QSO records each, every one "
-                 "starting with the log's header: LOG.adi gives LOG_1.adi, LOG_2.adi, ...",
-                 "splintra-split"};
+    CLI::App app{
+        "Divides an ADIF log into numbered files of at most N QSO records each, every one "
+        "starting with the log's header: LOG.adi gives LOG_1.adi, LOG_2.adi, ...",
+        "splintra-split"};
     app.set_version_flag("--version", splintra::kVersion);
     std::string recordsText = "1000";
     std::string source;
-    app.add_option("-n,--records", recordsText,
-                   "QSO records per file (decimal, or hex after $ or 0x); 0 or less puts all in one file")
+    app.add_option(
+           "-n,--records", recordsText,
+           "QSO records per file (decimal, or hex after $ or 0x); 0 or less puts all in one file")
         ->default_str("1000")
         ->check(CLI::Validator(
             [](std::string& text) {

@@ -6,7 +6,9 @@ namespace splintra {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::size_t lineEndLength(const std::string& line) {
     if (line.size() >= 2 && line[line.size() - 2] == '\r' && line.back() == '\n') return 2;
@@ -61,10 +63,12 @@ bool DivisionRun::captureHeader() {
             const std::size_t afterMarker = marker + 5;
             const std::size_t bodyEnd = CurrentLine.size() - lineEndLength(CurrentLine);
             bool restIsBlank = true;
-            for (std::size_t k = afterMarker; k < bodyEnd; ++k) restIsBlank = restIsBlank && isBlank(CurrentLine[k]);
+            for (std::size_t k = afterMarker; k < bodyEnd; ++k)
+                restIsBlank = restIsBlank && isBlank(CurrentLine[k]);
             if (!restIsBlank) {
                 std::string lineEnd = CurrentLine.substr(bodyEnd);
-                headerList_.push_back(CurrentLine.substr(0, afterMarker) + (lineEnd.empty() ? "\r\n" : lineEnd));
+                headerList_.push_back(CurrentLine.substr(0, afterMarker) +
+                                      (lineEnd.empty() ? "\r\n" : lineEnd));
                 SourceFile.seek(lineStart + static_cast<std::int64_t>(afterMarker));
             } else {
                 headerList_.push_back(CurrentLine);

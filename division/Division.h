@@ -11,7 +11,7 @@ namespace splintra {
 
 /// What a division run needs from its surroundings: the window, the command-line tool or a test.
 class RunHost {
-public:
+  public:
     virtual ~RunHost() = default;
     /// Sets the progress range to [0, maximum] and the position to 0.
     virtual void setProgressRange(std::int64_t maximum) = 0;
@@ -37,7 +37,7 @@ std::string summaryText(std::int64_t files);
 /// Divides an ADIF log into numbered files of at most N records, each starting with the log's
 /// header. One object serves many runs; the last run's header and names stay readable.
 class DivisionRun {
-public:
+  public:
     /// A header that has not ended within this many bytes is no ADIF header.
     static constexpr std::int64_t kMaxHeaderBytes = std::int64_t{16} << 20;
 
@@ -55,11 +55,11 @@ public:
     /// The output stem of the last run.
     const std::string& baseName() const { return stem_.baseName; }
 
-private:
+  private:
     std::int64_t divide(std::int64_t recordsPerFile, RunHost& host);
     bool captureHeader();
 
-    OutputStem stem_;                      // BaseName and Extension
+    OutputStem stem_;  // BaseName and Extension
     TextReader SourceFile;
     TextWriter PartFile;
     std::string CurrentLine;               // the header line last read

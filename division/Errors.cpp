@@ -27,7 +27,8 @@ std::string ioErrorText(int code) {
 
 EInOutError::EInOutError(int code) : std::runtime_error(ioErrorText(code)), code_(code) {}
 
-EFOpenError::EFOpenError(const std::string& path) : std::runtime_error("Cannot open file " + path) {}
+EFOpenError::EFOpenError(const std::string& path)
+    : std::runtime_error("Cannot open file " + path) {}
 
 std::string errorReportText(const std::string& message) {
     if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";

@@ -7,18 +7,18 @@ namespace splintra {
 
 /// A failed operation on a text file; the message follows the operating system's error code.
 class EInOutError : public std::runtime_error {
-public:
+  public:
     explicit EInOutError(int code);
     /// The errno value that caused the failure.
     int code() const noexcept { return code_; }
 
-private:
+  private:
     int code_;
 };
 
 /// The source cannot be opened when the run starts: "Cannot open file <path>".
 class EFOpenError : public std::runtime_error {
-public:
+  public:
     explicit EFOpenError(const std::string& path);
 };
 

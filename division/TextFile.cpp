@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <cassert>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <random>
@@ -26,7 +26,9 @@ namespace {
 
 constexpr char kEof = 0x1A;
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 
 const char* findLineEnd(const char* p, const char* end) {
     for (; p != end; ++p) {
@@ -46,7 +48,8 @@ const char* findMarkerCandidate(const char* p, const char* end) {
     for (; last - p >= 16; p += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4));
-        const int mask = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, open), _mm_cmpeq_epi8(b, close)));
+        const int mask =
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, open), _mm_cmpeq_epi8(b, close)));
         if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
     }
 #endif
@@ -66,7 +69,8 @@ bool isEorAt(const char* p) {
 
 std::size_t findMarker(std::string_view text, std::string_view marker) {
     if (marker.empty() || text.size() < marker.size()) return std::string_view::npos;
-    for (std::size_t i = text.find('<'); i != std::string_view::npos && i + marker.size() <= text.size();
+    for (std::size_t i = text.find('<');
+         i != std::string_view::npos && i + marker.size() <= text.size();
          i = text.find('<', i + 1)) {
         std::size_t k = 1;
         while (k < marker.size() && lowerAscii(text[i + k]) == marker[k]) ++k;
@@ -154,12 +158,12 @@ bool RecordScanner::finish() {
 
 // Reads and scans blocks of the file on a thread of its own, a few blocks ahead of the reader.
 class TextReader::Prefetch {
-public:
+  public:
     static constexpr int kBlocks = 4;
     static constexpr std::size_t kRefill = 2;  // free blocks that wake the reading thread
 
     struct Block {
-        int index = -1;        // -1: no block; the data has ended, or reading failed
+        int index = -1;  // -1: no block; the data has ended, or reading failed
         std::size_t size = 0;
         int error = 0;
         bool recordOpenAtEnd = false;  // with index -1: the data ended inside a record's line
@@ -204,7 +208,7 @@ public:
         if (wake) changed_.notify_all();
     }
 
-private:
+  private:
     void run() {
         RecordScanner scanner;
         for (;;) {
@@ -212,7 +216,8 @@ private:
             {
                 std::unique_lock lock(mutex_);
                 // Waking for every freed block costs more than reading a few at a time.
-                if (free_.empty()) changed_.wait(lock, [this] { return stop_ || free_.size() >= kRefill; });
+                if (free_.empty())
+                    changed_.wait(lock, [this] { return stop_ || free_.size() >= kRefill; });
                 if (stop_) return;
                 index = free_.front();
                 free_.pop_front();
@@ -266,7 +271,9 @@ TextReader::TextReader(std::size_t bufferSize)
       buf_(own_.get()),
       capacity_(std::max(bufferSize, kMinBufferSize)) {}
 
-TextReader::~TextReader() { close(); }
+TextReader::~TextReader() {
+    close();
+}
 
 void TextReader::open(const std::string& path) {
     close();
@@ -429,10 +436,11 @@ std::int64_t TextReader::copyRecords(std::int64_t n, const Sink& sink) {
                 }
             }
         } else {
-            stop = begin_ + scanner_.scan(std::string_view(buf_ + begin_, end_ - begin_), [&](std::size_t) {
-                reached = ++count == n;
-                return !reached;
-            });
+            stop = begin_ +
+                   scanner_.scan(std::string_view(buf_ + begin_, end_ - begin_), [&](std::size_t) {
+                       reached = ++count == n;
+                       return !reached;
+                   });
         }
         if (stop > begin_) sink(std::string_view(buf_ + begin_, stop - begin_));
         begin_ = stop;
@@ -446,7 +454,9 @@ TextWriter::TextWriter(std::size_t bufferSize)
     : buf_(new char[std::max<std::size_t>(bufferSize, 1)]),
       capacity_(std::max<std::size_t>(bufferSize, 1)) {}
 
-TextWriter::~TextWriter() { discard(); }
+TextWriter::~TextWriter() {
+    discard();
+}
 
 void TextWriter::create(const std::string& path) {
     discard();

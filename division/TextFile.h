@@ -14,7 +14,7 @@ namespace splintra {
 /// pieces of any size. A line ends at CR LF, a lone CR or a lone LF; a line holding the marker more
 /// than once ends once.
 class RecordScanner {
-public:
+  public:
     /// Called with the position in the piece right after each such line's end (0 when the line
     /// ended at the last byte of the previous piece, a CR); returns false to stop there.
     using Found = std::function<bool(std::size_t)>;
@@ -26,7 +26,7 @@ public:
     /// end). Starts the scanner afresh.
     bool finish();
 
-private:
+  private:
     enum class State { kSeekMarker, kSeekLineEnd, kAfterCR };
     State state_ = State::kSeekMarker;
     char carry_[4] = {};  // the stream's last bytes, where a marker may have begun
@@ -39,7 +39,7 @@ private:
 /// returned with their line ends, byte for byte. The byte 0x1A ends the data: nothing at or
 /// after it is ever returned. Every failure throws EInOutError.
 class TextReader {
-public:
+  public:
     static constexpr std::size_t kDefaultBufferSize = std::size_t{128} << 10;
     static constexpr std::size_t kMinBufferSize = 8;
 
@@ -84,7 +84,7 @@ public:
     /// such lines passed.
     std::int64_t copyRecords(std::int64_t n, const Sink& sink);
 
-private:
+  private:
     class Prefetch;
 
     bool fill();
@@ -101,9 +101,9 @@ private:
     std::int64_t base_ = 0;  // file offset of buf_[0]
     RecordScanner scanner_;  // when nothing is read ahead
     std::unique_ptr<Prefetch> prefetch_;
-    int current_ = -1;                       // the block read ahead that buf_ lies in
+    int current_ = -1;  // the block read ahead that buf_ lies in
     const std::vector<std::size_t>* recordEnds_ = nullptr;  // its record ends, scanned ahead
-    std::size_t nextRecordEnd_ = 0;          // index of the first not yet passed
+    std::size_t nextRecordEnd_ = 0;                         // index of the first not yet passed
     bool recordOpenAtEnd_ = false;
     std::int64_t size_ = 0;
     bool dataEnded_ = false;  // end of file or a 0x1A reached: nothing more comes from the file
@@ -112,7 +112,7 @@ private:
 /// Writes one output file under a temporary name in its folder, renamed to its final name
 /// only once complete. Every failure throws EInOutError and removes the temporary file.
 class TextWriter {
-public:
+  public:
     static constexpr std::size_t kDefaultBufferSize = std::size_t{64} << 10;
     /// Pieces at least this large are written without passing through the buffer.
     static constexpr std::size_t kDirectWriteSize = std::size_t{16} << 10;
@@ -134,7 +134,7 @@ public:
     void discard() noexcept;
     bool isOpen() const { return fd_ >= 0; }
 
-private:
+  private:
     void flush();
     void writeAll(const char* data, std::size_t size);
 

@@ -47,7 +47,9 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-bool holdsEor(const std::string& line) { return lower(line).find("<eor>") != std::string::npos; }
+bool holdsEor(const std::string& line) {
+    return lower(line).find("<eor>") != std::string::npos;
+}
 
 struct Expected {
     std::string header;  // empty: no "<eoh>"
@@ -67,12 +69,13 @@ Expected model(const std::string& data) {
     if (lineEnd < source.size()) lineEnd += (source.compare(lineEnd, 2, "\r\n") == 0) ? 2 : 1;
     const bool blanksOnly = source.find_first_not_of(" \t", after) >= bodyEnd;
     if (blanksOnly) return {source.substr(0, lineEnd), source.substr(lineEnd)};
-    const std::string end = bodyEnd < source.size() ? source.substr(bodyEnd, lineEnd - bodyEnd) : "\r\n";
+    const std::string end =
+        bodyEnd < source.size() ? source.substr(bodyEnd, lineEnd - bodyEnd) : "\r\n";
     return {source.substr(0, after) + end, source.substr(after)};
 }
 
 class QuietHost : public splintra::RunHost {
-public:
+  public:
     void setProgressRange(std::int64_t) override {}
     void setProgressPosition(std::int64_t) override {}
     void setProgressVisible(bool) override {}
@@ -114,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::string data(reinterpret_cast<const char*>(bytes) + 2, size - 2);
 
     const std::string& dir = workDir();
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) std::filesystem::remove(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        std::filesystem::remove(entry.path());
     const std::string source = dir + "/LOG.adi";
     {
         std::ofstream out(source, std::ios::binary);
@@ -128,14 +132,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     const Expected expected = model(data);
     if (expected.header.empty()) {
-        check(files == 0 && host.errors == std::vector<std::string>{splintra::kNoHeaderEndText}, "no <eoh>");
+        check(files == 0 && host.errors == std::vector<std::string>{splintra::kNoHeaderEndText},
+              "no <eoh>");
         return 0;
     }
     if (expected.body.empty()) {
-        check(files == 0 && host.errors == std::vector<std::string>{splintra::kNoRecordsText}, "no records");
+        check(files == 0 && host.errors == std::vector<std::string>{splintra::kNoRecordsText},
+              "no records");
         return 0;
     }
-    // Where the files must end: after the line of every N-th record end, lines as the source has them.
+    // Where the files must end: after the line of every N-th record end, lines as the source has
+    // them.
     std::vector<std::string> parts(1);
     std::int64_t count = 0;
     for (const auto& line : lines(expected.body)) {
@@ -147,7 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
     if (parts.back().empty()) parts.pop_back();
 
-    check(host.errors.empty() && files == static_cast<std::int64_t>(parts.size()), "number of files");
+    check(host.errors.empty() && files == static_cast<std::int64_t>(parts.size()),
+          "number of files");
     check(n > 0 || files == 1, "N <= 0 gives one file");
 
     std::string joined;
@@ -168,6 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         joined += records;
     }
     check(joined == expected.body, "outputs put together give back the source");
-    check(std::distance(std::filesystem::directory_iterator(dir), {}) == files + 1, "no stray files");
+    check(std::distance(std::filesystem::directory_iterator(dir), {}) == files + 1,
+          "no stray files");
     return 0;
 }

@@ -1,16 +1,14 @@
-#include "Division.h"
-
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
-#include <sched.h>
-
 #include <fstream>
 #include <limits>
 
+#include "Division.h"
 #include "Errors.h"
 #include "TestSupport.h"
 
@@ -33,13 +31,15 @@ std::string records(int count, const std::string& lineEnd = "\r\n", int first = 
 
 /// A source in a fresh folder, divided by a run with a small buffer.
 class DivisionTest : public testing::Test {
-protected:
-    std::int64_t divide(const std::string& content, std::int64_t n, const std::string& name = "CONTEST.ADI") {
+  protected:
+    std::int64_t divide(const std::string& content, std::int64_t n,
+                        const std::string& name = "CONTEST.ADI") {
         source = dir.file(name);
         writeFile(source, content);
         return run.run(source, n, host);
     }
-    std::string output(int number, const std::string& name = "CONTEST", const std::string& ext = ".adi") {
+    std::string output(int number, const std::string& name = "CONTEST",
+                       const std::string& ext = ".adi") {
         return readFile(dir.file(name + "_" + std::to_string(number) + ext));
     }
     std::set<std::string> files() { return test::listFolder(dir.path()); }
@@ -53,18 +53,21 @@ protected:
 TEST_F(DivisionTest, SplitsIntoFilesOfNRecordsEachWithTheHeader) {
     const std::string body = records(2500);
     EXPECT_EQ(divide(kHeader + body, 1000), 3);
-    EXPECT_EQ(files(), (std::set<std::string>{"CONTEST.ADI", "CONTEST_1.adi", "CONTEST_2.adi", "CONTEST_3.adi"}));
+    EXPECT_EQ(files(), (std::set<std::string>{"CONTEST.ADI", "CONTEST_1.adi", "CONTEST_2.adi",
+                                              "CONTEST_3.adi"}));
     EXPECT_EQ(output(1), kHeader + records(1000));
     EXPECT_EQ(output(2), kHeader + records(1000, "\r\n", 1001));
     EXPECT_EQ(output(3), kHeader + records(500, "\r\n", 2001));
-    EXPECT_EQ(host.information, std::vector<std::string>{"Information: ADIF file is divided for 3 files"});
+    EXPECT_EQ(host.information,
+              std::vector<std::string>{"Information: ADIF file is divided for 3 files"});
     EXPECT_TRUE(host.errors.empty());
     EXPECT_EQ(host.maximum, static_cast<std::int64_t>(kHeader.size() + body.size()));
     EXPECT_EQ(host.position, static_cast<std::int64_t>(body.size()));
     EXPECT_FALSE(host.visible);
     EXPECT_GT(host.pumps, 0);
     EXPECT_EQ(readFile(source), kHeader + body);
-    EXPECT_EQ(run.headerList(), (std::vector<std::string>{"Test log\r\n", "<ADIF_VER:5>3.1.4\r\n", "<EOH>\r\n"}));
+    EXPECT_EQ(run.headerList(),
+              (std::vector<std::string>{"Test log\r\n", "<ADIF_VER:5>3.1.4\r\n", "<EOH>\r\n"}));
 }
 
 TEST_F(DivisionTest, AnythingAfterTheLastFullFileMakesOneMore) {
@@ -89,9 +92,18 @@ TEST_F(DivisionTest, KeepsEveryLineEndAsItStands) {
     const Case cases[] = {
         {"LfOnly", "h\n<eoh>\n", "a<eor>\nb<eor>\nc<eor>\n", {"a<eor>\nb<eor>\n", "c<eor>\n"}},
         {"CrOnly", "h\r<eoh>\r", "a<eor>\rb<eor>\rc<eor>\r", {"a<eor>\rb<eor>\r", "c<eor>\r"}},
-        {"Mixed", "h\r\n<eoh>\n", "a\r\n<eor>\rb\n<eor>\r\nc<eor>", {"a\r\n<eor>\rb\n<eor>\r\n", "c<eor>"}},
-        {"MultiLineField", "<eoh>\r\n", "<NOTES:7>x\r\ny\rz <eor>\r\n<eor>\n", {"<NOTES:7>x\r\ny\rz <eor>\r\n<eor>\n"}},
-        {"LfCr", "h\n<eoh>\n", "a<eor>\n\rb<eor>\n\rc<eor>\n", {"a<eor>\n\rb<eor>\n", "\rc<eor>\n"}},
+        {"Mixed",
+         "h\r\n<eoh>\n",
+         "a\r\n<eor>\rb\n<eor>\r\nc<eor>",
+         {"a\r\n<eor>\rb\n<eor>\r\n", "c<eor>"}},
+        {"MultiLineField",
+         "<eoh>\r\n",
+         "<NOTES:7>x\r\ny\rz <eor>\r\n<eor>\n",
+         {"<NOTES:7>x\r\ny\rz <eor>\r\n<eor>\n"}},
+        {"LfCr",
+         "h\n<eoh>\n",
+         "a<eor>\n\rb<eor>\n\rc<eor>\n",
+         {"a<eor>\n\rb<eor>\n", "\rc<eor>\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,7 +131,11 @@ TEST_F(DivisionTest, ExpectedConditionsAreReportedAndWriteNothing) {
         {"Empty", "", kNoHeaderEndText, {""}},
         {"HeaderEndOnLastLine", "h\r\n<eoh>", kNoRecordsText, {"h\r\n", "<eoh>"}},
         {"HeaderEndThenLineEnd", "h\r\n<eoh>  \r\n", kNoRecordsText, {"h\r\n", "<eoh>  \r\n"}},
-        {"HeaderEndThenEofByte", "h\n<eoh>\n\x1A" "a<eor>\n", kNoRecordsText, {"h\n", "<eoh>\n"}},
+        {"HeaderEndThenEofByte",
+         "h\n<eoh>\n\x1A"
+         "a<eor>\n",
+         kNoRecordsText,
+         {"h\n", "<eoh>\n"}},
         {"HeaderEndAfterEofByte", "h\n\x1A<eoh>\na<eor>\n", kNoHeaderEndText, {"h\n"}},
     };
     for (const Case& c : cases) {
@@ -146,8 +162,9 @@ TEST_F(DivisionTest, SourcesThatCannotBeOpened) {
     const int before = test::openDescriptors();
     std::filesystem::create_directory(dir.file("folder.adi"));
     ASSERT_EQ(::mkfifo(dir.file("fifo.adi").c_str(), 0600), 0);
-    for (const std::string& path : {dir.file("missing.adi"), dir.file("folder.adi"), dir.file("fifo.adi"),
-                                    std::string("   "), std::string("/dev/zero")}) {
+    for (const std::string& path :
+         {dir.file("missing.adi"), dir.file("folder.adi"), dir.file("fifo.adi"), std::string("   "),
+          std::string("/dev/zero")}) {
         SCOPED_TRACE(path);
         try {
             run.run(path, 1000, host);
@@ -167,7 +184,8 @@ TEST_F(DivisionTest, AnEofByteEndsTheSource) {
 }
 
 TEST_F(DivisionTest, ZeroOrLessPutsAllRecordsInOneFile) {
-    const std::string multiLine = "<call:2>AB\r\n<band:3>20m\r\n<eor>\r\n\r\n<call:2>CD\r\n<eor>\r\n";
+    const std::string multiLine =
+        "<call:2>AB\r\n<band:3>20m\r\n<eor>\r\n\r\n<call:2>CD\r\n<eor>\r\n";
     for (std::int64_t n : {std::int64_t{0}, std::int64_t{-1}, std::int64_t{-2147483648LL}}) {
         EXPECT_EQ(divide(kHeader + records(5), n), 1) << n;
         EXPECT_EQ(divide(kHeader + multiLine, n), 1) << n;
@@ -202,9 +220,13 @@ TEST_F(DivisionTest, ARecordSharingTheHeaderEndLineIsCopiedOnce) {
         std::vector<std::string> parts;
     };
     const Case cases[] = {
-        {"Split", "WSJT-X<eoh><call:2>AB<eor>\r\n<call:2>CD<eor>\r\n", "WSJT-X<eoh>\r\n",
+        {"Split",
+         "WSJT-X<eoh><call:2>AB<eor>\r\n<call:2>CD<eor>\r\n",
+         "WSJT-X<eoh>\r\n",
          {"<call:2>AB<eor>\r\n", "<call:2>CD<eor>\r\n"}},
-        {"SplitKeepsLineEnd", "h<EOH> <call:2>AB<eor>\n<call:2>CD<eor>\n", "h<EOH>\n",
+        {"SplitKeepsLineEnd",
+         "h<EOH> <call:2>AB<eor>\n<call:2>CD<eor>\n",
+         "h<EOH>\n",
          {" <call:2>AB<eor>\n", "<call:2>CD<eor>\n"}},
         {"SplitWithoutLineEnd", "h<eoh><call:2>AB<eor>", "h<eoh>\r\n", {"<call:2>AB<eor>"}},
         {"OnlyBlanksFollow", "h<eoh> \t\r\na<eor>\r\n", "h<eoh> \t\r\n", {"a<eor>\r\n"}},
@@ -212,7 +234,8 @@ TEST_F(DivisionTest, ARecordSharingTheHeaderEndLineIsCopiedOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(divide(c.content, 1, c.name + std::string(".adi")), static_cast<std::int64_t>(c.parts.size()));
+        ASSERT_EQ(divide(c.content, 1, c.name + std::string(".adi")),
+                  static_cast<std::int64_t>(c.parts.size()));
         for (std::size_t i = 0; i < c.parts.size(); ++i)
             EXPECT_EQ(output(static_cast<int>(i + 1), c.name), c.header + c.parts[i]);
     }
@@ -243,7 +266,7 @@ TEST_F(DivisionTest, AWrongFileGivesUpAfterTheHeaderLimit) {
 // A failure in the middle leaves the files finished before it, no temporary file, no open file,
 // the source as it was, the progress hidden, and the next run working.
 class FailureTest : public DivisionTest {
-protected:
+  protected:
     void expectCleanFailure(const std::string& content, const std::string& message,
                             const std::set<std::string>& left, const std::function<void()>& setUp) {
         source = dir.file("CONTEST.ADI");
@@ -266,7 +289,8 @@ protected:
 
 TEST_F(FailureTest, OutputNameTakenByAFolder) {
     const std::string content = kHeader + records(3);
-    expectCleanFailure(content, "File access denied", {"CONTEST.ADI", "CONTEST_1.adi", "CONTEST_2.adi"},
+    expectCleanFailure(content, "File access denied",
+                       {"CONTEST.ADI", "CONTEST_1.adi", "CONTEST_2.adi"},
                        [&] { std::filesystem::create_directory(dir.file("CONTEST_2.adi")); });
     EXPECT_EQ(output(1), kHeader + records(1));
     std::filesystem::remove(dir.file("CONTEST_2.adi"));
@@ -277,6 +301,24 @@ TEST_F(DivisionTest, ADotInAFolderNameKeepsOutputBesideTheSource) {
     std::filesystem::create_directory(dir.file("LOG.D"));
     EXPECT_EQ(divide(kHeader + records(1), 1, "LOG.D/X"), 1);
     EXPECT_EQ(test::listFolder(dir.file("LOG.D")), (std::set<std::string>{"X", "X_1"}));
+}
+
+// The system's answer to a name it cannot take is reported, never a shortened name used.
+TEST_F(FailureTest, OutputNameTooLong) {
+    const std::string name = std::string(250, 'L') + ".adi";  // the source's own name fits
+    const std::string content = kHeader + records(2);
+    source = dir.file(name);
+    writeFile(source, content);
+    const int before = test::openDescriptors();
+    try {
+        run.run(source, 1, host);
+        ADD_FAILURE() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.what(), std::string("Invalid filename"));
+    }
+    EXPECT_EQ(test::openDescriptors(), before);
+    EXPECT_EQ(files(), std::set<std::string>{name});
+    EXPECT_EQ(readFile(source), content);
 }
 
 TEST_F(FailureTest, FileSizeLimitReachedMidFile) {
@@ -316,7 +358,8 @@ int inPrivateMounts(const std::function<int()>& body) {
     const pid_t child = ::fork();
     if (child < 0) return 77;
     if (child == 0) {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
             ::_exit(77);
         int result = 3;
         try {
@@ -341,7 +384,8 @@ TEST_F(FailureTest, DiskFullMidRun) {
         } catch (const EInOutError& e) {
             const bool ok = std::string(e.what()) == "I/O error 28" &&
                             files() == std::set<std::string>{"CONTEST.ADI", "CONTEST_1.adi"} &&
-                            output(1) == kHeader + records(1000) && readFile(source) == content && !host.visible;
+                            output(1) == kHeader + records(1000) && readFile(source) == content &&
+                            !host.visible;
             return ok ? 0 : 2;
         }
     });
@@ -359,14 +403,17 @@ TEST_F(FailureTest, ReadOnlyFolder) {
             run.run(source, 1, host);
             return 1;
         } catch (const EInOutError& e) {
-            return std::string(e.what()) == "File access denied" && files() == std::set<std::string>{"CONTEST.ADI"} &&
+            return std::string(e.what()) == "File access denied" &&
+                           files() == std::set<std::string>{"CONTEST.ADI"} &&
                            readFile(source) == content
-                       ? 0 : 2;
+                       ? 0
+                       : 2;
         }
     };
     int result = inPrivateMounts([&] {
         if (::mount(dir.path().c_str(), dir.path().c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-            ::mount(nullptr, dir.path().c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            ::mount(nullptr, dir.path().c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                    nullptr) != 0)
             return 77;
         return attempt();
     });
@@ -412,7 +459,8 @@ TEST_F(DivisionTest, ASourceThatShrinksOrGrowsMidRun) {
         ASSERT_GE(files, 1);
         std::string joined;
         for (std::int64_t i = 1; i <= files; ++i)
-            joined += readFile(here.file("LOG_" + std::to_string(i) + ".adi")).substr(kHeader.size());
+            joined +=
+                readFile(here.file("LOG_" + std::to_string(i) + ".adi")).substr(kHeader.size());
         if (grow) {
             EXPECT_EQ(joined, body + added);
         } else {
@@ -429,12 +477,16 @@ TEST(ProgressTest, MapsSixtyFourBitSizesOntoTheBar) {
     const struct {
         std::int64_t position, maximum;
         int steps;
-    } cases[] = {{0, 0, 10000}, {5, 0, 10000}, {-1, 100, 10000}, {50, 100, 10000}, {100, 100, 10000},
-                 {150, 100, 10000}, {kMax / 2, kMax, 10000}, {kMax - 1, kMax, 10000}, {kMax, kMax, 10000},
-                 {std::int64_t{5} << 32, std::int64_t{10} << 32, 100}, {1, kMax, 10000}};
+    } cases[] = {{0, 0, 10000},           {5, 0, 10000},
+                 {-1, 100, 10000},        {50, 100, 10000},
+                 {100, 100, 10000},       {150, 100, 10000},
+                 {kMax / 2, kMax, 10000}, {kMax - 1, kMax, 10000},
+                 {kMax, kMax, 10000},     {std::int64_t{5} << 32, std::int64_t{10} << 32, 100},
+                 {1, kMax, 10000}};
     const int expected[] = {0, 0, 0, 5000, 10000, 10000, 4999, 9999, 10000, 50, 0};
     for (std::size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(scaleProgress(cases[i].position, cases[i].maximum, cases[i].steps), expected[i]) << i;
+        EXPECT_EQ(scaleProgress(cases[i].position, cases[i].maximum, cases[i].steps), expected[i])
+            << i;
 }
 
 }  // namespace

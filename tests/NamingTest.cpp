@@ -1,6 +1,6 @@
-#include "Naming.h"
-
 #include <gtest/gtest.h>
+
+#include "Naming.h"
 
 namespace splintra {
 namespace {
@@ -17,10 +17,10 @@ TEST(NamingTest, OutputNamesFromSourcePaths) {
         {"LOG.TXT", "LOG_1.txt", "LOG_2.txt"},
         {"/logs/LOG.ADIF", "/logs/LOG.ADIF_1", "/logs/LOG.ADIF_2"},
         {"/logs/noext", "/logs/noext_1", "/logs/noext_2"},
-        {"/log.d/x", "/log.d/x_1", "/log.d/x_2"},    // a dot in a folder is no extension
+        {"/log.d/x", "/log.d/x_1", "/log.d/x_2"},  // a dot in a folder is no extension
         {"/log.d/xy", "/log.d/xy_1", "/log.d/xy_2"},
         {"/lo.g/", "/lo.g/_1", "/lo.g/_2"},
-        {"a.b", "a.b_1", "a.b_2"},                   // too short to have one
+        {"a.b", "a.b_1", "a.b_2"},  // too short to have one
         {".ab", ".ab_1", ".ab_2"},
         {".abc", "_1.abc", "_2.abc"},
         {"x.A1Z", "x_1.a1z", "x_2.a1z"},

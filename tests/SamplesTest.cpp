@@ -68,7 +68,7 @@ CommandResult runCommand(const std::string& command) {
 }
 
 class SamplesTest : public testing::TestWithParam<std::int64_t> {
-protected:
+  protected:
     void SetUp() override {
         if (samples().empty()) GTEST_SKIP() << "no samples in " << SPLINTRA_SAMPLES_DIR;
     }
@@ -95,12 +95,14 @@ TEST_P(SamplesTest, OutputsPutTogetherGiveBackTheSource) {
             continue;
         }
         const std::size_t headerEnd = content.find_first_of("\r\n", marker);
-        const std::size_t bodyStart = headerEnd + (content.compare(headerEnd, 2, "\r\n") == 0 ? 2 : 1);
+        const std::size_t bodyStart =
+            headerEnd + (content.compare(headerEnd, 2, "\r\n") == 0 ? 2 : 1);
         const std::string header = content.substr(0, bodyStart);
         const std::string body = content.substr(bodyStart, content.find('\x1A') - bodyStart);
 
         ASSERT_GE(files, 1);
-        EXPECT_EQ(host.information, std::vector<std::string>{std::string(kSummaryCaption) + ": " + summaryText(files)});
+        EXPECT_EQ(host.information, std::vector<std::string>{std::string(kSummaryCaption) + ": " +
+                                                             summaryText(files)});
         std::string joined;
         const std::string stem = source.substr(0, source.size() - 4);
         for (std::int64_t i = 1; i <= files; ++i) {
@@ -128,10 +130,12 @@ TEST(SplitToolTest, DividesRealLogsAndReportsLikeTheWindow) {
     const auto all = samples();
     if (all.empty()) GTEST_SKIP() << "no samples in " << SPLINTRA_SAMPLES_DIR;
     ScopedTempDir dir;
-    for (const auto& sample : all) std::filesystem::copy_file(sample, dir.file(sample.filename().string()));
+    for (const auto& sample : all)
+        std::filesystem::copy_file(sample, dir.file(sample.filename().string()));
     const std::string tool = std::string("'") + SPLINTRA_SPLIT + "' ";
 
-    CommandResult r = runCommand("cd '" + dir.path() + "' && " + tool + "-n 500 hrd-wsjtx-EI3CTB.adi");
+    CommandResult r =
+        runCommand("cd '" + dir.path() + "' && " + tool + "-n 500 hrd-wsjtx-EI3CTB.adi");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "ADIF file is divided for 30 files\n");
     EXPECT_TRUE(std::filesystem::exists(dir.file("hrd-wsjtx-EI3CTB_30.adi")));
@@ -164,7 +168,8 @@ TEST(SplitToolTest, FailuresAndUsage) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, std::string(kNoSourceText) + "\n");
 
-    for (const char* args : {"", "-n 12x a.adi", "-n '' a.adi", "-n 99999999999 a.adi", "--bogus a.adi", "a b"}) {
+    for (const char* args :
+         {"", "-n 12x a.adi", "-n '' a.adi", "-n 99999999999 a.adi", "--bogus a.adi", "a b"}) {
         r = runCommand(tool + args);
         EXPECT_EQ(r.exitCode, 2) << args << ": " << r.out;
     }

@@ -19,9 +19,10 @@ namespace splintra::test {
 
 /// A fresh folder for one test, removed with everything in it afterwards.
 class ScopedTempDir {
-public:
+  public:
     ScopedTempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "splintra-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "splintra-test-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
     }
     ~ScopedTempDir() {
@@ -36,7 +37,7 @@ public:
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -70,7 +71,7 @@ inline int openDescriptors() {
 
 /// Records what a run shows, for checking afterwards.
 class RecordingHost : public RunHost {
-public:
+  public:
     void setProgressRange(std::int64_t max) override {
         maximum = max;
         position = 0;

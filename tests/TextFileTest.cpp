@@ -1,11 +1,10 @@
-#include "TextFile.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
 #include "Errors.h"
 #include "TestSupport.h"
+#include "TextFile.h"
 
 namespace splintra {
 namespace {
@@ -28,34 +27,41 @@ TEST_P(ReadLineTest, GivesLinesWithTheirEnds) {
     ScopedTempDir dir;
     test::writeFile(dir.file("in"), c.bytes);
     for (const bool ahead : {false, true})
-    for (std::size_t bufferSize : kBufferSizes) {
-        SCOPED_TRACE(testing::Message() << bufferSize << (ahead ? " read ahead" : ""));
-        TextReader reader(bufferSize);
-        reader.open(dir.file("in"));
-        if (ahead) reader.readAhead();
-        std::vector<std::string> lines;
-        while (!reader.atEnd()) lines.push_back(reader.readLine());
-        EXPECT_EQ(lines, c.lines);
-        EXPECT_EQ(reader.readLine(), "");  // past the end: empty, no failure
-    }
+        for (std::size_t bufferSize : kBufferSizes) {
+            SCOPED_TRACE(testing::Message() << bufferSize << (ahead ? " read ahead" : ""));
+            TextReader reader(bufferSize);
+            reader.open(dir.file("in"));
+            if (ahead) reader.readAhead();
+            std::vector<std::string> lines;
+            while (!reader.atEnd()) lines.push_back(reader.readLine());
+            EXPECT_EQ(lines, c.lines);
+            EXPECT_EQ(reader.readLine(), "");  // past the end: empty, no failure
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ByteSequences, ReadLineTest,
     testing::Values(
-        LinesCase{"Empty", "", {}},
-        LinesCase{"CrLf", "ab\r\ncd\r\n", {"ab\r\n", "cd\r\n"}},
+        LinesCase{"Empty", "", {}}, LinesCase{"CrLf", "ab\r\ncd\r\n", {"ab\r\n", "cd\r\n"}},
         LinesCase{"LoneCr", "ab\rcd\r", {"ab\r", "cd\r"}},
         LinesCase{"LoneLf", "ab\ncd\n", {"ab\n", "cd\n"}},
         LinesCase{"LfCrIsTwoEnds", "ab\n\rcd", {"ab\n", "\r", "cd"}},
         LinesCase{"CrCrLf", "ab\r\r\ncd", {"ab\r", "\r\n", "cd"}},
         LinesCase{"LastLineWithoutEnd", "ab\r\ncd", {"ab\r\n", "cd"}},
-        LinesCase{"LongLineAcrossBuffers", "0123456789abcdefghij\r\nx", {"0123456789abcdefghij\r\n", "x"}},
+        LinesCase{"LongLineAcrossBuffers",
+                  "0123456789abcdefghij\r\nx",
+                  {"0123456789abcdefghij\r\n", "x"}},
         LinesCase{"CrLfAcrossBuffer", "1234567\r\n8", {"1234567\r\n", "8"}},
         LinesCase{"NulKept", std::string("a\0b\r\n", 5), {std::string("a\0b\r\n", 5)}},
-        LinesCase{"EofByteEndsData", "ab\r\ncd\x1A" "ef\r\n", {"ab\r\n", "cd"}},
+        LinesCase{"EofByteEndsData",
+                  "ab\r\ncd\x1A"
+                  "ef\r\n",
+                  {"ab\r\n", "cd"}},
         LinesCase{"EofByteAfterCr", "abcdefg\r\x1A\n", {"abcdefg\r"}},
-        LinesCase{"EofByteFirst", "\x1A" "ab", {}},
+        LinesCase{"EofByteFirst",
+                  "\x1A"
+                  "ab",
+                  {}},
         LinesCase{"EofByteLate", std::string(20, 'x') + "\n\x1A", {std::string(20, 'x') + "\n"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -85,24 +91,24 @@ TEST_P(CopyRecordsTest, StopsAfterTheLineOfTheNthMarker) {
     ScopedTempDir dir;
     test::writeFile(dir.file("in"), c.bytes);
     for (const bool ahead : {false, true})
-    for (std::size_t bufferSize : kBufferSizes) {
-        SCOPED_TRACE(testing::Message() << bufferSize << (ahead ? " read ahead" : ""));
-        TextReader reader(bufferSize);
-        reader.open(dir.file("in"));
-        if (ahead) reader.readAhead();
-        std::string copied;
-        std::int64_t counted = reader.copyRecords(c.n, [&](std::string_view s) {
-            EXPECT_FALSE(s.empty());
-            EXPECT_LE(s.size(), bufferSize + 4);  // a marker's start carried over
-            copied.append(s);
-        });
-        EXPECT_EQ(counted, c.counted);
-        EXPECT_EQ(copied, c.copied);
-        // Whatever is left comes next, byte for byte.
-        std::string rest;
-        reader.copyRecords(0, [&](std::string_view s) { rest.append(s); });
-        EXPECT_EQ(copied + rest, c.bytes.substr(0, c.bytes.find('\x1A')));
-    }
+        for (std::size_t bufferSize : kBufferSizes) {
+            SCOPED_TRACE(testing::Message() << bufferSize << (ahead ? " read ahead" : ""));
+            TextReader reader(bufferSize);
+            reader.open(dir.file("in"));
+            if (ahead) reader.readAhead();
+            std::string copied;
+            std::int64_t counted = reader.copyRecords(c.n, [&](std::string_view s) {
+                EXPECT_FALSE(s.empty());
+                EXPECT_LE(s.size(), bufferSize + 4);  // a marker's start carried over
+                copied.append(s);
+            });
+            EXPECT_EQ(counted, c.counted);
+            EXPECT_EQ(copied, c.copied);
+            // Whatever is left comes next, byte for byte.
+            std::string rest;
+            reader.copyRecords(0, [&](std::string_view s) { rest.append(s); });
+            EXPECT_EQ(copied + rest, c.bytes.substr(0, c.bytes.find('\x1A')));
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -110,8 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CopyCase{"OnePerLine", "a<eor>\r\nb<eor>\r\nc<eor>\r\n", 2, 2, "a<eor>\r\nb<eor>\r\n"},
         CopyCase{"AnyCase", "a<EoR>\nb<eOr>\nc\n", 2, 2, "a<EoR>\nb<eOr>\n"},
-        CopyCase{"MultiLineRecord", "<call:2>AB\n<eor>\n\n<call:2>CD\n<EOR>\n", 1, 1, "<call:2>AB\n<eor>\n"},
-        CopyCase{"TwoMarkersCountOnce", "a<eor><eor>\nb<eor>\nc<eor>\n", 2, 2, "a<eor><eor>\nb<eor>\n"},
+        CopyCase{"MultiLineRecord", "<call:2>AB\n<eor>\n\n<call:2>CD\n<EOR>\n", 1, 1,
+                 "<call:2>AB\n<eor>\n"},
+        CopyCase{"TwoMarkersCountOnce", "a<eor><eor>\nb<eor>\nc<eor>\n", 2, 2,
+                 "a<eor><eor>\nb<eor>\n"},
         CopyCase{"CrLfKeptWhole", "a<eor>\r\nb", 1, 1, "a<eor>\r\n"},
         CopyCase{"LoneCrEndsLine", "a<eor>\rb<eor>\r", 1, 1, "a<eor>\r"},
         CopyCase{"LfCrSplits", "a<eor>\n\rb", 1, 1, "a<eor>\n"},
@@ -121,8 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
         CopyCase{"NegativeMeansAll", "a<eor>\nb<eor>\n", -1, 2, "a<eor>\nb<eor>\n"},
         CopyCase{"EofByteStops", "a<eor>\nb<e\x1Aor>\n", 5, 1, "a<eor>\nb<e"},
         CopyCase{"MarkerAcrossBuffers", "1234567<eor>\n12<eor>\n", 1, 1, "1234567<eor>\n"},
-        CopyCase{"LongRecordLine", std::string(50, 'y') + "<eor>" + std::string(50, 'z') + "\r\nq", 1, 1,
-                 std::string(50, 'y') + "<eor>" + std::string(50, 'z') + "\r\n"}),
+        CopyCase{"LongRecordLine", std::string(50, 'y') + "<eor>" + std::string(50, 'z') + "\r\nq",
+                 1, 1, std::string(50, 'y') + "<eor>" + std::string(50, 'z') + "\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FindMarkerTest, MatchesAnyLetterCaseOnly) {
@@ -196,14 +204,15 @@ TEST(TextWriterTest, NewFileModeFollowsTheUmask) {
 
 TEST(ErrorTextTest, FollowsTheErrorCode) {
     const std::pair<int, const char*> cases[] = {
-        {ENOENT, "File not found"},        {ENOTDIR, "Invalid filename"},
+        {ENOENT, "File not found"},         {ENOTDIR, "Invalid filename"},
         {ENAMETOOLONG, "Invalid filename"}, {EINVAL, "Invalid filename"},
-        {EMFILE, "Too many open files"},   {ENFILE, "Too many open files"},
-        {EACCES, "File access denied"},    {EPERM, "File access denied"},
-        {EISDIR, "File access denied"},    {EROFS, "File access denied"},
-        {ENOSPC, "I/O error 28"},          {EFBIG, "I/O error 27"},
+        {EMFILE, "Too many open files"},    {ENFILE, "Too many open files"},
+        {EACCES, "File access denied"},     {EPERM, "File access denied"},
+        {EISDIR, "File access denied"},     {EROFS, "File access denied"},
+        {ENOSPC, "I/O error 28"},           {EFBIG, "I/O error 27"},
     };
-    for (const auto& [code, text] : cases) EXPECT_EQ(EInOutError(code).what(), std::string(text)) << code;
+    for (const auto& [code, text] : cases)
+        EXPECT_EQ(EInOutError(code).what(), std::string(text)) << code;
 }
 
 TEST(ErrorTextTest, ReportAddsAFullStopAfterBytesAboveIt) {
@@ -218,7 +227,8 @@ TEST(ErrorTextTest, ReportAddsAFullStopAfterBytesAboveIt) {
         {"caf\xC3\xA9", "caf\xC3\xA9."},
         {"", ""},
     };
-    for (const auto& [message, shown] : cases) EXPECT_EQ(errorReportText(message), shown) << message;
+    for (const auto& [message, shown] : cases)
+        EXPECT_EQ(errorReportText(message), shown) << message;
 }
 
 }  // namespace

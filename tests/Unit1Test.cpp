@@ -9,8 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMimeData>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QTest>
@@ -29,7 +29,8 @@ const std::string kHeader = "Test log\r\n<EOH>\r\n";
 
 std::string records(int count) {
     std::string text;
-    for (int i = 1; i <= count; ++i) text += "<CALL:4>Q" + std::to_string(1000 + i).substr(1) + " <EOR>\r\n";
+    for (int i = 1; i <= count; ++i)
+        text += "<CALL:4>Q" + std::to_string(1000 + i).substr(1) + " <EOR>\r\n";
     return text;
 }
 
@@ -68,14 +69,16 @@ struct Recorder {
     }
 };
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 }  // namespace
 
 class Unit1Test : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void defaults();
     void controls_data();
     void controls();
@@ -116,10 +119,12 @@ void Unit1Test::defaults() {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.Edit1->setFocus();
-    const QWidget* expected[] = {form.Button1, form.Button2, form.Button3, form.Button4, form.SpinEdit1};
+    const QWidget* expected[] = {form.Button1, form.Button2, form.Button3, form.Button4,
+                                 form.SpinEdit1};
     for (const QWidget* next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QVERIFY2(QApplication::focusWidget() == next || QApplication::focusWidget()->parentWidget() == next,
+        QVERIFY2(QApplication::focusWidget() == next ||
+                     QApplication::focusWidget()->parentWidget() == next,
                  qPrintable(next->objectName()));
     }
 }
@@ -159,12 +164,15 @@ void Unit1Test::controls() {
         // The caption fits: Label2 in two lines, Label1 in one; the last line's letters (none of
         // them with a descender) need only its ascent.
         const QFontMetrics fm = label->fontMetrics();
-        const QRect needed = fm.boundingRect(QRect(0, 0, label->width(), 1000), Qt::TextWordWrap, label->text());
+        const QRect needed =
+            fm.boundingRect(QRect(0, 0, label->width(), 1000), Qt::TextWordWrap, label->text());
         const int lines = (needed.height() + fm.leading()) / fm.lineSpacing();
         QCOMPARE(lines, name == QLatin1String("Label2") ? 2 : 1);
         QVERIFY(needed.width() <= label->width());
-        QVERIFY2((lines - 1) * fm.lineSpacing() + fm.ascent() <= label->height(),
-                 qPrintable(QStringLiteral("needs %1 px").arg((lines - 1) * fm.lineSpacing() + fm.ascent())));
+        QVERIFY2(
+            (lines - 1) * fm.lineSpacing() + fm.ascent() <= label->height(),
+            qPrintable(
+                QStringLiteral("needs %1 px").arg((lines - 1) * fm.lineSpacing() + fm.ascent())));
     } else {
         QCOMPARE(widget->geometry(), geometry);
     }
@@ -209,15 +217,24 @@ void Unit1Test::spinKeys_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("after");
     QTest::addColumn<bool>("beeps");
-    QTest::newRow("digit") << int(Qt::Key_5) << "5" << "10005" << false;
-    QTest::newRow("minus") << int(Qt::Key_Minus) << "-" << "1000-" << false;
-    QTest::newRow("plus") << int(Qt::Key_Plus) << "+" << "1000+" << false;
-    QTest::newRow("decimal point") << int(Qt::Key_Period) << "." << "1000." << false;
-    QTest::newRow("letter") << int(Qt::Key_A) << "a" << "1000" << true;
-    QTest::newRow("blank") << int(Qt::Key_Space) << " " << "1000" << true;
-    QTest::newRow("dollar") << int(Qt::Key_Dollar) << "$" << "1000" << true;
-    QTest::newRow("enter") << int(Qt::Key_Return) << "\r" << "1000" << true;
-    QTest::newRow("backspace") << int(Qt::Key_Backspace) << "\b" << "100" << false;
+    QTest::newRow("digit") << int(Qt::Key_5) << "5"
+                           << "10005" << false;
+    QTest::newRow("minus") << int(Qt::Key_Minus) << "-"
+                           << "1000-" << false;
+    QTest::newRow("plus") << int(Qt::Key_Plus) << "+"
+                          << "1000+" << false;
+    QTest::newRow("decimal point") << int(Qt::Key_Period) << "."
+                                   << "1000." << false;
+    QTest::newRow("letter") << int(Qt::Key_A) << "a"
+                            << "1000" << true;
+    QTest::newRow("blank") << int(Qt::Key_Space) << " "
+                           << "1000" << true;
+    QTest::newRow("dollar") << int(Qt::Key_Dollar) << "$"
+                            << "1000" << true;
+    QTest::newRow("enter") << int(Qt::Key_Return) << "\r"
+                           << "1000" << true;
+    QTest::newRow("backspace") << int(Qt::Key_Backspace) << "\b"
+                               << "100" << false;
 }
 
 void Unit1Test::spinKeys() {
@@ -256,7 +273,8 @@ void Unit1Test::spinStepsAndPaste() {
     QCOMPARE(form.SpinEdit1->Text(), QStringLiteral("17"));
 
     QApplication::clipboard()->setText(QStringLiteral("x y"));
-    if (QApplication::clipboard()->text() != QStringLiteral("x y")) QSKIP("no clipboard on this platform");
+    if (QApplication::clipboard()->text() != QStringLiteral("x y"))
+        QSKIP("no clipboard on this platform");
     form.SpinEdit1->setText(QString());
     QTest::keyClick(form.SpinEdit1, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(form.SpinEdit1->Text(), QStringLiteral("x y"));
@@ -276,7 +294,8 @@ void Unit1Test::startDividesAndReports() {
     form.Edit1->setText(qs(source));
     form.SpinEdit1->setText(QStringLiteral("10"));
     QTest::mouseClick(form.Button4, Qt::LeftButton);
-    QCOMPARE(rec.information, QStringList{QStringLiteral("Information: ADIF file is divided for 3 files")});
+    QCOMPARE(rec.information,
+             QStringList{QStringLiteral("Information: ADIF file is divided for 3 files")});
     QVERIFY(rec.errors.isEmpty() && rec.reports.isEmpty());
     QVERIFY(!visibleAtSummary);
     QCOMPARE(readFile(dir.file("CONTEST_3.adi")), kHeader + records(25).substr(20 * 20));
@@ -289,12 +308,24 @@ void Unit1Test::startErrors_data() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("error");
     QTest::addColumn<QString>("report");
-    QTest::newRow("empty box") << "" << "No source file set!" << "";
-    QTest::newRow("missing file") << "/nonexistent/LOG.ADI" << "" << "Cannot open file /nonexistent/LOG.ADI.";
-    QTest::newRow("blanks, no full stop") << "   " << "" << "Cannot open file    ";
-    QTest::newRow("parenthesis, no full stop") << "/nonexistent/log(1)" << "" << "Cannot open file /nonexistent/log(1)";
-    QTest::newRow("full stop kept single") << "/nonexistent/log." << "" << "Cannot open file /nonexistent/log.";
-    QTest::newRow("folder") << "/" << "" << "Cannot open file /.";
+    QTest::newRow("empty box") << ""
+                               << "No source file set!"
+                               << "";
+    QTest::newRow("missing file") << "/nonexistent/LOG.ADI"
+                                  << ""
+                                  << "Cannot open file /nonexistent/LOG.ADI.";
+    QTest::newRow("blanks, no full stop") << "   "
+                                          << ""
+                                          << "Cannot open file    ";
+    QTest::newRow("parenthesis, no full stop") << "/nonexistent/log(1)"
+                                               << ""
+                                               << "Cannot open file /nonexistent/log(1)";
+    QTest::newRow("full stop kept single") << "/nonexistent/log."
+                                           << ""
+                                           << "Cannot open file /nonexistent/log.";
+    QTest::newRow("folder") << "/"
+                            << ""
+                            << "Cannot open file /.";
 }
 
 // The error dialog and the error report, each reached through a real click on Start.
@@ -346,7 +377,8 @@ void Unit1Test::startRefusedAndEndHeldDuringRun() {
 
     QVERIFY(sawRun);
     QCOMPARE(rec.abouts, 1);
-    QCOMPARE(rec.information, QStringList{QStringLiteral("Information: ADIF file is divided for 3000 files")});
+    QCOMPARE(rec.information,
+             QStringList{QStringLiteral("Information: ADIF file is divided for 3000 files")});
     QVERIFY(visibleAtSummary);
     QVERIFY(!form.isVisible());  // closed once the run had ended
     QCOMPARE(form.SpinEdit1->Text(), QStringLiteral("1"));
@@ -388,7 +420,8 @@ void Unit1Test::browseThroughSeam() {
     form.Edit1->setText(QStringLiteral("typed"));
     QTest::mouseClick(form.Button1, Qt::LeftButton);
     QCOMPARE(form.Edit1->text(), QStringLiteral("/logs/CONTEST.ADI"));
-    QCOMPARE(seen.Filters, (QStringList{QStringLiteral("ADIF files (*.ADI)"), QStringLiteral("All files (*)")}));
+    QCOMPARE(seen.Filters,
+             (QStringList{QStringLiteral("ADIF files (*.ADI)"), QStringLiteral("All files (*)")}));
     QCOMPARE(seen.FilterIndex, 1);
 
     rec.open = [&](TOpenDialog& d) {
@@ -397,8 +430,9 @@ void Unit1Test::browseThroughSeam() {
     };
     form.Edit1->setText(QStringLiteral("typed again"));
     QTest::mouseClick(form.Button1, Qt::LeftButton);
-    QCOMPARE(seen.FileName, QStringLiteral("/logs/CONTEST.ADI"));  // opens on the last accepted file
-    QCOMPARE(form.Edit1->text(), QStringLiteral("typed again"));    // cancel changes nothing
+    QCOMPARE(seen.FileName,
+             QStringLiteral("/logs/CONTEST.ADI"));                // opens on the last accepted file
+    QCOMPARE(form.Edit1->text(), QStringLiteral("typed again"));  // cancel changes nothing
 }
 
 // The real dialog: both letter cases of the extension show, it opens on the last accepted file,
@@ -421,7 +455,8 @@ void Unit1Test::realFileDialog() {
         auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
         QVERIFY(view);
         QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 2);
-        for (int row = 0; row < 2; ++row) shown << view->model()->index(row, 0, view->rootIndex()).data().toString();
+        for (int row = 0; row < 2; ++row)
+            shown << view->model()->index(row, 0, view->rootIndex()).data().toString();
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         QVERIFY(name);
         QApplication::setActiveWindow(dialog);  // typing replaces the selection only in focus
@@ -500,10 +535,11 @@ void Unit1Test::dropAFile_data() {
     QTest::addColumn<QList<QUrl>>("urls");
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QString>("source");
-    QTest::newRow("local file") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/logs/My Log.ADI"))} << true
-                                << "/logs/My Log.ADI";
-    QTest::newRow("web address") << QList<QUrl>{QUrl(QStringLiteral("https://example.org/log.adi"))} << false
-                                 << "typed";
+    QTest::newRow("local file") << QList<QUrl>{QUrl::fromLocalFile(
+                                       QStringLiteral("/logs/My Log.ADI"))}
+                                << true << "/logs/My Log.ADI";
+    QTest::newRow("web address") << QList<QUrl>{QUrl(QStringLiteral("https://example.org/log.adi"))}
+                                 << false << "typed";
     QTest::newRow("two files") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/a.adi")),
                                               QUrl::fromLocalFile(QStringLiteral("/b.adi"))}
                                << false << "typed";
@@ -534,7 +570,9 @@ void Unit1Test::dropAFile() {
 int main(int argc, char** argv) {
     ScopedTempDir home;
     ::setenv("HOME", home.path().c_str(), 1);
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) ::unsetenv(name);
+    for (const char* name :
+         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        ::unsetenv(name);
     int failed;
     {
         QApplication app(argc, argv);
@@ -544,7 +582,8 @@ int main(int argc, char** argv) {
         failed = QTest::qExec(&test, argc, argv);
     }
     const auto left = splintra::test::listFolder(home.path());
-    for (const auto& name : left) std::fprintf(stderr, "FAIL: written into HOME: %s\n", name.c_str());
+    for (const auto& name : left)
+        std::fprintf(stderr, "FAIL: written into HOME: %s\n", name.c_str());
     return failed + static_cast<int>(left.size());
 }
 

@@ -9,7 +9,8 @@
 
 #include "Naming.h"
 
-TSpinEdit::TSpinEdit(QWidget* parent) : QAbstractSpinBox(parent), beep([] { QApplication::beep(); }) {
+TSpinEdit::TSpinEdit(QWidget* parent)
+    : QAbstractSpinBox(parent), beep([] { QApplication::beep(); }) {
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
 }
 
@@ -17,14 +18,19 @@ int TSpinEdit::Value() const {
     return splintra::parseInteger(Text().toStdString()).value_or(MinValue);
 }
 
-QString TSpinEdit::Text() const { return lineEdit()->text(); }
+QString TSpinEdit::Text() const {
+    return lineEdit()->text();
+}
 
-void TSpinEdit::setText(const QString& text) { lineEdit()->setText(text); }
+void TSpinEdit::setText(const QString& text) {
+    lineEdit()->setText(text);
+}
 
 void TSpinEdit::stepBy(int steps) {
     const auto current = splintra::parseInteger(Text().toStdString()).value_or(0);
-    const qint64 next = std::clamp<qint64>(qint64{current} + qint64{steps} * Increment,
-                                           std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    const qint64 next =
+        std::clamp<qint64>(qint64{current} + qint64{steps} * Increment,
+                           std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     setText(QString::number(next));
 }
 
@@ -40,7 +46,8 @@ void TSpinEdit::keyPressEvent(QKeyEvent* event) {
                c == u'-' || QString(c) == locale().decimalPoint();
     };
     // Shortcuts such as Ctrl+V are no typed characters: pasting is not filtered.
-    const bool shortcut = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool shortcut =
+        event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     const bool allowed = !enter && (shortcut || std::all_of(text.begin(), text.end(), typable));
     if (!allowed) {
         event->accept();

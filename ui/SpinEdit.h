@@ -8,7 +8,7 @@
 /// is never rewritten, except by stepping.
 class TSpinEdit : public QAbstractSpinBox {
     Q_OBJECT
-public:
+  public:
     explicit TSpinEdit(QWidget* parent = nullptr);
 
     int MinValue = 0;
@@ -25,7 +25,7 @@ public:
 
     void stepBy(int steps) override;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     StepEnabled stepEnabled() const override;
 };

@@ -4,11 +4,11 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -25,7 +25,9 @@ QString droppedFile(const QMimeData* mime) {
     return url.isLocalFile() ? url.toLocalFile() : QString();
 }
 
-QString fromBytes(const std::string& bytes) { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); }
+QString fromBytes(const std::string& bytes) {
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
 
 // Qt's own file dialog keeps its history in the user's settings; this program keeps none, so
 // whatever Qt writes goes into a folder that is removed when the program ends.
@@ -35,7 +37,8 @@ void keepQtSettingsPrivate() {
         QSettings::setPath(format, QSettings::UserScope, scratch.path());
 }
 
-void messageBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text) {
+void messageBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
+                const QString& text) {
     QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
@@ -83,7 +86,7 @@ TFormDialogs TFormDialogs::standard() {
 
 // The window as the division run's surroundings.
 class TForm1::RunHost : public splintra::RunHost {
-public:
+  public:
     explicit RunHost(TForm1& form) : form_(form) { sincePump_.start(); }
 
     void setProgressRange(std::int64_t maximum) override {
@@ -104,12 +107,14 @@ public:
         QCoreApplication::processEvents();
         sincePump_.restart();
     }
-    void showError(const std::string& text) override { form_.dialogs.error(&form_, fromBytes(text)); }
+    void showError(const std::string& text) override {
+        form_.dialogs.error(&form_, fromBytes(text));
+    }
     void showInformation(const std::string& text, const std::string& caption) override {
         form_.dialogs.information(&form_, fromBytes(text), fromBytes(caption));
     }
 
-private:
+  private:
     static constexpr int kSteps = 10000;
     static constexpr int kPumpIntervalMs = 10;
     TForm1& form_;
@@ -119,8 +124,9 @@ private:
 };
 
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
       Edit1(new QLineEdit(this)),
       Button1(new QPushButton(QStringLiteral("Browse"), this)),
       Button2(new QPushButton(QStringLiteral("Info"), this)),
@@ -173,10 +179,12 @@ TForm1::TForm1(QWidget* parent)
     setTabOrder(SpinEdit1, ListBox1);
     ProgressBar1->setFocusPolicy(Qt::NoFocus);
 
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    for (auto [button, handler] :
+         {std::pair{Button1, &TForm1::Button1Click}, std::pair{Button2, &TForm1::Button2Click},
+          std::pair{Button3, &TForm1::Button3Click}, std::pair{Button4, &TForm1::Button4Click}}) {
+        connect(button, &QPushButton::clicked, this,
+                [this, handler = handler] { handle(handler); });
+    }
 
     setAcceptDrops(true);
     Edit1->setAcceptDrops(false);  // a file dropped on the box is the source, not text to insert
@@ -216,31 +224,42 @@ void TForm1::Button1Click() {
     if (dialogs.open(this, OpenDialog1)) Edit1->setText(OpenDialog1.FileName);
 }
 
-void TForm1::Button2Click() { dialogs.about(this); }
+void TForm1::Button2Click() {
+    dialogs.about(this);
+}
 
-void TForm1::Button3Click() { close(); }
+void TForm1::Button3Click() {
+    close();
+}
+
+void TForm1::handle(void (TForm1::*handler)()) {
+    try {
+        (this->*handler)();
+    } catch (const std::exception& e) {
+        dialogs.errorReport(this, fromBytes(splintra::errorReportText(e.what())));
+    }
+    if (quitPending_ && !running_) close();  // a quit asked for during a run
+}
 
 void TForm1::Button4Click() {
     if (running_) return;
     running_ = true;
     Button4->setEnabled(false);
     SpinEdit1->setReadOnly(true);
+    // However the run ends, the window is ready for the next one.
+    struct Tidy {
+        TForm1& form;
+        ~Tidy() {
+            form.ProgressBar1->hide();
+            form.Button4->setEnabled(true);
+            form.SpinEdit1->setReadOnly(false);
+            form.running_ = false;
+        }
+    } tidy{*this};
 
     const std::string source = QFile::encodeName(Edit1->text()).toStdString();
-    const int recordsPerFile = SpinEdit1->Value();
     RunHost host(*this);
-    try {
-        division_.run(source, recordsPerFile, host);
-    } catch (const std::exception& e) {
-        ProgressBar1->hide();
-        dialogs.errorReport(this, fromBytes(splintra::errorReportText(e.what())));
-    }
-
-    ProgressBar1->hide();
-    Button4->setEnabled(true);
-    SpinEdit1->setReadOnly(false);
-    running_ = false;
-    if (quitPending_) close();
+    division_.run(source, SpinEdit1->Value(), host);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

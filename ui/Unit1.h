@@ -38,7 +38,7 @@ struct TFormDialogs {
 /// The main window: pick a log, set the records per file, press Start.
 class TForm1 : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -61,12 +61,12 @@ public:
     /// The run's state, kept from one run to the next.
     const splintra::DivisionRun& division() const { return division_; }
 
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
+    void Button1Click();  ///< Browse
+    void Button2Click();  ///< Info
+    void Button3Click();  ///< End
+    void Button4Click();  ///< Start: the division run; throws what the run throws
 
-protected:
+  protected:
     void FormCreate();
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -74,8 +74,11 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-private:
+  private:
     class RunHost;
+
+    /// Runs a click handler; a failure that escapes it goes to the error report.
+    void handle(void (TForm1::*handler)());
 
     splintra::DivisionRun division_;
     bool running_ = false;
