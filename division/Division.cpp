@@ -37,9 +37,7 @@ std::int64_t DivisionRun::run(const std::string& sourcePath, std::int64_t record
         throw EFOpenError(sourcePath);
     }
     try {
-        std::int64_t files = divide(recordsPerFile, host);
-        SourceFile.close();
-        return files;
+        return divide(recordsPerFile, host);
     } catch (...) {
         PartFile.discard();
         SourceFile.close();
@@ -118,10 +116,6 @@ std::int64_t DivisionRun::divide(std::int64_t recordsPerFile, RunHost& host) {
     host.showInformation(summaryText(FileNumber), kSummaryCaption);
     return FileNumber;
 }
-
-}  // namespace splintra
-
-namespace splintra {
 
 int scaleProgress(std::int64_t position, std::int64_t maximum, int steps) {
     if (maximum <= 0 || position <= 0) return 0;
