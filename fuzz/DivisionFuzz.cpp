@@ -16,8 +16,12 @@
 
 #include "Division.h"
 #include "Errors.h"
+#include "LogModel.h"
 
 namespace {
+
+using splintra::model::holdsEor;
+using splintra::model::lines;
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "model mismatch: %s\n", what);
@@ -26,52 +30,6 @@ namespace {
 
 void check(bool ok, const char* what) {
     if (!ok) fail(what);
-}
-
-std::string lower(std::string s) {
-    for (char& c : s) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    return s;
-}
-
-// Lines with their ends: CR LF, a lone CR or a lone LF ends one.
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n') continue;
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        out.push_back(text.substr(start, i + 1 - start));
-        start = i + 1;
-    }
-    if (start < text.size()) out.push_back(text.substr(start));
-    return out;
-}
-
-bool holdsEor(const std::string& line) {
-    return lower(line).find("<eor>") != std::string::npos;
-}
-
-struct Expected {
-    std::string header;  // empty: no "<eoh>"
-    std::string body;
-};
-
-// The header runs through the first "<eoh>" and, when only blanks follow it on its line, through
-// that line's end; otherwise it ends after the marker with the line's end (or CR LF) added.
-Expected model(const std::string& data) {
-    const std::string source = data.substr(0, data.find('\x1A'));
-    const std::size_t marker = lower(source).find("<eoh>");
-    if (marker == std::string::npos) return {};
-    const std::size_t after = marker + 5;
-    std::size_t bodyEnd = source.find_first_of("\r\n", after);
-    if (bodyEnd == std::string::npos) bodyEnd = source.size();
-    std::size_t lineEnd = bodyEnd;
-    if (lineEnd < source.size()) lineEnd += (source.compare(lineEnd, 2, "\r\n") == 0) ? 2 : 1;
-    const bool blanksOnly = source.find_first_not_of(" \t", after) >= bodyEnd;
-    if (blanksOnly) return {source.substr(0, lineEnd), source.substr(lineEnd)};
-    const std::string end =
-        bodyEnd < source.size() ? source.substr(bodyEnd, lineEnd - bodyEnd) : "\r\n";
-    return {source.substr(0, after) + end, source.substr(after)};
 }
 
 class QuietHost : public splintra::RunHost {
@@ -130,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::int64_t files = run.run(source, n, host);
     check(readAll(source) == data, "source changed");
 
-    const Expected expected = model(data);
+    const splintra::model::Log expected = splintra::model::split(data);
     if (expected.header.empty()) {
         check(files == 0 && host.errors == std::vector<std::string>{splintra::kNoHeaderEndText},
               "no <eoh>");
@@ -141,18 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
               "no records");
         return 0;
     }
-    // Where the files must end: after the line of every N-th record end, lines as the source has
-    // them.
-    std::vector<std::string> parts(1);
-    std::int64_t count = 0;
-    for (const auto& line : lines(expected.body)) {
-        parts.back() += line;
-        if (holdsEor(line) && ++count == n) {
-            parts.emplace_back();
-            count = 0;
-        }
-    }
-    if (parts.back().empty()) parts.pop_back();
+    const std::vector<std::string> parts = splintra::model::parts(expected.body, n);
 
     check(host.errors.empty() && files == static_cast<std::int64_t>(parts.size()),
           "number of files");

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "Division.h"
+#include "LogModel.h"
 #include "TestSupport.h"
 
 namespace splintra {
@@ -13,6 +14,7 @@ namespace {
 
 using test::readFile;
 using test::ScopedTempDir;
+namespace model = splintra::model;
 
 std::vector<std::filesystem::path> samples() {
     std::vector<std::filesystem::path> found;
@@ -22,32 +24,6 @@ std::vector<std::filesystem::path> samples() {
     }
     std::sort(found.begin(), found.end());
     return found;
-}
-
-std::string lower(std::string s) {
-    for (char& c : s) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    return s;
-}
-
-// The lines of `text`, each with its end: CR LF, CR or LF.
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' || text[i] == '\r') {
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            lines.push_back(text.substr(start, i + 1 - start));
-            start = i + 1;
-        }
-    }
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
-}
-
-std::int64_t recordLines(const std::string& text) {
-    std::int64_t n = 0;
-    for (const auto& line : splitLines(lower(text))) n += line.find("<eor>") != std::string::npos;
-    return n;
 }
 
 struct CommandResult {
@@ -88,37 +64,35 @@ TEST_P(SamplesTest, OutputsPutTogetherGiveBackTheSource) {
         DivisionRun run;
         const std::int64_t files = run.run(source, n, host);
 
-        const std::size_t marker = lower(content).find("<eoh>");
-        if (marker == std::string::npos) {
+        const model::Log expected = model::split(content);
+        if (expected.header.empty()) {
             EXPECT_EQ(files, 0);
             EXPECT_EQ(host.errors, std::vector<std::string>{kNoHeaderEndText});
             continue;
         }
-        const std::size_t headerEnd = content.find_first_of("\r\n", marker);
-        const std::size_t bodyStart =
-            headerEnd + (content.compare(headerEnd, 2, "\r\n") == 0 ? 2 : 1);
-        const std::string header = content.substr(0, bodyStart);
-        const std::string body = content.substr(bodyStart, content.find('\x1A') - bodyStart);
-
-        ASSERT_GE(files, 1);
+        const std::vector<std::string> parts = model::parts(expected.body, n);
+        ASSERT_EQ(files, static_cast<std::int64_t>(parts.size()));
         EXPECT_EQ(host.information, std::vector<std::string>{std::string(kSummaryCaption) + ": " +
                                                              summaryText(files)});
         std::string joined;
         const std::string stem = source.substr(0, source.size() - 4);
         for (std::int64_t i = 1; i <= files; ++i) {
             const std::string part = readFile(stem + "_" + std::to_string(i) + ".adi");
-            ASSERT_TRUE(part.compare(0, header.size(), header) == 0) << "file " << i;
-            const std::string records = part.substr(header.size());
+            ASSERT_TRUE(part.compare(0, expected.header.size(), expected.header) == 0)
+                << "file " << i;
+            const std::string records = part.substr(expected.header.size());
+            EXPECT_TRUE(records == parts[static_cast<std::size_t>(i - 1)]) << "file " << i;
             if (i < files) {
-                const auto lines = splitLines(lower(records));
-                EXPECT_NE(lines.back().find("<eor>"), std::string::npos) << "file " << i;
+                std::int64_t recordEnds = 0;
+                for (const auto& line : model::lines(records)) recordEnds += model::holdsEor(line);
+                EXPECT_TRUE(model::holdsEor(model::lines(records).back())) << "file " << i;
                 if (n > 0) {
-                    EXPECT_EQ(recordLines(records), n) << "file " << i;
+                    EXPECT_EQ(recordEnds, n) << "file " << i;
                 }
             }
             joined += records;
         }
-        EXPECT_TRUE(joined == body) << "outputs differ from the source";
+        EXPECT_TRUE(joined == expected.body) << "outputs differ from the source";
         EXPECT_EQ(test::listFolder(dir.path()).size(), static_cast<std::size_t>(files + 1));
         EXPECT_EQ(readFile(source), content);
     }
