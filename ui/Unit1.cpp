@@ -162,7 +162,6 @@ TForm1::TForm1(QWidget* parent)
         p.widget->setObjectName(QLatin1String(p.name));
         p.widget->setGeometry(p.left, p.top, p.width, p.height);
     }
-    Label1->setMinimumWidth(53);
     Label1->adjustSize();
     Label1->resize(std::max(53, Label1->width()), 13);
     Label2->setWordWrap(true);
