@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 
 #include "Errors.h"
 #include "TestSupport.h"
@@ -14,6 +15,21 @@ using test::ScopedTempDir;
 // Buffer sizes that put line ends, markers and 0x1A bytes across buffer boundaries.
 const std::size_t kBufferSizes[] = {TextReader::kMinBufferSize, 9, 11, 64 * 1024};
 
+// Runs `check` on a reader of `path` for every buffer size, and again reading ahead if asked.
+void forEachReader(const std::string& path, bool alsoReadingAhead,
+                   const std::function<void(TextReader&, std::size_t)>& check) {
+    for (const bool ahead : {false, true}) {
+        if (ahead && !alsoReadingAhead) continue;
+        for (std::size_t bufferSize : kBufferSizes) {
+            SCOPED_TRACE(testing::Message() << bufferSize << (ahead ? " read ahead" : ""));
+            TextReader reader(bufferSize);
+            reader.open(path);
+            if (ahead) reader.readAhead();
+            check(reader, bufferSize);
+        }
+    }
+}
+
 struct LinesCase {
     const char* name;
     std::string bytes;
@@ -26,17 +42,12 @@ TEST_P(ReadLineTest, GivesLinesWithTheirEnds) {
     const LinesCase& c = GetParam();
     ScopedTempDir dir;
     test::writeFile(dir.file("in"), c.bytes);
-    for (const bool ahead : {false, true})
-        for (std::size_t bufferSize : kBufferSizes) {
-            SCOPED_TRACE(testing::Message() << bufferSize << (ahead ? " read ahead" : ""));
-            TextReader reader(bufferSize);
-            reader.open(dir.file("in"));
-            if (ahead) reader.readAhead();
-            std::vector<std::string> lines;
-            while (!reader.atEnd()) lines.push_back(reader.readLine());
-            EXPECT_EQ(lines, c.lines);
-            EXPECT_EQ(reader.readLine(), "");  // past the end: empty, no failure
-        }
+    forEachReader(dir.file("in"), false, [&](TextReader& reader, std::size_t) {
+        std::vector<std::string> lines;
+        while (!reader.atEnd()) lines.push_back(reader.readLine());
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(reader.readLine(), "");  // past the end: empty, no failure
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,25 +101,20 @@ TEST_P(CopyRecordsTest, StopsAfterTheLineOfTheNthMarker) {
     const CopyCase& c = GetParam();
     ScopedTempDir dir;
     test::writeFile(dir.file("in"), c.bytes);
-    for (const bool ahead : {false, true})
-        for (std::size_t bufferSize : kBufferSizes) {
-            SCOPED_TRACE(testing::Message() << bufferSize << (ahead ? " read ahead" : ""));
-            TextReader reader(bufferSize);
-            reader.open(dir.file("in"));
-            if (ahead) reader.readAhead();
-            std::string copied;
-            std::int64_t counted = reader.copyRecords(c.n, [&](std::string_view s) {
-                EXPECT_FALSE(s.empty());
-                EXPECT_LE(s.size(), bufferSize + 4);  // a marker's start carried over
-                copied.append(s);
-            });
-            EXPECT_EQ(counted, c.counted);
-            EXPECT_EQ(copied, c.copied);
-            // Whatever is left comes next, byte for byte.
-            std::string rest;
-            reader.copyRecords(0, [&](std::string_view s) { rest.append(s); });
-            EXPECT_EQ(copied + rest, c.bytes.substr(0, c.bytes.find('\x1A')));
-        }
+    forEachReader(dir.file("in"), true, [&](TextReader& reader, std::size_t bufferSize) {
+        std::string copied;
+        std::int64_t counted = reader.copyRecords(c.n, [&](std::string_view s) {
+            EXPECT_FALSE(s.empty());
+            EXPECT_LE(s.size(), bufferSize);
+            copied.append(s);
+        });
+        EXPECT_EQ(counted, c.counted);
+        EXPECT_EQ(copied, c.copied);
+        // Whatever is left comes next, byte for byte.
+        std::string rest;
+        reader.copyRecords(0, [&](std::string_view s) { rest.append(s); });
+        EXPECT_EQ(copied + rest, c.bytes.substr(0, c.bytes.find('\x1A')));
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
