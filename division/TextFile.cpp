@@ -105,10 +105,11 @@ std::size_t RecordScanner::scan(std::string_view piece, const Found& found) {
                 break;
             }
         }
-        if (state_ == State::kSeekMarker && total < 5) {
-            // Too few bytes yet to tell: carry them all on.
-            std::memcpy(carry_, joined, total);
-            carried_ = total;
+        if (state_ == State::kSeekMarker && taken < 4) {
+            // A piece this short ends within four bytes of the joined ones, where a marker may
+            // still begin: carry those on.
+            carried_ = std::min<std::size_t>(total, 4);
+            std::memcpy(carry_, joined + total - carried_, carried_);
             return size;
         }
         carried_ = 0;

@@ -17,6 +17,7 @@
 #include "Division.h"
 #include "Errors.h"
 #include "LogModel.h"
+#include "TextFile.h"
 
 namespace {
 
@@ -68,11 +69,42 @@ const std::string& workDir() {
 
 }  // namespace
 
+// The scanner alone, fed pieces of 1 to 8 bytes, finds the record ends the model finds.
+void checkScannerInPieces(const std::string& data, std::size_t pieceSize) {
+    std::vector<std::size_t> expected;
+    bool expectOpen = false;
+    std::size_t offset = 0;
+    const auto all = lines(data);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        offset += all[i].size();
+        if (!holdsEor(all[i])) continue;
+        const char last = all[i].back();
+        if (i + 1 == all.size() && last != '\n') {
+            expectOpen = true;  // no line end yet, or a CR that an LF might still follow
+        } else {
+            expected.push_back(offset);
+        }
+    }
+    splintra::RecordScanner scanner;
+    std::vector<std::size_t> found;
+    for (std::size_t at = 0; at < data.size(); at += pieceSize) {
+        const std::string_view piece = std::string_view(data).substr(at, pieceSize);
+        const std::size_t stop = scanner.scan(piece, [&](std::size_t k) {
+            found.push_back(at + k);
+            return true;
+        });
+        check(stop == piece.size(), "scanner stops only when asked");
+    }
+    check(found == expected, "scanner finds the record ends");
+    check(scanner.finish() == expectOpen, "scanner knows an open record at the end");
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     if (size < 2) return 0;
     const std::int64_t n = static_cast<std::int64_t>(bytes[0] % 64) - 2;
     const std::size_t bufferSize = 8 + bytes[1];
     const std::string data(reinterpret_cast<const char*>(bytes) + 2, size - 2);
+    checkScannerInPieces(data, 1 + bytes[1] % 8);
 
     const std::string& dir = workDir();
     for (const auto& entry : std::filesystem::directory_iterator(dir))

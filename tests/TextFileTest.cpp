@@ -139,6 +139,29 @@ INSTANTIATE_TEST_SUITE_P(
                  1, 1, std::string(50, 'y') + "<eor>" + std::string(50, 'z') + "\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Pieces as small as one byte: markers and CR LF pairs are spread over several pieces.
+TEST(RecordScannerTest, FindsRecordEndsWhateverThePieces) {
+    const std::string stream = "ab<eor>\r\nx<EOR>\ny<e\nor>\r\rz<eOr>";
+    const std::vector<std::size_t> expected = {9, 16};  // and "z<eOr>" left open at the end
+    for (std::size_t pieceSize = 1; pieceSize <= stream.size(); ++pieceSize) {
+        SCOPED_TRACE(pieceSize);
+        RecordScanner scanner;
+        std::vector<std::size_t> ends;
+        for (std::size_t at = 0; at < stream.size(); at += pieceSize) {
+            const std::string_view piece = std::string_view(stream).substr(at, pieceSize);
+            EXPECT_EQ(scanner.scan(piece,
+                                   [&](std::size_t k) {
+                                       ends.push_back(at + k);
+                                       return true;
+                                   }),
+                      piece.size());
+        }
+        EXPECT_EQ(ends, expected);
+        EXPECT_TRUE(scanner.finish());
+        EXPECT_FALSE(scanner.finish());
+    }
+}
+
 TEST(FindMarkerTest, MatchesAnyLetterCaseOnly) {
     EXPECT_EQ(findMarker("abc<EOH>", "<eoh>"), 3u);
     EXPECT_EQ(findMarker("<<eOh>", "<eoh>"), 1u);
