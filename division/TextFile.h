@@ -22,8 +22,8 @@ class RecordScanner {
     /// Scans the next piece of the stream. Returns where it stopped: the piece's size, or the
     /// position given to `found` when that returned false; the rest is to be scanned next.
     std::size_t scan(std::string_view piece, const Found& found);
-    /// At the end of the data: true when a line holding "<eor>" is still open (it has no line
-    /// end). Starts the scanner afresh.
+    /// At the end of the data: true when a line holding "<eor>" is still open, with no line end
+    /// or with a CR whose LF could have come next; it ends with the data. Starts afresh.
     bool finish();
 
   private:
