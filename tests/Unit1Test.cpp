@@ -370,6 +370,7 @@ void Unit1Test::startRefusedAndEndHeldDuringRun() {
         QTest::mouseClick(form.Button4, Qt::LeftButton);
         QTest::mouseClick(form.Button2, Qt::LeftButton);
         QTest::mouseClick(form.Button3, Qt::LeftButton);
+        QVERIFY(!form.close());  // the close box too waits for the run's end
         QVERIFY(form.isVisible());
     });
     rec.onInformation = [&] { visibleAtSummary = form.isVisible(); };
