@@ -6,10 +6,6 @@ namespace splintra {
 
 namespace {
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
 std::size_t lineEndLength(const std::string& line) {
     if (line.size() >= 2 && line[line.size() - 2] == '\r' && line.back() == '\n') return 2;
     if (!line.empty() && (line.back() == '\r' || line.back() == '\n')) return 1;
@@ -60,9 +56,7 @@ bool DivisionRun::captureHeader() {
         if (marker != std::string::npos) {
             const std::size_t afterMarker = marker + 5;
             const std::size_t bodyEnd = CurrentLine.size() - lineEndLength(CurrentLine);
-            bool restIsBlank = true;
-            for (std::size_t k = afterMarker; k < bodyEnd; ++k)
-                restIsBlank = restIsBlank && isBlank(CurrentLine[k]);
+            const bool restIsBlank = CurrentLine.find_first_not_of(" \t", afterMarker) >= bodyEnd;
             if (!restIsBlank) {
                 std::string lineEnd = CurrentLine.substr(bodyEnd);
                 headerList_.push_back(CurrentLine.substr(0, afterMarker) +

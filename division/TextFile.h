@@ -53,7 +53,6 @@ class TextReader {
     void open(const std::string& path);
     /// Closes the file; harmless when none is open.
     void close() noexcept;
-    bool isOpen() const { return fd_ >= 0; }
 
     /// The file's size in bytes when it was opened.
     std::int64_t size() const { return size_; }
@@ -132,7 +131,6 @@ class TextWriter {
     void close();
     /// Closes the unfinished file and removes it; harmless when none is open.
     void discard() noexcept;
-    bool isOpen() const { return fd_ >= 0; }
 
   private:
     void flush();

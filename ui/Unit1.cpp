@@ -91,15 +91,12 @@ class TForm1::RunHost : public splintra::RunHost {
 
     void setProgressRange(std::int64_t maximum) override {
         maximum_ = maximum;
-        shown_ = 0;
         form_.ProgressBar1->setRange(0, kSteps);
         form_.ProgressBar1->setValue(0);
     }
+    // The bar ignores a value it already shows, and repaints only when a pixel changes.
     void setProgressPosition(std::int64_t position) override {
-        const int step = splintra::scaleProgress(position, maximum_, kSteps);
-        if (step == shown_) return;
-        shown_ = step;
-        form_.ProgressBar1->setValue(step);
+        form_.ProgressBar1->setValue(splintra::scaleProgress(position, maximum_, kSteps));
     }
     void setProgressVisible(bool visible) override { form_.ProgressBar1->setVisible(visible); }
     void pumpEvents() override {
@@ -119,7 +116,6 @@ class TForm1::RunHost : public splintra::RunHost {
     static constexpr int kPumpIntervalMs = 10;
     TForm1& form_;
     std::int64_t maximum_ = 0;
-    int shown_ = 0;
     QElapsedTimer sincePump_;
 };
 
