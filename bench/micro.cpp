@@ -1,4 +1,5 @@
-// Microbenchmarks of the text-file layer: reading lines and finding record ends, in MB/s.
+// Microbenchmarks of the core: the ADIF scanner in memory, and the source reader with its
+// read-ahead thread on a file, in MB/s of the log.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -7,69 +8,62 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
-#include "TextFile.h"
+#include "AdifScanner.h"
+#include "SourceReader.h"
 
 namespace {
 
-// A log of `records` one-line records in the temporary folder, written once per process.
-const std::string& sampleLog(int records) {
-    static std::string path;
-    if (!path.empty()) return path;
-    path = (std::filesystem::temp_directory_path() /
-            ("splintra-micro-" + std::to_string(::getpid()) + ".adi"))
-               .string();
-    std::ofstream out(path, std::ios::binary);
-    out << "generated\r\n<EOH>\r\n";
-    for (int i = 0; i < records; ++i)
-        out << "<CALL:6>DL" << (1000 + i % 9000)
-            << " <QSO_DATE:8>20261215 <TIME_ON:6>120000 <BAND:3>20m <FREQ:6>14.074 <MODE:3>FT8 "
-               "<RST_SENT:3>-10 <RST_RCVD:3>-14 <GRIDSQUARE:4>JO62 <COMMENT:14>tnx fer QSO 73 "
-               "<EOR>\r\n";
-    std::atexit([] { std::filesystem::remove(path); });
-    return path;
+constexpr const char* kRecord =
+    "<CALL:6>DL1234 <QSO_DATE:8>20261215 <TIME_ON:6>120000 <BAND:3>20m <FREQ:6>14.074 "
+    "<MODE:3>FT8 <RST_SENT:3>-10 <RST_RCVD:3>-14 <GRIDSQUARE:4>JO62 "
+    "<COMMENT:14>tnx fer QSO 73 <EOR>";
+
+// 200,000 records after a header; `lineEnd` after every record ("" puts them all on one line).
+std::string logText(const char* lineEnd) {
+    std::string text = "generated\r\n<EOH>\r\n";
+    for (int i = 0; i < 200000; ++i) (text += kRecord) += lineEnd;
+    return text;
 }
 
-void ReadLines(benchmark::State& state) {
-    const std::string& path = sampleLog(200000);
+void ScanInMemory(benchmark::State& state) {
+    const std::string text = logText(state.range(0) != 0 ? "\r\n" : "");
+    std::vector<splintra::Marker> markers;
     for (auto _ : state) {
-        splintra::TextReader reader;
-        reader.open(path);
-        std::size_t bytes = 0;
-        while (!reader.atEnd()) bytes += reader.readLine().size();
-        benchmark::DoNotOptimize(bytes);
+        splintra::AdifScanner scanner;
+        for (std::size_t at = 0; at < text.size(); at += 128 << 10) {
+            markers.clear();
+            scanner.scan(std::string_view(text).substr(at, 128 << 10), markers);
+        }
+        scanner.finish(markers);
+        benchmark::DoNotOptimize(markers.data());
     }
-    state.SetBytesProcessed(state.iterations() *
-                            static_cast<std::int64_t>(std::filesystem::file_size(path)));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
-void FindRecordEnds(benchmark::State& state) {
-    const std::string& path = sampleLog(200000);
-    const bool ahead = state.range(0) != 0;
+// The reader's blocks with their markers, read ahead on the second thread; timed by the clock,
+// since most of the work happens on that thread.
+void ReadSourceFile(benchmark::State& state) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("splintra-micro-" + std::to_string(::getpid()) + ".adi"))
+                                 .string();
+    const std::string text = logText("\r\n");
+    std::ofstream(path, std::ios::binary) << text;
     for (auto _ : state) {
-        splintra::TextReader reader;
+        splintra::SourceReader reader;
         reader.open(path);
-        if (ahead) reader.readAhead();
-        std::int64_t records = 0;
-        while (!reader.atEnd()) records += reader.copyRecords(1000, [](std::string_view) {});
-        benchmark::DoNotOptimize(records);
+        splintra::SourceBlock block;
+        std::size_t markers = 0;
+        while (reader.next(block)) markers += block.markers->size();
+        benchmark::DoNotOptimize(markers);
     }
-    state.SetBytesProcessed(state.iterations() *
-                            static_cast<std::int64_t>(std::filesystem::file_size(path)));
-}
-
-void FindMarkerInLine(benchmark::State& state) {
-    const std::string line =
-        "<CALL:6>DL1234 <QSO_DATE:8>20261215 <TIME_ON:6>120000 <BAND:3>20m <FREQ:6>14.074 "
-        "<MODE:3>FT8 "
-        "<RST_SENT:3>-10 <RST_RCVD:3>-14 <GRIDSQUARE:4>JO62 <COMMENT:14>tnx fer QSO 73 <EOR>\r\n";
-    for (auto _ : state) benchmark::DoNotOptimize(splintra::findMarker(line, "<eoh>"));
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(line.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+    std::filesystem::remove(path);
 }
 
 }  // namespace
 
-BENCHMARK(ReadLines)->Unit(benchmark::kMillisecond);
-BENCHMARK(FindRecordEnds)->Arg(0)->Arg(1)->ArgName("read_ahead")->Unit(benchmark::kMillisecond);
-BENCHMARK(FindMarkerInLine);
+BENCHMARK(ScanInMemory)->Arg(1)->Arg(0)->ArgName("line_per_record")->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadSourceFile)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

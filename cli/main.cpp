@@ -9,6 +9,7 @@
 
 #include "Division.h"
 #include "Errors.h"
+#include "Naming.h"
 #include "Version.h"
 
 namespace {
@@ -20,38 +21,40 @@ class ConsoleHost : public splintra::RunHost {
   public:
     ConsoleHost() : showBar_(::isatty(STDERR_FILENO) == 1), start_(Clock::now()) {}
 
-    void setProgressRange(std::int64_t maximum) override { maximum_ = maximum; }
-    void setProgressPosition(std::int64_t position) override {
+    void started(std::int64_t totalBytes) override { total_ = totalBytes; }
+    void progressed(std::int64_t doneBytes) override {
         if (!showBar_) return;
         const auto now = Clock::now();
         if (now - start_ < std::chrono::milliseconds(500) ||
             now - lastDraw_ < std::chrono::milliseconds(100))
             return;
         lastDraw_ = now;
-        const int percent = maximum_ > 0 ? static_cast<int>(position * 100 / maximum_) : 100;
+        const int percent = splintra::scaleProgress(doneBytes, total_, 100);
         const int filled = percent * kWidth / 100;
         std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(filled, '#').c_str(),
                      std::string(kWidth - filled, ' ').c_str(), percent);
         std::fflush(stderr);
         drawn_ = true;
     }
-    void setProgressVisible(bool visible) override {
-        if (!visible && drawn_) {
-            std::fprintf(stderr, "\r%*s\r", kWidth + 8, "");
-            drawn_ = false;
-        }
+    void finished(std::int64_t files) override {
+        eraseBar();
+        std::cout << splintra::summaryText(files) << '\n';
     }
-    void pumpEvents() override {}
-    void showError(const std::string& text) override { std::cerr << text << '\n'; }
-    void showInformation(const std::string& text, const std::string&) override {
-        std::cout << text << '\n';
+    void refused(const std::string& message) override {
+        eraseBar();
+        std::cerr << message << '\n';
+    }
+    void eraseBar() {
+        if (!drawn_) return;
+        std::fprintf(stderr, "\r%*s\r", kWidth + 8, "");
+        drawn_ = false;
     }
 
   private:
     static constexpr int kWidth = 40;
     bool showBar_;
     bool drawn_ = false;
-    std::int64_t maximum_ = 0;
+    std::int64_t total_ = 0;
     Clock::time_point start_;
     Clock::time_point lastDraw_{};
 };
@@ -89,7 +92,7 @@ int main(int argc, char** argv) {
         const std::int64_t files = run.run(source, *splintra::parseInteger(recordsText), host);
         return files > 0 ? 0 : 1;
     } catch (const std::exception& e) {
-        host.setProgressVisible(false);
+        host.eraseBar();
         std::cerr << splintra::errorReportText(e.what()) << '\n';
         return 1;
     }

@@ -1,15 +1,150 @@
 #include "Division.h"
 
-#include "Errors.h"
+#include <memory>
+
+#include "Naming.h"
+#include "OutputFile.h"
 
 namespace splintra {
 
 namespace {
 
-std::size_t lineEndLength(const std::string& line) {
-    if (line.size() >= 2 && line[line.size() - 2] == '\r' && line.back() == '\n') return 2;
-    if (!line.empty() && (line.back() == '\r' || line.back() == '\n')) return 1;
-    return 0;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// One run: reads the source's blocks in order and decides where every output file ends.
+// An output file is created at its first record's end; until then its bytes are left in the
+// source and read again from there, so a log without records leaves nothing behind.
+class Division {
+  public:
+    Division(SourceReader& source, const OutputStem& stem, std::int64_t recordsPerFile,
+             RunHost& host, std::string& header)
+        : source_(source), stem_(stem), n_(recordsPerFile), host_(host), header_(header) {}
+
+    std::int64_t run();
+
+  private:
+    enum class Start { Unknown, Tag, Other };
+
+    std::int64_t refuse(const char* message) {
+        host_.refused(message);
+        return 0;
+    }
+    void noteStart(const SourceBlock& block);
+    void takeHeader(const Marker& marker);
+    void recordEnded(const Marker& marker);
+    void emit(OutputFile& out, std::int64_t to);
+
+    SourceReader& source_;
+    const OutputStem& stem_;
+    const std::int64_t n_;
+    RunHost& host_;
+    std::string& header_;
+
+    const SourceBlock* block_ = nullptr;
+    Start start_ = Start::Unknown;
+    bool headerFound_ = false;
+    std::int64_t written_ = 0;  // the source offset up to which bytes went to a file
+    std::int64_t files_ = 0;
+    std::int64_t records_ = 0;  // in the current file
+    std::unique_ptr<OutputFile> current_;
+    std::unique_ptr<OutputFile> full_;  // holds N records; committed once another record ends
+};
+
+std::int64_t Division::run() {
+    constexpr std::int64_t kMax = DivisionRun::kMaxHeaderBytes;
+    SourceBlock block;
+    while (source_.next(block)) {
+        block_ = &block;
+        const std::vector<Marker>& markers = *block.markers;
+        const std::int64_t blockEnd = block.offset + static_cast<std::int64_t>(block.bytes.size());
+        std::size_t i = 0;
+        if (!headerFound_) {
+            noteStart(block);
+            for (; i < markers.size() && !headerFound_; ++i) {
+                const Marker& m = markers[i];
+                if (m.end > kMax) return refuse(kNoHeaderEndText);
+                if (m.kind == MarkerKind::HeaderEnd) {
+                    takeHeader(m);
+                } else if (start_ == Start::Tag) {
+                    // No header: this is the first record's end.
+                    headerFound_ = true;
+                    header_.clear();
+                    recordEnded(m);
+                }
+            }
+            if (!headerFound_) {
+                const bool mayStillEnd = block.unsettledEnd >= 0 && block.unsettledEnd <= kMax;
+                if (block.bytes.empty() || (blockEnd >= kMax && !mayStillEnd))
+                    return refuse(kNoHeaderEndText);
+                continue;
+            }
+        }
+        for (; i < markers.size(); ++i) {
+            if (markers[i].kind == MarkerKind::RecordEnd) recordEnded(markers[i]);
+        }
+        if (block.bytes.empty()) break;
+        // Bytes after a marker still to be settled may belong before a cut: they wait.
+        if (current_) emit(*current_, block.unsettledEnd >= 0 ? block.unsettledEnd : blockEnd);
+        host_.progressed(blockEnd);
+    }
+
+    OutputFile* last = current_ ? current_.get() : full_.get();
+    if (last == nullptr) return refuse(kNoRecordsText);
+    emit(*last, block.offset);  // whatever follows the last record stays with it
+    last->commit();
+    return files_;
+}
+
+void Division::noteStart(const SourceBlock& block) {
+    if (start_ != Start::Unknown) return;
+    std::size_t from = 0;
+    if (block.offset == 0 && block.bytes.starts_with(kByteOrderMark)) from = kByteOrderMark.size();
+    const std::size_t k = block.bytes.find_first_not_of(" \t\r\n", from);
+    if (k != std::string_view::npos) start_ = block.bytes[k] == '<' ? Start::Tag : Start::Other;
+}
+
+void Division::takeHeader(const Marker& marker) {
+    header_.clear();
+    const std::int64_t bodyStart = marker.wholeLine ? marker.cut : marker.end;
+    source_.copyRange(0, bodyStart, [this](std::string_view bytes) { header_.append(bytes); });
+    if (!marker.wholeLine) {
+        const std::string lineEnd = source_.lineEndFrom(marker.end);
+        header_ += lineEnd.empty() ? "\r\n" : lineEnd;
+    }
+    written_ = bodyStart;
+    headerFound_ = true;
+}
+
+void Division::recordEnded(const Marker& marker) {
+    if (full_) {
+        full_->commit();
+        full_.reset();
+    }
+    if (!current_) {
+        current_ = std::make_unique<OutputFile>(outputName(stem_, ++files_));
+        current_->write(header_);
+        records_ = 0;
+    }
+    if (n_ > 0 && ++records_ == n_) {
+        emit(*current_, marker.cut);
+        full_ = std::move(current_);
+    }
+}
+
+// Writes the source's bytes from where the last write ended up to `to`: from the block in hand,
+// and what lies before it read again from the source.
+void Division::emit(OutputFile& out, std::int64_t to) {
+    const SourceBlock& block = *block_;
+    if (written_ < block.offset && written_ < to) {
+        const std::int64_t upTo = std::min(to, block.offset);
+        source_.copyRange(written_, upTo, [&out](std::string_view bytes) { out.write(bytes); });
+        written_ = upTo;
+    }
+    if (written_ < to) {
+        out.write(block.bytes.substr(static_cast<std::size_t>(written_ - block.offset),
+                                     static_cast<std::size_t>(to - written_)));
+        written_ = to;
+    }
 }
 
 }  // namespace
@@ -18,103 +153,46 @@ std::string summaryText(std::int64_t files) {
     return "ADIF file is divided for " + std::to_string(files) + " files";
 }
 
-DivisionRun::DivisionRun(std::size_t bufferSize) : SourceFile(bufferSize) {}
-
 std::int64_t DivisionRun::run(const std::string& sourcePath, std::int64_t recordsPerFile,
                               RunHost& host) {
+    header_.clear();
     if (sourcePath.empty()) {
-        host.showError(kNoSourceText);
+        host.refused(kNoSourceText);
         return 0;
     }
-    stem_ = splitSourcePath(sourcePath);
-    try {
-        SourceFile.open(sourcePath);
-    } catch (const EInOutError&) {
-        throw EFOpenError(sourcePath);
-    }
-    try {
-        return divide(recordsPerFile, host);
-    } catch (...) {
-        PartFile.discard();
-        SourceFile.close();
-        host.setProgressVisible(false);
-        throw;
-    }
-}
-
-// Reads header lines up to the one holding "<eoh>". A line that goes on with a record after
-// the marker is cut right after it, so the record is copied once rather than into every header.
-// Returns whether the marker was found.
-bool DivisionRun::captureHeader() {
-    headerList_.clear();
-    std::int64_t headerBytes = 0;
-    for (;;) {
-        const std::int64_t lineStart = SourceFile.offset();
-        CurrentLine = SourceFile.readLine(static_cast<std::size_t>(kMaxHeaderBytes - headerBytes));
-        headerBytes += static_cast<std::int64_t>(CurrentLine.size());
-        std::size_t marker = findMarker(CurrentLine, "<eoh>");
-        if (marker != std::string::npos) {
-            const std::size_t afterMarker = marker + 5;
-            const std::size_t bodyEnd = CurrentLine.size() - lineEndLength(CurrentLine);
-            const bool restIsBlank = CurrentLine.find_first_not_of(" \t", afterMarker) >= bodyEnd;
-            if (!restIsBlank) {
-                std::string lineEnd = CurrentLine.substr(bodyEnd);
-                headerList_.push_back(CurrentLine.substr(0, afterMarker) +
-                                      (lineEnd.empty() ? "\r\n" : lineEnd));
-                SourceFile.seek(lineStart + static_cast<std::int64_t>(afterMarker));
-            } else {
-                headerList_.push_back(CurrentLine);
-            }
-            return true;
-        }
-        headerList_.push_back(CurrentLine);
-        if (headerBytes >= kMaxHeaderBytes || SourceFile.atEnd()) return false;
-    }
-}
-
-std::int64_t DivisionRun::divide(std::int64_t recordsPerFile, RunHost& host) {
-    host.setProgressRange(SourceFile.size());
-
-    if (!captureHeader()) {
-        SourceFile.close();
-        host.showError(kNoHeaderEndText);
-        return 0;
-    }
-    if (SourceFile.atEnd()) {
-        SourceFile.close();
-        host.showError(kNoRecordsText);
-        return 0;
-    }
-
-    std::int64_t position = 0;
-    const TextReader::Sink toPartFile = [&](std::string_view bytes) {
-        PartFile.write(bytes);
-        position += static_cast<std::int64_t>(bytes.size());
-        host.setProgressPosition(position);
-        host.pumpEvents();
-    };
-
-    SourceFile.readAhead();
-    std::int64_t FileNumber = 0;
-    do {
-        ++FileNumber;
-        PartFile.create(outputName(stem_, FileNumber));
-        for (const std::string& line : headerList_) PartFile.write(line);
-        host.setProgressVisible(true);
-        SourceFile.copyRecords(recordsPerFile, toPartFile);
-        PartFile.close();
-    } while (!SourceFile.atEnd());
-
-    SourceFile.close();
-    host.setProgressVisible(false);
-    host.showInformation(summaryText(FileNumber), kSummaryCaption);
-    return FileNumber;
+    const OutputStem stem = splitSourcePath(sourcePath);
+    SourceReader source(blockSize_);
+    source.open(sourcePath);
+    host.started(source.size());
+    const std::int64_t files = Division(source, stem, recordsPerFile, host, header_).run();
+    if (files > 0) host.finished(files);
+    return files;
 }
 
 int scaleProgress(std::int64_t position, std::int64_t maximum, int steps) {
-    if (maximum <= 0 || position <= 0) return 0;
+    if (maximum <= 0 || position <= 0 || steps <= 0) return 0;
     if (position >= maximum) return steps;
-    return static_cast<int>(static_cast<__int128>(position) * steps / maximum);
+    // position * steps / maximum by long division, one bit of `steps` at a time, so that no
+    // product overflows: every remainder stays below maximum < 2^63.
+    const auto m = static_cast<std::uint64_t>(maximum);
+    const auto p = static_cast<std::uint64_t>(position);
+    std::uint64_t quotient = 0, remainder = 0;
+    for (int bit = 30; bit >= 0; --bit) {
+        quotient <<= 1;
+        remainder <<= 1;
+        if (remainder >= m) {
+            ++quotient;
+            remainder -= m;
+        }
+        if ((steps >> bit) & 1) {
+            remainder += p;
+            if (remainder >= m) {
+                ++quotient;
+                remainder -= m;
+            }
+        }
+    }
+    return static_cast<int>(quotient);
 }
 
 }  // namespace splintra

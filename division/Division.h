@@ -2,28 +2,25 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "Naming.h"
-#include "TextFile.h"
+#include "SourceReader.h"
 
 namespace splintra {
 
-/// What a division run needs from its surroundings: the window, the command-line tool or a test.
+/// What a division run tells its surroundings: the window, the command-line tool or a test.
+/// Failures are not events: the run throws Error once it has cleaned up.
 class RunHost {
   public:
     virtual ~RunHost() = default;
-    /// Sets the progress range to [0, maximum] and the position to 0.
-    virtual void setProgressRange(std::int64_t maximum) = 0;
-    /// Moves the progress to `position` bytes of the source; called often, so keep it cheap.
-    virtual void setProgressPosition(std::int64_t position) = 0;
-    virtual void setProgressVisible(bool visible) = 0;
-    /// Called between pieces of copying; the host processes pending events when it sees fit.
-    virtual void pumpEvents() = 0;
-    /// An expected condition stopped the run (the error dialog).
-    virtual void showError(const std::string& text) = 0;
-    /// The run's summary (the information box).
-    virtual void showInformation(const std::string& text, const std::string& caption) = 0;
+    /// The source is open; it holds `totalBytes` bytes.
+    virtual void started(std::int64_t totalBytes) = 0;
+    /// The source has been divided up to `doneBytes`. Called often, so it must be cheap; the
+    /// window processes its pending events here.
+    virtual void progressed(std::int64_t doneBytes) = 0;
+    /// Every output file is complete and named: `files` of them.
+    virtual void finished(std::int64_t files) = 0;
+    /// An expected condition stopped the run before any output was written.
+    virtual void refused(const std::string& message) = 0;
 };
 
 inline constexpr const char* kNoSourceText = "No source file set!";
@@ -35,35 +32,36 @@ inline constexpr const char* kSummaryCaption = "Information";
 std::string summaryText(std::int64_t files);
 
 /// Divides an ADIF log into numbered files of at most N records, each starting with the log's
-/// header. One object serves many runs; the last run's header and names stay readable.
+/// header.
+///
+/// The header runs up to the first `<eoh>`: through the end of its line when only blanks
+/// follow the marker there, else through the marker, with that line's own line end added (CR LF
+/// where it has none). A log whose first byte (after a UTF-8 BOM, blanks and line ends) is "<"
+/// and whose first marker is `<eor>` has no header. A file ends right after its N-th `<eor>`
+/// (with the blanks and line end that follow it when nothing else does), but only when another
+/// `<eor>` follows; whatever follows the last record stays in the last file. No byte is added
+/// or dropped: the files less their headers, put together, are the data after the header.
 class DivisionRun {
   public:
-    /// A header that has not ended within this many bytes is no ADIF header.
+    /// A header (or, without one, a first record) that has not ended within this many bytes
+    /// is no ADIF log.
     static constexpr std::int64_t kMaxHeaderBytes = std::int64_t{16} << 20;
 
-    explicit DivisionRun(std::size_t bufferSize = TextReader::kDefaultBufferSize);
+    explicit DivisionRun(std::size_t blockSize = SourceReader::kDefaultBlockSize)
+        : blockSize_(blockSize) {}
 
-    /// Divides `sourcePath` into files of at most `recordsPerFile` records (all in one file when
-    /// it is 0 or less), written beside it as BaseName_1.ext, BaseName_2.ext, ...
-    /// Returns the number of files made; 0 when an expected condition was reported to
-    /// host.showError. Other failures throw EFOpenError or EInOutError, after every file has
-    /// been closed, the unfinished output removed and the progress hidden.
+    /// Divides `sourcePath` into files of at most `recordsPerFile` records (all in one file
+    /// when it is 0 or less), written beside it as BASE_1.ext, BASE_2.ext, ...
+    /// Returns the number of files made, or 0 after host.refused(). Other failures throw Error
+    /// after every file has been closed and every unfinished output removed.
     std::int64_t run(const std::string& sourcePath, std::int64_t recordsPerFile, RunHost& host);
 
-    /// The header lines of the last run, each with its line end.
-    const std::vector<std::string>& headerList() const { return headerList_; }
-    /// The output stem of the last run.
-    const std::string& baseName() const { return stem_.baseName; }
+    /// The header the last run wrote at the top of every file.
+    const std::string& header() const { return header_; }
 
   private:
-    std::int64_t divide(std::int64_t recordsPerFile, RunHost& host);
-    bool captureHeader();
-
-    OutputStem stem_;  // BaseName and Extension
-    TextReader SourceFile;
-    TextWriter PartFile;
-    std::string CurrentLine;               // the header line last read
-    std::vector<std::string> headerList_;  // ListBox1's items
+    std::size_t blockSize_;
+    std::string header_;
 };
 
 /// Maps `position` within [0, maximum] onto [0, steps], for a progress bar of `steps` steps.

@@ -5,27 +5,37 @@
 
 namespace splintra {
 
-/// A failed operation on a text file; the message follows the operating system's error code.
-class EInOutError : public std::runtime_error {
+/// A failed file operation: what failed, on which file, with the system's error code.
+/// what() is the window's text; each host chooses its own words from the parts.
+class Error : public std::runtime_error {
   public:
-    explicit EInOutError(int code);
-    /// The errno value that caused the failure.
+    enum class Kind {
+        OpenSource,  ///< the source cannot be opened: "Cannot open file <path>"
+        Io,          ///< any other operation failed: the text for the code, e.g. "File not found"
+    };
+
+    Error(Kind kind, std::string path, int code);
+
+    Kind kind() const noexcept { return kind_; }
+    /// The file the operation was on.
+    const std::string& path() const noexcept { return path_; }
+    /// The system's error code (errno on POSIX).
     int code() const noexcept { return code_; }
+    /// The system's own words for the code, e.g. "No such file or directory".
+    std::string reason() const { return systemErrorText(code_); }
+
+    /// The short text for an error code: "File not found", "File access denied", "I/O error 28".
+    static std::string ioErrorText(int code);
+    /// The system's own words for an error code.
+    static std::string systemErrorText(int code);
 
   private:
+    Kind kind_;
+    std::string path_;
     int code_;
 };
 
-/// The source cannot be opened when the run starts: "Cannot open file <path>".
-class EFOpenError : public std::runtime_error {
-  public:
-    explicit EFOpenError(const std::string& path);
-};
-
-/// The text an EInOutError carries for an errno value.
-std::string ioErrorText(int code);
-
-/// The text of the application's error report for a failure message: a "." is added when the
+/// The text of the window's error report for a failure message: a "." is added when the
 /// message's last byte sorts after ".", so "Cannot open file x" ends in "." but "... )" does not.
 std::string errorReportText(const std::string& message);
 

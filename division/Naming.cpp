@@ -23,16 +23,15 @@ int digitValue(char c, int base) {
 }  // namespace
 
 OutputStem splitSourcePath(const std::string& path) {
-    const std::size_t n = path.size();
-    if (n < 4 || path[n - 4] != '.' || isPathSeparator(path[n - 3]) ||
-        isPathSeparator(path[n - 2]) || isPathSeparator(path[n - 1])) {
-        return {path, {}};
-    }
-    std::string extension = path.substr(n - 4);
+    std::size_t nameStart = path.size();
+    while (nameStart > 0 && !isPathSeparator(path[nameStart - 1])) --nameStart;
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot < nameStart) return {path, {}};
+    std::string extension = path.substr(dot);
     for (char& c : extension) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     }
-    return {path.substr(0, n - 4), extension};
+    return {path.substr(0, dot), extension};
 }
 
 std::string outputName(const OutputStem& stem, std::int64_t number) {

@@ -9,12 +9,12 @@ namespace splintra {
 /// The parts every output name is built from.
 struct OutputStem {
     std::string baseName;   ///< the source path less a recognised extension
-    std::string extension;  ///< "" or "." plus three characters, ASCII letters in lower case
+    std::string extension;  ///< "" or "." and what follows it, ASCII letters in lower case
 };
 
-/// Splits a source path: a "." fourth from the end starts the extension, unless one of the
-/// last three characters is a path separator. CONTEST.ADI gives CONTEST and .adi; LOG.ADIF
-/// and paths shorter than four characters keep everything in the base name.
+/// Splits a source path: the last "." of the file name (never one in a folder's name) starts
+/// the extension. CONTEST.ADI gives CONTEST and .adi, LOG.adif gives LOG and .adif; a name
+/// without a "." is all base name.
 OutputStem splitSourcePath(const std::string& path);
 
 /// BaseName + "_" + number + Extension, e.g. CONTEST_2.adi.

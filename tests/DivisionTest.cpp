@@ -10,6 +10,7 @@
 
 #include "Division.h"
 #include "Errors.h"
+#include "LogModel.h"
 #include "TestSupport.h"
 
 namespace splintra {
@@ -36,6 +37,7 @@ class DivisionTest : public testing::Test {
                         const std::string& name = "CONTEST.ADI") {
         source = dir.file(name);
         writeFile(source, content);
+        host = RecordingHost();
         return run.run(source, n, host);
     }
     std::string output(int number, const std::string& name = "CONTEST",
@@ -58,85 +60,173 @@ TEST_F(DivisionTest, SplitsIntoFilesOfNRecordsEachWithTheHeader) {
     EXPECT_EQ(output(1), kHeader + records(1000));
     EXPECT_EQ(output(2), kHeader + records(1000, "\r\n", 1001));
     EXPECT_EQ(output(3), kHeader + records(500, "\r\n", 2001));
-    EXPECT_EQ(host.information,
-              std::vector<std::string>{"Information: ADIF file is divided for 3 files"});
-    EXPECT_TRUE(host.errors.empty());
-    EXPECT_EQ(host.maximum, static_cast<std::int64_t>(kHeader.size() + body.size()));
-    EXPECT_EQ(host.position, static_cast<std::int64_t>(body.size()));
-    EXPECT_FALSE(host.visible);
-    EXPECT_GT(host.pumps, 0);
+    EXPECT_EQ(host.files, 3);
+    EXPECT_TRUE(host.refusals.empty());
+    EXPECT_EQ(host.totalBytes, static_cast<std::int64_t>(kHeader.size() + body.size()));
+    EXPECT_EQ(host.doneBytes, host.totalBytes);
+    EXPECT_GT(host.progressCalls, 100);
     EXPECT_EQ(readFile(source), kHeader + body);
-    EXPECT_EQ(run.headerList(),
-              (std::vector<std::string>{"Test log\r\n", "<ADIF_VER:5>3.1.4\r\n", "<EOH>\r\n"}));
+    EXPECT_EQ(run.header(), kHeader);
+    EXPECT_EQ(summaryText(1), "ADIF file is divided for 1 files");
 }
 
-TEST_F(DivisionTest, AnythingAfterTheLastFullFileMakesOneMore) {
-    EXPECT_EQ(divide(kHeader + records(2000), 1000), 2);
-    EXPECT_EQ(divide(kHeader + records(2000) + "\r\n", 1000), 3);
-    EXPECT_EQ(output(3), kHeader + "\r\n");
-    EXPECT_EQ(host.information.back(), "Information: ADIF file is divided for 3 files");
+struct RunCase {
+    const char* name;
+    std::string source;
+    std::int64_t n;
+    std::string header;              // at the top of every file
+    std::vector<std::string> parts;  // the rest of each file
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
-TEST_F(DivisionTest, OneFileStillSaysFiles) {
-    EXPECT_EQ(divide(kHeader + records(3), 1000), 1);
-    EXPECT_EQ(host.information.back(), "Information: ADIF file is divided for 1 files");
-}
+class RunTableTest : public testing::TestWithParam<RunCase> {};
 
-TEST_F(DivisionTest, KeepsEveryLineEndAsItStands) {
-    struct Case {
-        const char* name;
-        std::string header;
-        std::string body;
-        std::vector<std::string> parts;  // record part of each file
-    };
-    const Case cases[] = {
-        {"LfOnly", "h\n<eoh>\n", "a<eor>\nb<eor>\nc<eor>\n", {"a<eor>\nb<eor>\n", "c<eor>\n"}},
-        {"CrOnly", "h\r<eoh>\r", "a<eor>\rb<eor>\rc<eor>\r", {"a<eor>\rb<eor>\r", "c<eor>\r"}},
-        {"Mixed",
-         "h\r\n<eoh>\n",
-         "a\r\n<eor>\rb\n<eor>\r\nc<eor>",
-         {"a\r\n<eor>\rb\n<eor>\r\n", "c<eor>"}},
-        {"MultiLineField",
-         "<eoh>\r\n",
-         "<NOTES:7>x\r\ny\rz <eor>\r\n<eor>\n",
-         {"<NOTES:7>x\r\ny\rz <eor>\r\n<eor>\n"}},
-        {"LfCr",
-         "h\n<eoh>\n",
-         "a<eor>\n\rb<eor>\n\rc<eor>\n",
-         {"a<eor>\n\rb<eor>\n", "\rc<eor>\n"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::int64_t files = divide(c.header + c.body, 2, c.name + std::string(".adi"));
-        ASSERT_EQ(files, static_cast<std::int64_t>(c.parts.size()));
-        for (std::size_t i = 0; i < c.parts.size(); ++i)
-            EXPECT_EQ(output(static_cast<int>(i + 1), c.name), c.header + c.parts[i]);
+// Each case is divided with blocks of 8, 13 and 64 KiB bytes, so that markers, blanks and line
+// ends fall across blocks.
+TEST_P(RunTableTest, FilesEndAfterTheirNthRecord) {
+    const RunCase& c = GetParam();
+    for (std::size_t blockSize : {std::size_t{8}, std::size_t{13}, std::size_t{64} << 10}) {
+        SCOPED_TRACE(testing::Message() << "blocks of " << blockSize);
+        ScopedTempDir dir;
+        const std::string source = dir.file("LOG.adi");
+        writeFile(source, c.source);
+        DivisionRun run(blockSize);
+        RecordingHost host;
+        ASSERT_EQ(run.run(source, c.n, host), static_cast<std::int64_t>(c.parts.size()));
+        std::set<std::string> expected{"LOG.adi"};
+        for (std::size_t i = 0; i < c.parts.size(); ++i) {
+            const std::string name = "LOG_" + std::to_string(i + 1) + ".adi";
+            EXPECT_EQ(readFile(dir.file(name)), c.header + c.parts[i]) << name;
+            expected.insert(name);
+        }
+        EXPECT_EQ(test::listFolder(dir.path()), expected);
+        EXPECT_EQ(model::compareOutputs(c.source, c.n, host.files,
+                                        [&](std::int64_t i) {
+                                            return dir.file("LOG_" + std::to_string(i) + ".adi");
+                                        }),
+                  "");
     }
 }
 
-TEST_F(DivisionTest, MarkersMatchInAnyCase) {
-    EXPECT_EQ(divide("h\r\n<eOh>\r\na<EOR>\r\nb<Eor>\r\nc<eor>\r\n", 2), 2);
-    EXPECT_EQ(output(2), "h\r\n<eOh>\r\nc<eor>\r\n");
-}
+const std::string kTen = [] {
+    std::string s;
+    for (int i = 1; i <= 10; ++i) s += "<CALL:4>K00" + std::to_string(i % 10) + " <EOR>";
+    return s;
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, RunTableTest,
+    testing::Values(
+        RunCase{"SeveralRecordsOnOneLine",
+                "h <EOH>\r\n" + kTen + "\r\n",
+                3,
+                "h <EOH>\r\n",
+                {kTen.substr(0, 54), kTen.substr(54, 54), kTen.substr(108, 54),
+                 kTen.substr(162) + "\r\n"}},
+        RunCase{"TwoRecordsPerLine",
+                "h<eoh>\n<CALL:1>A <EOR><CALL:1>B <EOR>\n<CALL:1>C <EOR><CALL:1>D <EOR>\n",
+                3,
+                "h<eoh>\n",
+                {"<CALL:1>A <EOR><CALL:1>B <EOR>\n<CALL:1>C <EOR>", "<CALL:1>D <EOR>\n"}},
+        RunCase{"WrappedRecordsAreNeverCut",
+                "h<eoh>\r\n<CALL:4>K001 <BAND:3>20m <EOR><CALL:4>K002\r\n<BAND:3>40m <EOR>\r\n",
+                1,
+                "h<eoh>\r\n",
+                {"<CALL:4>K001 <BAND:3>20m <EOR>", "<CALL:4>K002\r\n<BAND:3>40m <EOR>\r\n"}},
+        RunCase{"MarkersInFieldData",
+                "<PROGRAMID:5><eoh> <eoh>\r\n<COMMENT:5><eor> <eor>\r\n<C:1>x<eor>\r\n",
+                1,
+                "<PROGRAMID:5><eoh> <eoh>\r\n",
+                {"<COMMENT:5><eor> <eor>\r\n", "<C:1>x<eor>\r\n"}},
+        RunCase{"NoHeader",
+                "\xEF\xBB\xBF\r\n<CALL:1>A <EOR>\r\n<CALL:1>B <EOR>\r\n",
+                1,
+                "",
+                {"\xEF\xBB\xBF\r\n<CALL:1>A <EOR>\r\n", "<CALL:1>B <EOR>\r\n"}},
+        RunCase{"HeaderStartingWithATag",
+                "<ADIF_VER:5>3.1.4 <eor> <EOH>\r\n<C:1>A<eor>\r\n",
+                5,
+                "<ADIF_VER:5>3.1.4 <eor> <EOH>\r\n",
+                {"<C:1>A<eor>\r\n"}},
+        RunCase{"EorInHeaderTextDoesNotEndIt",
+                "Log <eor> x\r\n<eoh>\r\n<C:1>A<eor>\r\n",
+                1,
+                "Log <eor> x\r\n<eoh>\r\n",
+                {"<C:1>A<eor>\r\n"}},
+        RunCase{"BlanksAfterTheCutJoinTheFile",
+                "h<eoh>\n<C:1>A<eor> \t\n<C:1>B<eor>  <C:1>C<eor>\n",
+                1,
+                "h<eoh>\n",
+                {"<C:1>A<eor> \t\n", "<C:1>B<eor>", "  <C:1>C<eor>\n"}},
+        RunCase{"TailStaysInTheLastFile",
+                "h<eoh>\r\n<C:1>A<eor>\r\n<C:1>B<eor>\r\n\r\n<APP_LoTW_EOF>\r\n",
+                1,
+                "h<eoh>\r\n",
+                {"<C:1>A<eor>\r\n", "<C:1>B<eor>\r\n\r\n<APP_LoTW_EOF>\r\n"}},
+        RunCase{"ExactMultipleWithAnEmptyLine",
+                "h<eoh>\r\n" + records(4) + "\r\n",
+                2,
+                "h<eoh>\r\n",
+                {records(2), records(2, "\r\n", 3) + "\r\n"}},
+        RunCase{"RecordOnTheHeaderEndLine",
+                "WSJT-X<eoh><call:2>AB<eor>\r\n<call:2>CD<eor>\r\n",
+                1,
+                "WSJT-X<eoh>\r\n",
+                {"<call:2>AB<eor>\r\n", "<call:2>CD<eor>\r\n"}},
+        RunCase{"HeaderLineEndTakenFromItsLine",
+                "h<EOH> <call:2>AB<eor>\n<call:2>CD<eor>\n",
+                1,
+                "h<EOH>\n",
+                {" <call:2>AB<eor>\n", "<call:2>CD<eor>\n"}},
+        RunCase{"HeaderLineWithoutLineEnd",
+                "h<eoh><call:2>AB<eor>",
+                1,
+                "h<eoh>\r\n",
+                {"<call:2>AB<eor>"}},
+        RunCase{"LineEndsKeptAsTheyStand",
+                "h\r<eoh>\r\na<eor>\rb\n<eor>\n\rc<eor>",
+                2,
+                "h\r<eoh>\r\n",
+                {"a<eor>\rb\n<eor>\n", "\rc<eor>"}},
+        RunCase{"AnEofByteEndsTheData",
+                "h<eoh>\r\na<eor>\r\nb<e\x1Aor>\r\nc<eor>\r\n",
+                1,
+                "h<eoh>\r\n",
+                {"a<eor>\r\nb<e"}},
+        RunCase{"ZeroOrLessMakesOneFile", "h<eoh>\r\n" + records(5), 0, "h<eoh>\r\n", {records(5)}},
+        RunCase{"NegativeMakesOneFile",
+                "h<eoh>\r\n" + records(5),
+                -2147483648LL,
+                "h<eoh>\r\n",
+                {records(5)}},
+        RunCase{"HeaderLinesKeptWhole",
+                std::string("long ") + std::string(5000, 'h') + "\r\nnul" + std::string(1, '\0') +
+                    "byte\r\n<eoh>\r\n" + records(3),
+                2,
+                std::string("long ") + std::string(5000, 'h') + "\r\nnul" + std::string(1, '\0') +
+                    "byte\r\n<eoh>\r\n",
+                {records(2), records(1, "\r\n", 3)}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DivisionTest, ExpectedConditionsAreReportedAndWriteNothing) {
     struct Case {
         const char* name;
         std::string content;
-        const char* error;
-        std::vector<std::string> header;
+        const char* refusal;
     };
     const Case cases[] = {
-        {"NoHeaderEnd", "a\r\nb<eor>\r\n", kNoHeaderEndText, {"a\r\n", "b<eor>\r\n"}},
-        {"Empty", "", kNoHeaderEndText, {""}},
-        {"HeaderEndOnLastLine", "h\r\n<eoh>", kNoRecordsText, {"h\r\n", "<eoh>"}},
-        {"HeaderEndThenLineEnd", "h\r\n<eoh>  \r\n", kNoRecordsText, {"h\r\n", "<eoh>  \r\n"}},
-        {"HeaderEndThenEofByte",
-         "h\n<eoh>\n\x1A"
-         "a<eor>\n",
-         kNoRecordsText,
-         {"h\n", "<eoh>\n"}},
-        {"HeaderEndAfterEofByte", "h\n\x1A<eoh>\na<eor>\n", kNoHeaderEndText, {"h\n"}},
+        {"NoHeaderEnd", "a\r\nb<eor>\r\n", kNoHeaderEndText},
+        {"Empty", "", kNoHeaderEndText},
+        {"OnlyATagNoMarker", "<CALL:1>A\r\n", kNoHeaderEndText},
+        {"HeaderEndIsFieldData", "Log <PROGRAMID:5><eoh>\r\n<C:1>A<eor>\r\n", kNoHeaderEndText},
+        {"HeaderEndOnLastLine", "h\r\n<eoh>", kNoRecordsText},
+        {"OnlyBlankLinesAfterTheHeader", "h\r\n<eoh>  \r\n\r\n  \r\n", kNoRecordsText},
+        {"OnlyATailAfterTheHeader", "h<eoh>\r\n<APP_LoTW_EOF>\r\n", kNoRecordsText},
+        {"RecordAfterAnEofByte", "h\n<eoh>\n\x1A<c:1>a<eor>\n", kNoRecordsText},
+        {"HeaderEndAfterAnEofByte", "h\n\x1A<eoh>\na<eor>\n", kNoHeaderEndText},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,17 +235,13 @@ TEST_F(DivisionTest, ExpectedConditionsAreReportedAndWriteNothing) {
         writeFile(path, c.content);
         RecordingHost h;
         EXPECT_EQ(run.run(path, 1000, h), 0);
-        EXPECT_EQ(h.errors, std::vector<std::string>{c.error});
-        EXPECT_TRUE(h.information.empty());
+        EXPECT_EQ(h.refusals, std::vector<std::string>{c.refusal});
+        EXPECT_EQ(h.files, -1);
         EXPECT_EQ(test::listFolder(here.path()), std::set<std::string>{"LOG.adi"});
-        EXPECT_EQ(run.headerList(), c.header);
     }
-}
-
-TEST_F(DivisionTest, EmptySourceBoxTouchesNothing) {
     EXPECT_EQ(run.run("", 1000, host), 0);
-    EXPECT_EQ(host.errors, std::vector<std::string>{kNoSourceText});
-    EXPECT_EQ(host.maximum, -1);
+    EXPECT_EQ(host.refusals, std::vector<std::string>{kNoSourceText});
+    EXPECT_EQ(host.totalBytes, -1);
 }
 
 TEST_F(DivisionTest, SourcesThatCannotBeOpened) {
@@ -169,76 +255,12 @@ TEST_F(DivisionTest, SourcesThatCannotBeOpened) {
         try {
             run.run(path, 1000, host);
             ADD_FAILURE() << "no error";
-        } catch (const EFOpenError& e) {
+        } catch (const Error& e) {
             EXPECT_EQ(e.what(), "Cannot open file " + path);
         }
     }
-    EXPECT_EQ(errorReportText(EFOpenError("   ").what()), "Cannot open file    ");
     EXPECT_EQ(test::openDescriptors(), before);
     EXPECT_EQ(files(), (std::set<std::string>{"folder.adi", "fifo.adi"}));
-}
-
-TEST_F(DivisionTest, AnEofByteEndsTheSource) {
-    EXPECT_EQ(divide(kHeader + "a<eor>\r\nb<e\x1Aor>\r\nc<eor>\r\n", 1), 2);
-    EXPECT_EQ(output(2), kHeader + "b<e");
-}
-
-TEST_F(DivisionTest, ZeroOrLessPutsAllRecordsInOneFile) {
-    const std::string multiLine =
-        "<call:2>AB\r\n<band:3>20m\r\n<eor>\r\n\r\n<call:2>CD\r\n<eor>\r\n";
-    for (std::int64_t n : {std::int64_t{0}, std::int64_t{-1}, std::int64_t{-2147483648LL}}) {
-        EXPECT_EQ(divide(kHeader + records(5), n), 1) << n;
-        EXPECT_EQ(divide(kHeader + multiLine, n), 1) << n;
-        EXPECT_EQ(output(1), kHeader + multiLine);
-    }
-}
-
-TEST_F(DivisionTest, AFileEndsOnlyAfterARecordEnd) {
-    EXPECT_EQ(divide(kHeader + "<call:2>AB\r\n<eor>\r\n\r\n<call:2>CD\r\n<eor>\r\n", 1), 2);
-    EXPECT_EQ(output(1), kHeader + "<call:2>AB\r\n<eor>\r\n");
-    EXPECT_EQ(output(2), kHeader + "\r\n<call:2>CD\r\n<eor>\r\n");
-}
-
-TEST_F(DivisionTest, ALineWithTwoMarkersCountsOnce) {
-    EXPECT_EQ(divide(kHeader + "a<eor>b<eor>\r\nc<eor>\r\nd<eor>\r\n", 2), 2);
-    EXPECT_EQ(output(1), kHeader + "a<eor>b<eor>\r\nc<eor>\r\n");
-}
-
-TEST_F(DivisionTest, HeaderLinesAreKeptWhole) {
-    using namespace std::string_literals;
-    const std::string withNul = "long "s + std::string(5000, 'h') + "\r\nnul\0byte\r\n<eoh>\r\n"s;
-    EXPECT_EQ(divide(withNul + records(3), 2), 2);
-    EXPECT_EQ(output(1), withNul + records(2));
-    EXPECT_EQ(output(2), withNul + records(1, "\r\n", 3));
-}
-
-TEST_F(DivisionTest, ARecordSharingTheHeaderEndLineIsCopiedOnce) {
-    struct Case {
-        const char* name;
-        std::string content;
-        std::string header;  // as written to every file
-        std::vector<std::string> parts;
-    };
-    const Case cases[] = {
-        {"Split",
-         "WSJT-X<eoh><call:2>AB<eor>\r\n<call:2>CD<eor>\r\n",
-         "WSJT-X<eoh>\r\n",
-         {"<call:2>AB<eor>\r\n", "<call:2>CD<eor>\r\n"}},
-        {"SplitKeepsLineEnd",
-         "h<EOH> <call:2>AB<eor>\n<call:2>CD<eor>\n",
-         "h<EOH>\n",
-         {" <call:2>AB<eor>\n", "<call:2>CD<eor>\n"}},
-        {"SplitWithoutLineEnd", "h<eoh><call:2>AB<eor>", "h<eoh>\r\n", {"<call:2>AB<eor>"}},
-        {"OnlyBlanksFollow", "h<eoh> \t\r\na<eor>\r\n", "h<eoh> \t\r\n", {"a<eor>\r\n"}},
-        {"SecondMarkerIsData", "<eoh>x<eoh>\r\na<eor>\r\n", "<eoh>\r\n", {"x<eoh>\r\na<eor>\r\n"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_EQ(divide(c.content, 1, c.name + std::string(".adi")),
-                  static_cast<std::int64_t>(c.parts.size()));
-        for (std::size_t i = 0; i < c.parts.size(); ++i)
-            EXPECT_EQ(output(static_cast<int>(i + 1), c.name), c.header + c.parts[i]);
-    }
 }
 
 TEST_F(DivisionTest, RunsAgainOverwritingFromOneAndLeavingHigherNumbers) {
@@ -252,15 +274,22 @@ TEST_F(DivisionTest, RunsAgainOverwritingFromOneAndLeavingHigherNumbers) {
 TEST_F(DivisionTest, NamesFollowTheSourceExtension) {
     EXPECT_EQ(divide(kHeader + records(1), 1, "LOG.TXT"), 1);
     EXPECT_EQ(divide(kHeader + records(1), 1, "LOG.ADIF"), 1);
-    EXPECT_EQ(files(), (std::set<std::string>{"LOG.TXT", "LOG_1.txt", "LOG.ADIF", "LOG.ADIF_1"}));
-    EXPECT_EQ(run.baseName(), dir.file("LOG.ADIF"));
+    EXPECT_EQ(files(), (std::set<std::string>{"LOG.TXT", "LOG_1.txt", "LOG.ADIF", "LOG_1.adif"}));
 }
 
-TEST_F(DivisionTest, AWrongFileGivesUpAfterTheHeaderLimit) {
-    std::string noLineEnds(DivisionRun::kMaxHeaderBytes + 1024 * 1024, 'x');
-    EXPECT_EQ(divide(noLineEnds + "<eoh>\r\na<eor>\r\n", 1), 0);
-    EXPECT_EQ(host.errors, std::vector<std::string>{kNoHeaderEndText});
+TEST_F(DivisionTest, AHeaderEndMustComeWithinTheLimit) {
+    run = DivisionRun();
+    const std::string filler(DivisionRun::kMaxHeaderBytes + 1024, 'x');
+    EXPECT_EQ(divide(filler + "<eoh>\r\na<eor>\r\n", 1), 0);
+    EXPECT_EQ(host.refusals, std::vector<std::string>{kNoHeaderEndText});
     EXPECT_EQ(files().size(), 1u);
+    EXPECT_EQ(divide("<C:1>A" + filler + "<eor>\r\n", 1), 0);  // no header, no record end
+    EXPECT_EQ(files().size(), 1u);
+    // Blanks after the marker are no header: they start the first file.
+    const std::string blanks(DivisionRun::kMaxHeaderBytes + 1024, ' ');
+    EXPECT_EQ(divide("h<eoh>" + blanks + "<C:1>A<eor>\r\n", 1), 1);
+    EXPECT_EQ(run.header(), "h<eoh>\r\n");
+    EXPECT_EQ(output(1), "h<eoh>\r\n" + blanks + "<C:1>A<eor>\r\n");
 }
 
 // A failure in the middle leaves the files finished before it, no temporary file, no open file,
@@ -276,14 +305,13 @@ class FailureTest : public DivisionTest {
         try {
             run.run(source, 1, host);
             ADD_FAILURE() << "no error";
-        } catch (const EInOutError& e) {
+        } catch (const Error& e) {
             EXPECT_EQ(e.what(), message);
         }
         EXPECT_EQ(test::openDescriptors(), before);
         EXPECT_EQ(files(), left);
         EXPECT_EQ(readFile(source), content);
-        EXPECT_FALSE(host.visible);
-        EXPECT_TRUE(host.information.empty());
+        EXPECT_EQ(host.files, -1);
     }
 };
 
@@ -297,12 +325,6 @@ TEST_F(FailureTest, OutputNameTakenByAFolder) {
     EXPECT_EQ(run.run(source, 1, host), 3);
 }
 
-TEST_F(DivisionTest, ADotInAFolderNameKeepsOutputBesideTheSource) {
-    std::filesystem::create_directory(dir.file("LOG.D"));
-    EXPECT_EQ(divide(kHeader + records(1), 1, "LOG.D/X"), 1);
-    EXPECT_EQ(test::listFolder(dir.file("LOG.D")), (std::set<std::string>{"X", "X_1"}));
-}
-
 // The system's answer to a name it cannot take is reported, never a shortened name used.
 TEST_F(FailureTest, OutputNameTooLong) {
     const std::string name = std::string(250, 'L') + ".adi";  // the source's own name fits
@@ -313,7 +335,7 @@ TEST_F(FailureTest, OutputNameTooLong) {
     try {
         run.run(source, 1, host);
         ADD_FAILURE() << "no error";
-    } catch (const EInOutError& e) {
+    } catch (const Error& e) {
         EXPECT_EQ(e.what(), std::string("Invalid filename"));
     }
     EXPECT_EQ(test::openDescriptors(), before);
@@ -337,7 +359,7 @@ TEST_F(FailureTest, FileSizeLimitReachedMidFile) {
         try {
             bigFiles.run(source, 200, host);
             ADD_FAILURE() << "no error";
-        } catch (const EInOutError& e) {
+        } catch (const Error& e) {
             EXPECT_EQ(e.what(), std::string("I/O error 27"));
         }
         ::setrlimit(RLIMIT_FSIZE, &old);
@@ -381,11 +403,10 @@ TEST_F(FailureTest, DiskFullMidRun) {
         try {
             run.run(source, 1000, host);
             return 1;
-        } catch (const EInOutError& e) {
+        } catch (const Error& e) {
             const bool ok = std::string(e.what()) == "I/O error 28" &&
                             files() == std::set<std::string>{"CONTEST.ADI", "CONTEST_1.adi"} &&
-                            output(1) == kHeader + records(1000) && readFile(source) == content &&
-                            !host.visible;
+                            output(1) == kHeader + records(1000) && readFile(source) == content;
             return ok ? 0 : 2;
         }
     });
@@ -402,7 +423,7 @@ TEST_F(FailureTest, ReadOnlyFolder) {
         try {
             run.run(source, 1, host);
             return 1;
-        } catch (const EInOutError& e) {
+        } catch (const Error& e) {
             return std::string(e.what()) == "File access denied" &&
                            files() == std::set<std::string>{"CONTEST.ADI"} &&
                            readFile(source) == content
@@ -446,7 +467,7 @@ TEST_F(DivisionTest, ASourceThatShrinksOrGrowsMidRun) {
         const std::string added = records(50, "\r\n", 401);
         RecordingHost h;
         bool changed = false;
-        h.onPump = [&] {
+        h.onProgress = [&] {
             if (changed) return;
             changed = true;
             if (grow) {
@@ -468,7 +489,7 @@ TEST_F(DivisionTest, ASourceThatShrinksOrGrowsMidRun) {
             EXPECT_GE(joined.size(), body.size() / 2);
             EXPECT_LT(joined.size(), body.size());
         }
-        EXPECT_EQ(h.information.size(), 1u);
+        EXPECT_EQ(h.files, files);
     }
 }
 

@@ -1,75 +1,178 @@
 #pragma once
 
-// A small model of a correct division, written apart from the program's code, for the tests
-// and the fuzz target to check real outputs against.
+// A small model of a correct division, written apart from the program's code and as plainly as
+// possible, for the tests and the fuzz target to check real outputs against.
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace splintra::model {
+
+inline constexpr std::size_t kMaxHeader = std::size_t{16} << 20;
+inline constexpr const char* kNoHeaderEnd = "<EOH> not found - no valid ADIF file!";
+inline constexpr const char* kNoRecords = "No QSO records after <EOH> - nothing to divide!";
+
+inline bool special(char c) {
+    return c == ':' || c == '<' || c == '>' || c == '\r' || c == '\n';
+}
 
 inline std::string lower(std::string s) {
     for (char& c : s) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
     return s;
 }
 
-/// Lines with their ends: CR LF, a lone CR or a lone LF ends one.
-inline std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n') continue;
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        out.push_back(text.substr(start, i + 1 - start));
-        start = i + 1;
-    }
-    if (start < text.size()) out.push_back(text.substr(start));
-    return out;
-}
-
-inline bool holdsEor(const std::string& line) {
-    return lower(line).find("<eor>") != std::string::npos;
-}
-
-struct Log {
-    std::string header;  ///< what every file starts with; empty when there is no "<eoh>"
-    std::string body;    ///< what the files less their headers give when put together
+struct Mark {
+    bool recordEnd;   ///< <eor>, else <eoh>
+    std::size_t end;  ///< after the ">"
+    std::size_t cut;  ///< after blanks and a line end when nothing else follows, else end
+    bool wholeLine;
 };
 
-/// The data ends at the first 0x1A. The header runs through the first "<eoh>" and, when only
-/// blanks follow it on its line, through that line's end; otherwise it ends after the marker,
-/// with the line's end (or CR LF) added, and the rest of the line starts the body.
-inline Log split(const std::string& data) {
-    const std::string source = data.substr(0, data.find('\x1A'));
-    const std::size_t marker = lower(source).find("<eoh>");
-    if (marker == std::string::npos) return {};
-    const std::size_t after = marker + 5;
-    std::size_t bodyEnd = source.find_first_of("\r\n", after);
-    if (bodyEnd == std::string::npos) bodyEnd = source.size();
-    std::size_t lineEnd = bodyEnd;
-    if (lineEnd < source.size()) lineEnd += (source.compare(lineEnd, 2, "\r\n") == 0) ? 2 : 1;
-    const bool blanksOnly = source.find_first_not_of(" \t", after) >= bodyEnd;
-    if (blanksOnly) return {source.substr(0, lineEnd), source.substr(lineEnd)};
-    const std::string end =
-        bodyEnd < source.size() ? source.substr(bodyEnd, lineEnd - bodyEnd) : "\r\n";
-    return {source.substr(0, after) + end, source.substr(after)};
+/// Every marker, reading tags and skipping their field data.
+inline std::vector<Mark> marks(const std::string& d) {
+    std::vector<Mark> out;
+    const std::size_t n = d.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (d[i] != '<') {
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < n && !special(d[j])) ++j;
+        if (j == i + 1 || j == n) {
+            ++i;
+            continue;
+        }
+        if (d[j] == '>') {
+            const std::string name = lower(d.substr(i + 1, j - i - 1));
+            if (name == "eoh" || name == "eor") {
+                Mark m{name == "eor", j + 1, j + 1, false};
+                std::size_t k = j + 1;
+                while (k < n && (d[k] == ' ' || d[k] == '\t')) ++k;
+                if (k < n && (d[k] == '\r' || d[k] == '\n')) {
+                    k += (d[k] == '\r' && k + 1 < n && d[k + 1] == '\n') ? 2 : 1;
+                    m.cut = k;
+                    m.wholeLine = true;
+                }
+                out.push_back(m);
+            }
+            i = j + 1;
+            continue;
+        }
+        if (d[j] != ':') {
+            ++i;
+            continue;
+        }
+        std::size_t k = j + 1;
+        std::uint64_t length = 0;
+        while (k < n && d[k] >= '0' && d[k] <= '9') {
+            length = length > 1000000000000ULL ? length : length * 10 + (d[k] - '0');
+            ++k;
+        }
+        if (k == j + 1 || k == n) {
+            ++i;
+            continue;
+        }
+        if (d[k] == ':') {
+            ++k;
+            while (k < n && !special(d[k])) ++k;
+            if (k == n) {
+                ++i;
+                continue;
+            }
+        }
+        if (d[k] != '>') {
+            ++i;
+            continue;
+        }
+        i = k + 1 + static_cast<std::size_t>(std::min<std::uint64_t>(length, n - k - 1));
+    }
+    return out;
 }
 
-/// The records part of every output file: a file ends after the line of its N-th record end;
-/// with N of 0 or less all go into one.
-inline std::vector<std::string> parts(const std::string& body, std::int64_t n) {
-    std::vector<std::string> out(1);
-    std::int64_t count = 0;
-    for (const auto& line : lines(body)) {
-        out.back() += line;
-        if (holdsEor(line) && ++count == n) {
-            out.emplace_back();
-            count = 0;
+/// What a division of `source` with N records per file must give.
+struct Division {
+    std::string error;               ///< the refusal, or empty
+    std::string header;              ///< at the top of every file
+    std::vector<std::string> parts;  ///< each file's bytes after the header
+};
+
+inline Division divide(const std::string& source, std::int64_t n) {
+    const std::string d = source.substr(0, source.find('\x1A'));
+    const std::vector<Mark> all = marks(d);
+    std::size_t first = d.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    first = d.find_first_not_of(" \t\r\n", first);
+    const bool noHeader =
+        first != std::string::npos && d[first] == '<' && !all.empty() && all.front().recordEnd;
+
+    Division out;
+    std::size_t body = 0;
+    if (noHeader) {
+        if (all.front().end > kMaxHeader) return {kNoHeaderEnd, {}, {}};
+    } else {
+        std::size_t h = 0;
+        while (h < all.size() && all[h].recordEnd) ++h;
+        if (h == all.size() || all[h].end > kMaxHeader) return {kNoHeaderEnd, {}, {}};
+        const Mark& eoh = all[h];
+        body = eoh.wholeLine ? eoh.cut : eoh.end;
+        out.header = d.substr(0, body);
+        if (!eoh.wholeLine) {
+            const std::size_t e = d.find_first_of("\r\n", eoh.end);
+            if (e == std::string::npos) {
+                out.header += "\r\n";
+            } else {
+                out.header += d.substr(e, d.compare(e, 2, "\r\n") == 0 ? 2 : 1);
+            }
         }
     }
-    if (out.back().empty()) out.pop_back();
+
+    std::vector<std::size_t> cuts;  // where each file's records end, but the last
+    std::int64_t count = 0;
+    std::size_t records = 0;
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        if (!all[k].recordEnd || all[k].end <= body) continue;
+        ++records;
+        if (n > 0 && ++count == n) {
+            count = 0;
+            cuts.push_back(all[k].cut);
+        }
+    }
+    if (records == 0) return {kNoRecords, {}, {}};
+    if (n > 0 && records % static_cast<std::size_t>(n) == 0) cuts.pop_back();  // no record follows
+    std::size_t from = body;
+    for (std::size_t cut : cuts) {
+        out.parts.push_back(d.substr(from, cut - from));
+        from = cut;
+    }
+    out.parts.push_back(d.substr(from));
     return out;
+}
+
+inline std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+/// Compares the files `outputName(1)`, `outputName(2)`, ... with the model's division of
+/// `source`. Returns the first difference in words, or an empty string.
+template <typename Name>
+std::string compareOutputs(const std::string& source, std::int64_t n, std::int64_t files,
+                           const Name& outputName) {
+    const Division expected = divide(source, n);
+    if (!expected.error.empty()) return files == 0 ? "" : "files made where none were due";
+    if (files != static_cast<std::int64_t>(expected.parts.size()))
+        return "made " + std::to_string(files) + " files, not " +
+               std::to_string(expected.parts.size());
+    for (std::size_t i = 0; i < expected.parts.size(); ++i) {
+        const std::string file = readAll(outputName(static_cast<std::int64_t>(i + 1)));
+        if (file != expected.header + expected.parts[i])
+            return "file " + std::to_string(i + 1) + " differs";
+    }
+    return {};
 }
 
 }  // namespace splintra::model

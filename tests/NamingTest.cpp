@@ -15,13 +15,14 @@ TEST(NamingTest, OutputNamesFromSourcePaths) {
         {"/logs/CONTEST.ADI", "/logs/CONTEST_1.adi", "/logs/CONTEST_2.adi"},
         {"/logs/contest.adi", "/logs/contest_1.adi", "/logs/contest_2.adi"},
         {"LOG.TXT", "LOG_1.txt", "LOG_2.txt"},
-        {"/logs/LOG.ADIF", "/logs/LOG.ADIF_1", "/logs/LOG.ADIF_2"},
+        {"/logs/LOG.ADIF", "/logs/LOG_1.adif", "/logs/LOG_2.adif"},
+        {"/logs/x.tar.adi", "/logs/x.tar_1.adi", "/logs/x.tar_2.adi"},  // the last dot only
         {"/logs/noext", "/logs/noext_1", "/logs/noext_2"},
         {"/log.d/x", "/log.d/x_1", "/log.d/x_2"},  // a dot in a folder is no extension
-        {"/log.d/xy", "/log.d/xy_1", "/log.d/xy_2"},
+        {"/log.d/x.ab", "/log.d/x_1.ab", "/log.d/x_2.ab"},
         {"/lo.g/", "/lo.g/_1", "/lo.g/_2"},
-        {"a.b", "a.b_1", "a.b_2"},  // too short to have one
-        {".ab", ".ab_1", ".ab_2"},
+        {"a.b", "a_1.b", "a_2.b"},
+        {"LOG.", "LOG_1.", "LOG_2."},
         {".abc", "_1.abc", "_2.abc"},
         {"x.A1Z", "x_1.a1z", "x_2.a1z"},
         {"  ", "  _1", "  _2"},

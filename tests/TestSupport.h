@@ -69,31 +69,24 @@ inline int openDescriptors() {
     return count;
 }
 
-/// Records what a run shows, for checking afterwards.
+/// Records what a run tells its host, for checking afterwards.
 class RecordingHost : public RunHost {
   public:
-    void setProgressRange(std::int64_t max) override {
-        maximum = max;
-        position = 0;
+    void started(std::int64_t total) override { totalBytes = total; }
+    void progressed(std::int64_t done) override {
+        doneBytes = done;
+        ++progressCalls;
+        if (onProgress) onProgress();
     }
-    void setProgressPosition(std::int64_t p) override { position = p; }
-    void setProgressVisible(bool v) override { visible = v; }
-    void pumpEvents() override {
-        ++pumps;
-        if (onPump) onPump();
-    }
-    void showError(const std::string& text) override { errors.push_back(text); }
-    void showInformation(const std::string& text, const std::string& caption) override {
-        information.push_back(caption + ": " + text);
-    }
+    void finished(std::int64_t n) override { files = n; }
+    void refused(const std::string& message) override { refusals.push_back(message); }
 
-    std::int64_t maximum = -1;
-    std::int64_t position = -1;
-    bool visible = false;
-    int pumps = 0;
-    std::function<void()> onPump;
-    std::vector<std::string> errors;
-    std::vector<std::string> information;
+    std::int64_t totalBytes = -1;
+    std::int64_t doneBytes = -1;
+    int progressCalls = 0;
+    std::int64_t files = -1;  ///< -1 until finished
+    std::function<void()> onProgress;
+    std::vector<std::string> refusals;
 };
 
 }  // namespace splintra::test

@@ -88,6 +88,7 @@ class Unit1Test : public QObject {
     void spinKeys();
     void spinStepsAndPaste();
     void startDividesAndReports();
+    void startCountsRecordsNotLines();
     void startErrors_data();
     void startErrors();
     void startRefusedAndEndHeldDuringRun();
@@ -299,9 +300,28 @@ void Unit1Test::startDividesAndReports() {
     QVERIFY(rec.errors.isEmpty() && rec.reports.isEmpty());
     QVERIFY(!visibleAtSummary);
     QCOMPARE(readFile(dir.file("CONTEST_3.adi")), kHeader + records(25).substr(20 * 20));
-    QCOMPARE(form.division().headerList().size(), std::size_t{2});
+    QCOMPARE(form.division().header(), kHeader);
     QVERIFY(form.ProgressBar1->isHidden());
     QVERIFY(form.Button4->isEnabled());
+}
+
+void Unit1Test::startCountsRecordsNotLines() {
+    ScopedTempDir dir;
+    const std::string source = dir.file("ONELINE.adi");
+    std::string line;
+    for (int i = 1; i <= 10; ++i) line += "<CALL:4>K00" + std::to_string(i % 10) + " <EOR>";
+    writeFile(source, kHeader + line + "\r\n");
+    TForm1 form;
+    Recorder rec;
+    rec.attach(form);
+    form.show();
+    form.Edit1->setText(qs(source));
+    form.SpinEdit1->setText(QStringLiteral("3"));
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QCOMPARE(rec.information,
+             QStringList{QStringLiteral("Information: ADIF file is divided for 4 files")});
+    QCOMPARE(readFile(dir.file("ONELINE_1.adi")), kHeader + line.substr(0, 54));
+    QCOMPARE(readFile(dir.file("ONELINE_4.adi")), kHeader + line.substr(162) + "\r\n");
 }
 
 void Unit1Test::startErrors_data() {

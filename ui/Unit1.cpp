@@ -89,33 +89,33 @@ class TForm1::RunHost : public splintra::RunHost {
   public:
     explicit RunHost(TForm1& form) : form_(form) { sincePump_.start(); }
 
-    void setProgressRange(std::int64_t maximum) override {
-        maximum_ = maximum;
+    void started(std::int64_t totalBytes) override {
+        total_ = totalBytes;
         form_.ProgressBar1->setRange(0, kSteps);
         form_.ProgressBar1->setValue(0);
     }
-    // The bar ignores a value it already shows, and repaints only when a pixel changes.
-    void setProgressPosition(std::int64_t position) override {
-        form_.ProgressBar1->setValue(splintra::scaleProgress(position, maximum_, kSteps));
-    }
-    void setProgressVisible(bool visible) override { form_.ProgressBar1->setVisible(visible); }
-    void pumpEvents() override {
+    // The bar moves only when events are processed: nothing could paint it in between.
+    void progressed(std::int64_t doneBytes) override {
         if (sincePump_.elapsed() < kPumpIntervalMs) return;
+        form_.ProgressBar1->setValue(splintra::scaleProgress(doneBytes, total_, kSteps));
+        form_.ProgressBar1->show();
         QCoreApplication::processEvents();
         sincePump_.restart();
     }
-    void showError(const std::string& text) override {
-        form_.dialogs.error(&form_, fromBytes(text));
+    void finished(std::int64_t files) override {
+        form_.ProgressBar1->hide();
+        form_.dialogs.information(&form_, fromBytes(splintra::summaryText(files)),
+                                  QString::fromLatin1(splintra::kSummaryCaption));
     }
-    void showInformation(const std::string& text, const std::string& caption) override {
-        form_.dialogs.information(&form_, fromBytes(text), fromBytes(caption));
+    void refused(const std::string& message) override {
+        form_.dialogs.error(&form_, fromBytes(message));
     }
 
   private:
     static constexpr int kSteps = 10000;
     static constexpr int kPumpIntervalMs = 10;
     TForm1& form_;
-    std::int64_t maximum_ = 0;
+    std::int64_t total_ = 0;
     QElapsedTimer sincePump_;
 };
 

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace splintra {
+
+/// Which ADIF marker a Marker is.
+enum class MarkerKind : std::uint8_t { HeaderEnd, RecordEnd };
+
+/// An `<eoh>` or `<eor>` found in the data, with where a cut after it goes.
+struct Marker {
+    MarkerKind kind;
+    std::int64_t end;  ///< offset right after the marker's ">"
+    /// Where a cut after the marker goes: when only blanks (space, tab) follow it up to a line
+    /// end, right after that line end; otherwise `end`.
+    std::int64_t cut;
+    /// True when `cut` lies after a line end, false when it equals `end`.
+    bool wholeLine;
+};
+
+/// Finds ADIF markers in a byte stream given in pieces of any size.
+///
+/// At each "<" a tag is `<NAME>`, `<NAME:LEN>` or `<NAME:LEN:TYPE>`: NAME one or more bytes other
+/// than ":", "<", ">", CR and LF; LEN one or more decimal digits; TYPE any bytes other than those
+/// five. LEN bytes of field data follow a tag with a length; they are skipped, never searched. A
+/// "<" that starts no such tag is an ordinary byte. The markers are `<eoh>` and `<eor>` in any
+/// letter case, without a length.
+class AdifScanner {
+  public:
+    /// Scans the next piece of the stream; appends the markers whose cut it settles to `out`.
+    /// A marker is settled once the first byte after its blanks has been seen.
+    void scan(std::string_view piece, std::vector<Marker>& out);
+    /// At the end of the data: settles a marker still waiting (its cut is then its end, or just
+    /// after a final CR). The scanner then starts afresh at offset 0.
+    void finish(std::vector<Marker>& out);
+
+    /// The end of a marker that is still to be settled, or -1.
+    std::int64_t unsettledEnd() const { return waiting() ? markerEnd_ : -1; }
+    /// The stream offset after the bytes scanned so far.
+    std::int64_t offset() const { return offset_; }
+
+  private:
+    enum class State : std::uint8_t { Text, Name, Length, Type, Data, AfterMarker, AfterMarkerCR };
+
+    bool waiting() const { return state_ == State::AfterMarker || state_ == State::AfterMarkerCR; }
+    const char* scanText(const char* p, const char* end, const char* base);
+    bool readTagAt(const char* q, const char* end, const char* base, const char*& resume,
+                   const char*& stop);
+    const char* stepTag(const char* p, const char* end, const char* base);
+    const char* afterMarker(const char* p, const char* end, const char* base,
+                            std::vector<Marker>& out);
+    void tagEnded(bool withLength, std::int64_t endOffset);
+
+    State state_ = State::Text;
+    std::int64_t offset_ = 0;   // stream offset of the current piece's first byte
+    std::uint64_t length_ = 0;  // LEN of the tag being read, then the field bytes left to skip
+    std::uint32_t nameLength_ = 0;
+    bool hasDigits_ = false;
+    char name_[3] = {};  // the name's first three bytes, lower-cased
+    MarkerKind markerKind_ = MarkerKind::RecordEnd;
+    std::int64_t markerEnd_ = 0;
+};
+
+}  // namespace splintra

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "FileHandle.h"
+
+namespace splintra {
+
+/// A regular file open for reading, through the platform's own calls. Every failure throws
+/// Error, naming the file.
+class InputFile {
+  public:
+    /// Opens an existing regular file; anything else (a folder, a FIFO, a device) is refused at
+    /// once, without blocking, as Error::Kind::OpenSource.
+    void open(const std::string& path);
+    void close() noexcept { handle_.reset(); }
+
+    const std::string& path() const { return path_; }
+    /// The file's size when it was opened.
+    std::int64_t size() const { return size_; }
+    /// Reads up to `size` bytes at the current position; 0 at the end of the file.
+    std::size_t read(char* buffer, std::size_t size);
+    /// Reads up to `size` bytes at `offset` without moving the position; 0 at the end.
+    std::size_t readAt(std::int64_t offset, char* buffer, std::size_t size);
+
+  private:
+    FileHandle handle_;
+    std::string path_;
+    std::int64_t size_ = 0;
+};
+
+}  // namespace splintra

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "AdifScanner.h"
+#include "InputFile.h"
+
+namespace splintra {
+
+/// A block of the source, with the markers the scanner settled in it.
+struct SourceBlock {
+    std::int64_t offset = 0;                       ///< the source offset of bytes[0]
+    std::string_view bytes;                        ///< empty in the last block
+    const std::vector<Marker>* markers = nullptr;  ///< in order
+    /// The end of a marker still to be settled after this block's bytes, or -1. What follows it
+    /// may yet belong before a cut.
+    std::int64_t unsettledEnd = -1;
+};
+
+/// Reads the source in blocks and finds their markers, a few blocks ahead of the caller on a
+/// thread of its own.
+///
+/// The data is the file up to its first 0x1A byte. Every failure throws Error, naming the file.
+class SourceReader {
+  public:
+    static constexpr std::size_t kDefaultBlockSize = std::size_t{128} << 10;
+    static constexpr std::size_t kMinBlockSize = 8;
+
+    explicit SourceReader(std::size_t blockSize = kDefaultBlockSize);
+    ~SourceReader();
+    SourceReader(const SourceReader&) = delete;
+    SourceReader& operator=(const SourceReader&) = delete;
+
+    /// Opens the source (see InputFile::open) and starts reading ahead.
+    void open(const std::string& path);
+    /// The file's size when it was opened.
+    std::int64_t size() const { return file_.size(); }
+
+    /// The next block, valid until the next call; false once the last one (with empty bytes
+    /// and the markers settled by the data's end) has been given.
+    bool next(SourceBlock& block);
+
+    /// Receives bytes, in pieces of any size.
+    using Sink = std::function<void(std::string_view)>;
+    /// Passes the source's bytes in [from, to) to `sink`, read again from the file. The range
+    /// must lie within the data.
+    void copyRange(std::int64_t from, std::int64_t to, const Sink& sink);
+    /// The first line end at or after `from` ("\r\n", "\r" or "\n"), or "" when the data ends
+    /// before one.
+    std::string lineEndFrom(std::int64_t from);
+
+  private:
+    class ReadAhead;
+    struct Slot;
+
+    InputFile file_;
+    std::size_t blockSize_;
+    std::unique_ptr<ReadAhead> readAhead_;
+    Slot* current_ = nullptr;    // the block handed out last
+    std::int64_t dataEnd_ = 0;   // the offset after the last byte handed out
+    bool emptyLastDue_ = false;  // the empty last block is still to be handed out
+    bool ended_ = false;
+};
+
+}  // namespace splintra

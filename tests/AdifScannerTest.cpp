@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "AdifScanner.h"
+#include "LogModel.h"
+
+namespace splintra {
+
+void PrintTo(const Marker& m, std::ostream* os) {
+    *os << (m.kind == MarkerKind::HeaderEnd ? "<eoh>" : "<eor>") << " end " << m.end << " cut "
+        << m.cut << (m.wholeLine ? " whole line" : "");
+}
+
+bool operator==(const Marker& a, const Marker& b) {
+    return a.kind == b.kind && a.end == b.end && a.cut == b.cut && a.wholeLine == b.wholeLine;
+}
+
+namespace {
+
+constexpr MarkerKind H = MarkerKind::HeaderEnd;
+constexpr MarkerKind R = MarkerKind::RecordEnd;
+
+struct ScanCase {
+    const char* name;
+    std::string bytes;
+    std::vector<Marker> markers;
+};
+
+void PrintTo(const ScanCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Every case is scanned whole and in pieces of every size from 1 byte up.
+class AdifScannerTest : public testing::TestWithParam<ScanCase> {};
+
+TEST_P(AdifScannerTest, FindsTheMarkersWhateverThePieces) {
+    const ScanCase& c = GetParam();
+    for (std::size_t pieceSize = 1; pieceSize <= c.bytes.size() + 1; ++pieceSize) {
+        SCOPED_TRACE(testing::Message() << "pieces of " << pieceSize);
+        AdifScanner scanner;
+        std::vector<Marker> found;
+        for (std::size_t at = 0; at < c.bytes.size(); at += pieceSize)
+            scanner.scan(std::string_view(c.bytes).substr(at, pieceSize), found);
+        EXPECT_EQ(scanner.offset(), static_cast<std::int64_t>(c.bytes.size()));
+        scanner.finish(found);
+        EXPECT_EQ(found, c.markers);
+        EXPECT_EQ(scanner.offset(), 0);  // ready for the next stream
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tags, AdifScannerTest,
+    testing::Values(
+        ScanCase{"BareMarkers", "h<eoh>a<eor>", {{H, 6, 6, false}, {R, 12, 12, false}}},
+        ScanCase{"AnyLetterCase",
+                 "<EoH><eOR><EOR>",
+                 {{H, 5, 5, false}, {R, 10, 10, false}, {R, 15, 15, false}}},
+        ScanCase{"BlanksAndLineEndJoinTheMarker",
+                 "<eor> \t\r\nx<eor>\ny<eor>\rz",
+                 {{R, 5, 9, true}, {R, 15, 16, true}, {R, 22, 23, true}}},
+        ScanCase{"TextAfterBlanksDoesNot",
+                 "<eor>  x\r\n<eor><CALL:1>A",
+                 {{R, 5, 5, false}, {R, 15, 15, false}}},
+        ScanCase{"CrAtTheEnd", "<eor> \r", {{R, 5, 7, true}}},
+        ScanCase{"BlanksAtTheEnd", "<eor>  ", {{R, 5, 5, false}}},
+        ScanCase{"MarkerDataIsSkipped", "<COMMENT:5><eor>x<eor>", {{R, 22, 22, false}}},
+        ScanCase{"HeaderFieldHoldingEoh", "<PROGRAMID:5><eoh> <eoh>\r\n", {{H, 24, 26, true}}},
+        ScanCase{"TypeIndicator", "<QSO_DATE:8:D><eor>0000<eor>", {{R, 28, 28, false}}},
+        ScanCase{"EmptyTypeIndicator", "<A:2:>ab<eor>", {{R, 13, 13, false}}},
+        ScanCase{"AnglesInData", "<NOTES:9>a<b>c<d>e<eor>", {{R, 23, 23, false}}},
+        ScanCase{"DataHoldsLineEnds", "<NOTES:7>\r\n<eor>\n<eor>\n", {{R, 22, 23, true}}},
+        ScanCase{"ZeroLength", "<A:0><eor>", {{R, 10, 10, false}}},
+        ScanCase{"LengthPastTheEnd", "<A:50>x<eor>", {}},
+        ScanCase{"DigitsOverflowing", "<A:99999999999999999999999>x<eor>", {}},
+        ScanCase{"NotTagsAreText", "<><:1>x<a:>b<a:1x>c<a:1:b:c>d<eor", {}},
+        ScanCase{"BrokenTagsLeaveMarkersFound",
+                 "<:1><eor><a\n<eor><a:1:<eor>",
+                 {{R, 9, 9, false}, {R, 17, 17, false}, {R, 27, 27, false}}},
+        ScanCase{"MarkerNeedsExactName", "<eorx><eo r><eo><eor:0><eoh:1>x", {}},
+        ScanCase{"LongName", "<" + std::string(40, 'N') + ":3>abc<eor>", {{R, 52, 52, false}}},
+        ScanCase{"LessThanBeforeTag", "a<<<eor>", {{R, 8, 8, false}}}, ScanCase{"Nothing", "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Long runs of records put tags, data and markers at every place of the scanner's 64-byte
+// steps; whole and in pieces, it finds what the model finds.
+TEST(AdifScannerLongTest, AgreesWithTheModelAcrossLongRuns) {
+    std::string log = "header <PROGRAMID:5><eoh> <eoh>\r\n";
+    for (int i = 0; i < 400; ++i) {
+        const std::string value(static_cast<std::size_t>(i % 37), static_cast<char>('a' + i % 26));
+        log += "<CALL:" + std::to_string(value.size()) + ">" + value;
+        log += (i % 5 == 0) ? " <COMMENT:7:S>a<eor>b " : " ";
+        log += (i % 7 == 0) ? "<NOTES:12>x<EOR>\r\n<eor>y" : "<A:0>";
+        log += (i % 3 == 0) ? "<EOR>\r\n" : "<eor> <x>";
+    }
+    std::vector<Marker> expected;
+    for (const model::Mark& m : model::marks(log)) {
+        expected.push_back({m.recordEnd ? MarkerKind::RecordEnd : MarkerKind::HeaderEnd,
+                            static_cast<std::int64_t>(m.end), static_cast<std::int64_t>(m.cut),
+                            m.wholeLine});
+    }
+    ASSERT_GT(expected.size(), 400u);
+    for (std::size_t pieceSize :
+         {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{1000}, log.size()}) {
+        SCOPED_TRACE(testing::Message() << "pieces of " << pieceSize);
+        AdifScanner scanner;
+        std::vector<Marker> found;
+        for (std::size_t at = 0; at < log.size(); at += pieceSize)
+            scanner.scan(std::string_view(log).substr(at, pieceSize), found);
+        scanner.finish(found);
+        EXPECT_EQ(found, expected);
+    }
+}
+
+}  // namespace
+}  // namespace splintra

@@ -1,0 +1,98 @@
+// splintra-split end to end: the real program, its output and its exit codes.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Division.h"
+#include "TestSupport.h"
+
+namespace splintra {
+namespace {
+
+using test::ScopedTempDir;
+
+std::vector<std::filesystem::path> samples() {
+    std::vector<std::filesystem::path> found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(SPLINTRA_SAMPLES_DIR, ec)) {
+        if (entry.path().extension() == ".adi") found.push_back(entry.path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+struct CommandResult {
+    int exitCode;
+    std::string out;
+};
+
+CommandResult runCommand(const std::string& command) {
+    CommandResult result{-1, {}};
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return result;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) result.out.append(buf, n);
+    int status = ::pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+TEST(SplitToolTest, DividesRealLogsAndReportsLikeTheWindow) {
+    const auto all = samples();
+    if (all.empty()) GTEST_SKIP() << "no samples in " << SPLINTRA_SAMPLES_DIR;
+    ScopedTempDir dir;
+    for (const auto& sample : all)
+        std::filesystem::copy_file(sample, dir.file(sample.filename().string()));
+    const std::string tool = std::string("'") + SPLINTRA_SPLIT + "' ";
+
+    CommandResult r =
+        runCommand("cd '" + dir.path() + "' && " + tool + "-n 500 hrd-wsjtx-EI3CTB.adi");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "ADIF file is divided for 30 files\n");
+    EXPECT_TRUE(std::filesystem::exists(dir.file("hrd-wsjtx-EI3CTB_30.adi")));
+
+    r = runCommand(tool + "--records=0x10 '" + dir.file("fle-G8TJZ-RS44.adi") + "'");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "ADIF file is divided for 1 files\n");
+
+    r = runCommand(tool + "-n -3 '" + dir.file("Log4OM.adi") + "'");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "ADIF file is divided for 1 files\n");
+
+    r = runCommand(tool + "'" + dir.file("logger32-Log32Sync.adi") + "'");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "ADIF file is divided for 1 files\n");
+}
+
+TEST(SplitToolTest, FailuresAndUsage) {
+    ScopedTempDir dir;
+    const std::string tool = std::string("'") + SPLINTRA_SPLIT + "' ";
+    CommandResult r = runCommand(tool + "'" + dir.file("missing.adi") + "'");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "Cannot open file " + dir.file("missing.adi") + ".\n");
+
+    r = runCommand(tool + "'   '");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "Cannot open file    \n");
+
+    r = runCommand(tool + "''");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, std::string(kNoSourceText) + "\n");
+
+    for (const char* args :
+         {"", "-n 12x a.adi", "-n '' a.adi", "-n 99999999999 a.adi", "--bogus a.adi", "a b"}) {
+        r = runCommand(tool + args);
+        EXPECT_EQ(r.exitCode, 2) << args << ": " << r.out;
+    }
+    r = runCommand(tool + "--version");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "1.0.0.0\n");
+    EXPECT_EQ(runCommand(tool + "--help").exitCode, 0);
+}
+
+}  // namespace
+}  // namespace splintra
