@@ -1,5 +1,7 @@
-// Writes a realistic, deterministic ADIF log: one QSO record per line, a dozen fields, CR LF.
-// Usage: splintra-genlog RECORDS OUTPUT
+// Writes a realistic, deterministic ADIF log of QSO records with a dozen fields each.
+// Usage: splintra-genlog RECORDS OUTPUT [LAYOUT]
+//   LAYOUT: "lines" (one record per line, CR LF; the default), "one-line" (every record on one
+//   line) or "fields" (one field per line, LF).
 
 #include <cstdint>
 #include <cstdio>
@@ -14,17 +16,25 @@ std::uint32_t next() {
     return static_cast<std::uint32_t>(state >> 33);
 }
 
+const char* fieldEnd = " ";
+
 std::string field(const char* name, const std::string& value) {
-    return std::string("<") + name + ":" + std::to_string(value.size()) + ">" + value + " ";
+    return std::string("<") + name + ":" + std::to_string(value.size()) + ">" + value + fieldEnd;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s RECORDS OUTPUT\n", argv[0]);
+    const std::string layout = argc == 4 ? argv[3] : "lines";
+    if ((argc != 3 && argc != 4) ||
+        (layout != "lines" && layout != "one-line" && layout != "fields")) {
+        std::fprintf(stderr, "usage: %s RECORDS OUTPUT [lines|one-line|fields]\n", argv[0]);
         return 2;
     }
+    const char* recordEnd = layout == "lines"    ? "<EOR>\r\n"
+                            : layout == "fields" ? "<EOR>\n"
+                                                 : "<EOR>";
+    if (layout == "fields") fieldEnd = "\n";
     const long records = std::atol(argv[1]);
     FILE* out = std::fopen(argv[2], "wb");
     if (out == nullptr) return 1;
@@ -63,8 +73,9 @@ int main(int argc, char** argv) {
         line += field("MY_GRIDSQUARE", "JO62QM");
         line += field("TX_PWR", std::to_string(5 + next() % 96));
         line += field("COMMENT", "tnx fer QSO 73");
-        line += "<EOR>\r\n";
+        line += recordEnd;
         std::fwrite(line.data(), 1, line.size(), out);
     }
+    if (layout == "one-line") std::fputs("\r\n", out);
     return std::fclose(out) == 0 ? 0 : 1;
 }
