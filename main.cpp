@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "TerminationWatcher.h"
 #include "Unit1.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,11 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Splintra"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/data/icons/splintra-32.png")));
     TForm1 Form1;
+    TerminationWatcher watcher;
+    QObject::connect(&watcher, &TerminationWatcher::terminationRequested, &Form1,
+                     [&Form1] { Form1.quitForSignal(); });
     Form1.show();
-    return application.exec();
+    const int code = application.exec();
+    // Ended by a signal, the program says so in its status, as a shell expects.
+    return watcher.lastSignal() != 0 ? 128 + watcher.lastSignal() : code;
 }

@@ -21,6 +21,9 @@ int main(int argc, char** argv) {
 
     TForm1 form;
     form.show();
+    // The first paint belongs to the window's start, not to the run.
+    if (!QTest::qWaitForWindowExposed(&form)) return 1;
+    QCoreApplication::processEvents();
     form.Edit1->setText(QString::fromLocal8Bit(argv[1]));
     form.SpinEdit1->setText(QString::fromLocal8Bit(argv[2]));
 

@@ -10,6 +10,7 @@
 #include "Division.h"
 #include "Errors.h"
 #include "Naming.h"
+#include "OutputFile.h"
 #include "Version.h"
 
 namespace {
@@ -42,7 +43,7 @@ class ConsoleHost : public splintra::RunHost {
     }
     void refused(const std::string& message) override {
         eraseBar();
-        std::cerr << message << '\n';
+        std::cerr << "splintra-split: " << message << '\n';
     }
     void eraseBar() {
         if (!drawn_) return;
@@ -86,14 +87,19 @@ int main(int argc, char** argv) {
         return app.exit(e) == 0 ? 0 : 2;
     }
 
+    splintra::OutputFile::removeTemporariesOnSignals();
     ConsoleHost host;
     splintra::DivisionRun run;
     try {
         const std::int64_t files = run.run(source, *splintra::parseInteger(recordsText), host);
         return files > 0 ? 0 : 1;
+    } catch (const splintra::Error& e) {
+        host.eraseBar();
+        std::cerr << "splintra-split: " << e.path() << ": " << e.reason() << '\n';
+        return 1;
     } catch (const std::exception& e) {
         host.eraseBar();
-        std::cerr << splintra::errorReportText(e.what()) << '\n';
+        std::cerr << "splintra-split: " << e.what() << '\n';
         return 1;
     }
 }

@@ -4,6 +4,7 @@
 
 #include "Naming.h"
 #include "OutputFile.h"
+#include "Paths.h"
 
 namespace splintra {
 
@@ -121,7 +122,8 @@ void Division::recordEnded(const Marker& marker) {
         full_.reset();
     }
     if (!current_) {
-        current_ = std::make_unique<OutputFile>(outputName(stem_, ++files_));
+        current_ =
+            std::make_unique<OutputFile>(outputName(stem_, ++files_), source_.permissions());
         current_->write(header_);
         records_ = 0;
     }
@@ -149,6 +151,10 @@ void Division::emit(OutputFile& out, std::int64_t to) {
 
 }  // namespace
 
+std::string sourceIsOutputText(const std::string& path) {
+    return "The source " + path + " would be overwritten by an output file - nothing divided!";
+}
+
 std::string summaryText(std::int64_t files) {
     return "ADIF file is divided for " + std::to_string(files) + " files";
 }
@@ -163,6 +169,15 @@ std::int64_t DivisionRun::run(const std::string& sourcePath, std::int64_t record
     const OutputStem stem = splitSourcePath(sourcePath);
     SourceReader source(blockSize_);
     source.open(sourcePath);
+    // Replacing an output must never replace the source: a link named like the log may
+    // point at one of its own outputs.
+    const std::string real = canonicalPath(sourcePath);
+    const std::string folder = canonicalPath(outputFolder(stem).empty() ? "." : outputFolder(stem));
+    const std::string parent = real.substr(0, std::max<std::size_t>(real.rfind('/'), 1));
+    if (!real.empty() && parent == folder && isOutputName(stem, fileNameOf(real))) {
+        host.refused(sourceIsOutputText(real));
+        return 0;
+    }
     host.started(source.size());
     const std::int64_t files = Division(source, stem, recordsPerFile, host, header_).run();
     if (files > 0) host.finished(files);

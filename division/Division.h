@@ -28,6 +28,9 @@ inline constexpr const char* kNoHeaderEndText = "<EOH> not found - no valid ADIF
 inline constexpr const char* kNoRecordsText = "No QSO records after <EOH> - nothing to divide!";
 inline constexpr const char* kSummaryCaption = "Information";
 
+/// The refusal when the source, links followed, is a file that the run would write.
+std::string sourceIsOutputText(const std::string& path);
+
 /// The summary shown after a run that made `files` files.
 std::string summaryText(std::int64_t files);
 

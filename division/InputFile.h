@@ -20,6 +20,8 @@ class InputFile {
     const std::string& path() const { return path_; }
     /// The file's size when it was opened.
     std::int64_t size() const { return size_; }
+    /// The file's permission bits (0644, 0600...).
+    unsigned permissions() const { return permissions_; }
     /// Reads up to `size` bytes at the current position; 0 at the end of the file.
     std::size_t read(char* buffer, std::size_t size);
     /// Reads up to `size` bytes at `offset` without moving the position; 0 at the end.
@@ -29,6 +31,7 @@ class InputFile {
     FileHandle handle_;
     std::string path_;
     std::int64_t size_ = 0;
+    unsigned permissions_ = 0;
 };
 
 }  // namespace splintra

@@ -38,6 +38,25 @@ std::string outputName(const OutputStem& stem, std::int64_t number) {
     return stem.baseName + "_" + std::to_string(number) + stem.extension;
 }
 
+std::string outputFolder(const OutputStem& stem) {
+    std::size_t end = stem.baseName.size();
+    while (end > 0 && !isPathSeparator(stem.baseName[end - 1])) --end;
+    return stem.baseName.substr(0, end);
+}
+
+bool isOutputName(const OutputStem& stem, const std::string& fileName) {
+    const std::string base = stem.baseName.substr(outputFolder(stem).size()) + "_";
+    if (fileName.size() <= base.size() + stem.extension.size() ||
+        fileName.compare(0, base.size(), base) != 0 ||
+        fileName.compare(fileName.size() - stem.extension.size(), std::string::npos,
+                         stem.extension) != 0)
+        return false;
+    const std::string number = fileName.substr(
+        base.size(), fileName.size() - base.size() - stem.extension.size());
+    return number[0] != '0' &&
+           number.find_first_not_of("0123456789") == std::string::npos;
+}
+
 std::optional<std::int32_t> parseInteger(const std::string& text) {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;

@@ -20,6 +20,12 @@ OutputStem splitSourcePath(const std::string& path);
 /// BaseName + "_" + number + Extension, e.g. CONTEST_2.adi.
 std::string outputName(const OutputStem& stem, std::int64_t number);
 
+/// The folder the outputs go into, ending in a separator, or "" for the current one.
+std::string outputFolder(const OutputStem& stem);
+/// Whether a file called `fileName` in the output folder is one that a run may write: the
+/// base name's last part, "_", a number from 1 without leading zeros, the extension.
+bool isOutputName(const OutputStem& stem, const std::string& fileName);
+
 /// An integer as the records-per-file box reads it: leading blanks, then an optional sign and
 /// decimal digits, or, without a sign, hex digits after "$", "x", "X", "0x" or "0X". Anything
 /// else, trailing blanks included, or a value outside 32 bits, gives nothing.

@@ -9,18 +9,21 @@
 
 namespace splintra {
 
-/// One output file, written under a temporary name in its folder and given its final name only
-/// by commit(). Until then nothing appears under that name; an output destroyed uncommitted
+/// One output file, given its name only by commit(), once complete. Until then it is an unnamed
+/// file in its folder where the file system allows, so that not even a killed process leaves
+/// it behind, and elsewhere a hidden temporary file there. An output destroyed uncommitted
 /// leaves nothing behind. Every failure throws Error, naming the final path, after the
-/// temporary file has been removed.
+/// unfinished file has been removed.
 class OutputFile {
   public:
     static constexpr std::size_t kBufferSize = std::size_t{64} << 10;
     /// Pieces at least this large are written without passing through the buffer.
     static constexpr std::size_t kDirectWriteSize = std::size_t{16} << 10;
 
-    /// Starts the file that commit() will put at `path`.
-    explicit OutputFile(std::string path, std::size_t bufferSize = kBufferSize);
+    /// Starts the file that commit() will put at `path`, with the permission bits
+    /// `permissions` & 0666 less the umask.
+    explicit OutputFile(std::string path, unsigned permissions = 0666,
+                        std::size_t bufferSize = kBufferSize);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -29,21 +32,31 @@ class OutputFile {
 
     /// Appends the bytes as they are.
     void write(std::string_view bytes);
-    /// Writes out what is buffered, closes the file and gives it its final name, replacing a
-    /// file there; a symbolic link there is replaced itself, never followed.
+    /// Writes out what is buffered, closes the file and gives it its final name. A file there
+    /// is removed first (outputs can always be made again, and replacing a file in one step
+    /// makes some file systems write the new one out at once); a symbolic link there is
+    /// removed itself, never followed.
     void commit();
+
+    /// From now on SIGINT, SIGTERM and SIGHUP remove the hidden temporary files of unfinished
+    /// outputs before the process ends with the signal's usual status.
+    static void removeTemporariesOnSignals();
+    /// Whether outputs may be unnamed files until committed, where the file system allows;
+    /// true unless set otherwise. Lets the tests try the hidden temporary files too.
+    static void allowUnnamedFiles(bool allow);
 
   private:
     void flush();
     void fail(int code);
     // Platform calls, in a file of their own per platform.
-    int openTemporary();
+    int openTemporary(unsigned permissions);
     int writeAll(const char* data, std::size_t size);
     int closeAndName();
     void removeTemporary() noexcept;
 
     std::string path_;
-    std::string temporaryPath_;
+    std::string temporaryPath_;  // empty for an unnamed file
+    int registration_ = -1;      // in the list of temporary files a signal removes
     FileHandle handle_;
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_;

@@ -41,6 +41,8 @@ class SourceReader {
     void open(const std::string& path);
     /// The file's size when it was opened.
     std::int64_t size() const { return file_.size(); }
+    /// The file's permission bits.
+    unsigned permissions() const { return file_.permissions(); }
 
     /// The next block, valid until the next call; false once the last one (with empty bytes
     /// and the markers settled by the data's end) has been given.

@@ -68,27 +68,40 @@ TEST(SplitToolTest, DividesRealLogsAndReportsLikeTheWindow) {
     EXPECT_EQ(r.out, "ADIF file is divided for 1 files\n");
 }
 
+// Failures read "splintra-split: PATH: REASON" in the system's words; expected conditions keep
+// their texts after the program's name.
 TEST(SplitToolTest, FailuresAndUsage) {
     ScopedTempDir dir;
     const std::string tool = std::string("'") + SPLINTRA_SPLIT + "' ";
-    CommandResult r = runCommand(tool + "'" + dir.file("missing.adi") + "'");
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, "Cannot open file " + dir.file("missing.adi") + ".\n");
-
-    r = runCommand(tool + "'   '");
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, "Cannot open file    \n");
-
-    r = runCommand(tool + "''");
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, std::string(kNoSourceText) + "\n");
+    test::writeFile(dir.file("NOHEADER.ADI"), "no header here\r\n");
+    test::writeFile(dir.file("LOG.adi"), "h<eoh>\r\n<C:1>A<eor>\r\n<C:1>B<eor>\r\n");
+    std::filesystem::create_directory(dir.file("DIR.ADI"));
+    std::filesystem::create_directory(dir.file("LOG_2.adi"));
+    const struct {
+        std::string args, out;
+    } failures[] = {
+        {"'" + dir.file("NOPE.ADI") + "'",
+         "splintra-split: " + dir.file("NOPE.ADI") + ": No such file or directory\n"},
+        {"'" + dir.file("DIR.ADI") + "'",
+         "splintra-split: " + dir.file("DIR.ADI") + ": Is a directory\n"},
+        {"-n 1 '" + dir.file("LOG.adi") + "'",
+         "splintra-split: " + dir.file("LOG_2.adi") + ": Is a directory\n"},
+        {"'" + dir.file("NOHEADER.ADI") + "'",
+         "splintra-split: <EOH> not found - no valid ADIF file!\n"},
+        {"''", "splintra-split: No source file set!\n"},
+    };
+    for (const auto& f : failures) {
+        const CommandResult r = runCommand(tool + f.args);
+        EXPECT_EQ(r.exitCode, 1) << f.args;
+        EXPECT_EQ(r.out, f.out);
+    }
 
     for (const char* args :
          {"", "-n 12x a.adi", "-n '' a.adi", "-n 99999999999 a.adi", "--bogus a.adi", "a b"}) {
-        r = runCommand(tool + args);
+        const CommandResult r = runCommand(tool + args);
         EXPECT_EQ(r.exitCode, 2) << args << ": " << r.out;
     }
-    r = runCommand(tool + "--version");
+    CommandResult r = runCommand(tool + "--version");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "1.0.0.0\n");
     EXPECT_EQ(runCommand(tool + "--help").exitCode, 0);

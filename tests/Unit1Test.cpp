@@ -13,9 +13,13 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QSortFilterProxyModel>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
+#include <signal.h>
+
+#include "TerminationWatcher.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 
@@ -93,6 +97,8 @@ class Unit1Test : public QObject {
     void startErrors();
     void startRefusedAndEndHeldDuringRun();
     void tidyAfterFailedRun();
+    void signalEndsRunAndWindow();
+    void signalClosesIdleWindow();
     void browseThroughSeam();
     void realFileDialog();
     void realMessageBoxes();
@@ -403,6 +409,55 @@ void Unit1Test::startRefusedAndEndHeldDuringRun() {
     QVERIFY(visibleAtSummary);
     QVERIFY(!form.isVisible());  // closed once the run had ended
     QCOMPARE(form.SpinEdit1->Text(), QStringLiteral("1"));
+}
+
+// SIGTERM in the middle of a run: the run stops at its next turn of the event loop, leaving
+// complete files only, no summary, and the window closes.
+void Unit1Test::signalEndsRunAndWindow() {
+    ScopedTempDir dir;
+    const std::string source = dir.file("LOG.adi");
+    const std::string record = "<CALL:1>A <EOR>\r\n";
+    std::string log = kHeader;
+    for (int i = 0; i < 20000; ++i) log += record;  // a file a record: a long run
+    writeFile(source, log);
+    TForm1 form;
+    Recorder rec;
+    rec.attach(form);
+    TerminationWatcher watcher;
+    QSignalSpy spy(&watcher, &TerminationWatcher::terminationRequested);
+    connect(&watcher, &TerminationWatcher::terminationRequested, &form,
+            [&form] { form.quitForSignal(); });
+    form.show();
+    form.Edit1->setText(qs(source));
+    form.SpinEdit1->setText(QStringLiteral("1"));
+    QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(watcher.lastSignal(), SIGTERM);
+    QVERIFY(rec.information.isEmpty() && rec.reports.isEmpty() && rec.errors.isEmpty());
+    QVERIFY(!form.running());
+    QVERIFY(!form.isVisible());
+    const auto left = splintra::test::listFolder(dir.path());
+    QVERIFY(left.size() > 1 && left.size() < 20001);
+    for (const std::string& name : left) {
+        QVERIFY(name[0] != '.');
+        if (name != "LOG.adi") QCOMPARE(readFile(dir.file(name)), kHeader + record);
+    }
+}
+
+void Unit1Test::signalClosesIdleWindow() {
+    TForm1 form;
+    Recorder rec;
+    rec.attach(form);
+    TerminationWatcher watcher;
+    connect(&watcher, &TerminationWatcher::terminationRequested, &form,
+            [&form] { form.quitForSignal(); });
+    form.show();
+    QSignalSpy spy(&watcher, &TerminationWatcher::terminationRequested);
+    ::raise(SIGHUP);
+    QVERIFY(spy.wait());
+    QVERIFY(!form.isVisible());
 }
 
 void Unit1Test::tidyAfterFailedRun() {

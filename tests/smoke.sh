@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real program as an X11 window under Xvfb, opens and cancels Browse, presses End,
-# and checks that the program exits and leaves nothing in HOME.
+# and checks that the program exits and leaves nothing in HOME; then starts it again and ends it
+# with SIGTERM, which must leave nothing in the temporary folder either.
 # Usage: smoke.sh SPLINTRA_BINARY [SCREENSHOT.png]
 set -euo pipefail
 binary=$1
@@ -12,9 +13,15 @@ if [ -z "${SMOKE_INSIDE_X:-}" ]; then
 fi
 
 home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-HOME=$home XDG_CONFIG_HOME= XDG_DATA_HOME= XDG_CACHE_HOME= QT_QPA_PLATFORM=xcb "$binary" &
-pid=$!
+runtime=$(mktemp -d)  # as a desktop session gives every program
+trap 'rm -rf "$home" "$runtime"' EXIT
+mkdir "$home/tmp"
+start() {
+    HOME=$home TMPDIR=$home/tmp XDG_RUNTIME_DIR=$runtime XDG_CONFIG_HOME= XDG_DATA_HOME= \
+        XDG_CACHE_HOME= QT_QPA_PLATFORM=xcb "$binary" &
+    pid=$!
+}
+start
 
 window=$(timeout 20 xdotool search --sync --name '^  Splintra$' | head -1)
 echo "window $window: $(xwininfo -id "$window" | grep -E 'Width|Height' | tr -s ' ' | tr '\n' ' ')"
@@ -36,6 +43,18 @@ for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$pid" 2>/dev/null; then echo "FAIL: still running after End"; kill "$pid"; exit 1; fi
 wait "$pid" || { echo "FAIL: exit code $?"; exit 1; }
 
-left=$(find "$home" -mindepth 1 | head -5)
+left=$(find "$home" -mindepth 1 -not -path "$home/tmp" | head -5)
 if [ -n "$left" ]; then echo "FAIL: written into HOME:"; echo "$left"; exit 1; fi
+
+start
+timeout 20 xdotool search --sync --name '^  Splintra$' >/dev/null
+sleep 0.3
+kill -TERM "$pid"
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then echo "FAIL: still running after SIGTERM"; kill -9 "$pid"; exit 1; fi
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 143 ] || { echo "FAIL: exit status $status after SIGTERM"; exit 1; }
+left=$(find "$home" -mindepth 1 | head -5)
+if [ "$left" != "$home/tmp" ]; then echo "FAIL: left behind:"; echo "$left"; exit 1; fi
 echo "smoke test passed"

@@ -84,6 +84,9 @@ TFormDialogs TFormDialogs::standard() {
     return d;
 }
 
+// Thrown through the run to end it early; it cleans up as for any failure.
+struct RunCancelled {};
+
 // The window as the division run's surroundings.
 class TForm1::RunHost : public splintra::RunHost {
   public:
@@ -101,6 +104,7 @@ class TForm1::RunHost : public splintra::RunHost {
         form_.ProgressBar1->show();
         QCoreApplication::processEvents();
         sincePump_.restart();
+        if (form_.cancelPending_) throw RunCancelled();
     }
     void finished(std::int64_t files) override {
         form_.ProgressBar1->hide();
@@ -230,6 +234,7 @@ void TForm1::Button3Click() {
 void TForm1::handle(void (TForm1::*handler)()) {
     try {
         (this->*handler)();
+    } catch (const RunCancelled&) {
     } catch (const std::exception& e) {
         dialogs.errorReport(this, fromBytes(splintra::errorReportText(e.what())));
     }
@@ -249,12 +254,24 @@ void TForm1::Button4Click() {
             form.Button4->setEnabled(true);
             form.SpinEdit1->setReadOnly(false);
             form.running_ = false;
+            form.cancelPending_ = false;
         }
     } tidy{*this};
 
     const std::string source = QFile::encodeName(Edit1->text()).toStdString();
     RunHost host(*this);
     division_.run(source, SpinEdit1->Value(), host);
+}
+
+void TForm1::quitForSignal() {
+    quitPending_ = true;
+    cancelPending_ = running_;
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (modal == this) break;
+        modal->close();
+        if (QApplication::activeModalWidget() == modal) break;
+    }
+    if (!running_) close();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

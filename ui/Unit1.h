@@ -66,6 +66,10 @@ class TForm1 : public QWidget {
     void Button3Click();  ///< End
     void Button4Click();  ///< Start: the division run; throws what the run throws
 
+    /// Ends the program as a signal asks: a run in progress stops at once, leaving only its
+    /// complete files; open dialogs close; then the window closes.
+    void quitForSignal();
+
   protected:
     void FormCreate();
     void closeEvent(QCloseEvent* event) override;
@@ -83,5 +87,6 @@ class TForm1 : public QWidget {
     splintra::DivisionRun division_;
     bool running_ = false;
     bool quitPending_ = false;
+    bool cancelPending_ = false;
     bool centred_ = false;
 };

@@ -23,6 +23,7 @@ void InputFile::open(const std::string& path) {
         throw Error(Error::Kind::OpenSource, path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     size_ = st.st_size;
+    permissions_ = st.st_mode & 07777;
     handle_ = std::move(handle);
 }
 

@@ -1,33 +1,115 @@
-// The output file's platform calls on POSIX: a temporary file beside the final one, renamed.
+// The output file's platform calls on POSIX: an unnamed file (O_TMPFILE) linked to its name once
+// complete, or, where the file system has none, a hidden temporary file renamed.
 
 #include "OutputFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <mutex>
 #include <random>
 
 namespace splintra {
 
-int OutputFile::openTemporary() {
-    const std::string::size_type slash = path_.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string() : path_.substr(0, slash + 1);
+namespace {
+
+// The hidden temporary files now open, for a signal handler to remove: fixed storage, written
+// before it is marked used, so that the handler reads only what is complete.
+struct Registered {
+    std::atomic<bool> used{false};
+    char path[4096];
+};
+constexpr int kRegistered = 64;
+Registered registered[kRegistered];
+std::mutex registering;
+
+int registerTemporary(const std::string& path) {
+    if (path.size() >= sizeof registered[0].path) return -1;
+    std::lock_guard lock(registering);
+    for (int i = 0; i < kRegistered; ++i) {
+        if (registered[i].used.load(std::memory_order_relaxed)) continue;
+        std::memcpy(registered[i].path, path.c_str(), path.size() + 1);
+        registered[i].used.store(true, std::memory_order_release);
+        return i;
+    }
+    return -1;
+}
+
+void unregisterTemporary(int& index) {
+    if (index >= 0) registered[index].used.store(false, std::memory_order_release);
+    index = -1;
+}
+
+extern "C" void removeTemporariesAndDie(int signal) {
+    const int saved = errno;
+    for (Registered& r : registered) {
+        if (r.used.load(std::memory_order_acquire)) ::unlink(r.path);
+    }
+    errno = saved;
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+std::atomic<bool> unnamedAllowed{true};
+
+// An unnamed file is given its name through /proc, which a chroot may lack.
+bool canNameUnnamedFiles() {
+    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+    return can;
+}
+
+std::string folderOf(const std::string& path) {
+    const std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+void OutputFile::removeTemporariesOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = removeTemporariesAndDie;
+    sigemptyset(&action.sa_mask);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, s);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(s, &action, nullptr);
+}
+
+void OutputFile::allowUnnamedFiles(bool allow) {
+    unnamedAllowed = allow;
+}
+
+int OutputFile::openTemporary(unsigned permissions) {
+    const std::string folder = folderOf(path_);
+    if (unnamedAllowed && canNameUnnamedFiles()) {
+        const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions);
+        if (fd >= 0) {
+            handle_.reset(fd);
+            return 0;
+        }
+        // EISDIR: a kernel without O_TMPFILE; EOPNOTSUPP: a file system without it.
+        if (errno != EISDIR && errno != EOPNOTSUPP) return errno;
+    }
     static thread_local std::mt19937 random{std::random_device{}()};
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    const std::string prefix = folder == "." ? std::string() : folder;
     for (int attempt = 0;; ++attempt) {
-        std::string name = folder + ".splintra-";
+        std::string name = prefix + ".splintra-";
         for (int k = 0; k < 8; ++k) name += kLetters[random() % (sizeof kLetters - 1)];
-        // 0666 less the umask, as for any new file.
-        const int fd =
-            ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        // Registered before it exists, so that a signal never misses it.
+        registration_ = registerTemporary(name);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                              permissions);
         if (fd >= 0) {
             handle_.reset(fd);
             temporaryPath_ = std::move(name);
             return 0;
         }
-        if (errno != EEXIST || attempt == 100) return errno;
+        const int code = errno;
+        unregisterTemporary(registration_);
+        if (code != EEXIST || attempt == 100) return code;
     }
 }
 
@@ -44,8 +126,25 @@ int OutputFile::writeAll(const char* data, std::size_t size) {
 }
 
 int OutputFile::closeAndName() {
+    if (temporaryPath_.empty()) {
+        const std::string self = "/proc/self/fd/" + std::to_string(handle_.get());
+        // Another run may give the name to its own file between the two calls: then again.
+        for (int attempt = 0;; ++attempt) {
+            if (::unlink(path_.c_str()) != 0 && errno != ENOENT) return errno;
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                break;
+            if (errno != EEXIST || attempt == 100) return errno;
+        }
+        if (const int code = handle_.reset()) {
+            ::unlink(path_.c_str());
+            return code;
+        }
+        return 0;
+    }
     if (const int code = handle_.reset()) return code;
+    if (::unlink(path_.c_str()) != 0 && errno != ENOENT) return errno;
     if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) return errno;
+    unregisterTemporary(registration_);
     temporaryPath_.clear();
     return 0;
 }
@@ -53,6 +152,7 @@ int OutputFile::closeAndName() {
 void OutputFile::removeTemporary() noexcept {
     handle_.reset();
     if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
+    unregisterTemporary(registration_);
     temporaryPath_.clear();
 }
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace splintra {
+
+/// `path` with every symbolic link, "." and ".." resolved, as an absolute path; "" when that
+/// fails (the file does not exist, a folder cannot be searched).
+std::string canonicalPath(const std::string& path);
+
+/// The last part of a path: the file's own name.
+std::string fileNameOf(const std::string& path);
+
+}  // namespace splintra

@@ -1,0 +1,153 @@
+// What a run promises about its outputs: the source is never one of them, nothing unfinished
+// survives a signal, outputs are as private as the source, and runs side by side both finish.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <thread>
+
+#include "Division.h"
+#include "OutputFile.h"
+#include "TestSupport.h"
+
+namespace splintra {
+namespace {
+
+using test::readFile;
+using test::RecordingHost;
+using test::ScopedTempDir;
+using test::writeFile;
+
+std::string log(int records) {
+    std::string text = "h <eoh>\r\n";
+    for (int i = 0; i < records; ++i) text += "<CALL:5>K" + std::to_string(1000 + i) + " <eor>\r\n";
+    return text;
+}
+
+TEST(SafetyTest, ASourceLinkedToAnOutputIsRefusedBeforeAnythingIsWritten) {
+    ScopedTempDir dir;
+    const std::string content = log(10);
+    writeFile(dir.file("A_1.adi"), content);
+    ASSERT_EQ(::symlink("A_1.adi", dir.file("A.ADI").c_str()), 0);
+    RecordingHost host;
+    DivisionRun run;
+    EXPECT_EQ(run.run(dir.file("A.ADI"), 3, host), 0);
+    EXPECT_EQ(host.refusals, std::vector<std::string>{sourceIsOutputText(dir.file("A_1.adi"))});
+    EXPECT_EQ(readFile(dir.file("A_1.adi")), content);
+    EXPECT_EQ(test::listFolder(dir.path()), (std::set<std::string>{"A.ADI", "A_1.adi"}));
+}
+
+TEST(SafetyTest, HardLinksAndLinksInAnOutputsPlaceLeaveTheSourceAlone) {
+    ScopedTempDir dir;
+    const std::string content = log(10);
+    writeFile(dir.file("B.ADI"), content);
+    ASSERT_EQ(::link(dir.file("B.ADI").c_str(), dir.file("B_1.adi").c_str()), 0);
+    ASSERT_EQ(::symlink("B.ADI", dir.file("B_2.adi").c_str()), 0);
+    RecordingHost host;
+    DivisionRun run;
+    EXPECT_EQ(run.run(dir.file("B.ADI"), 3, host), 4);
+    EXPECT_EQ(readFile(dir.file("B.ADI")), content);
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.file("B_2.adi")));
+    EXPECT_EQ(readFile(dir.file("B_1.adi")), log(3));
+    EXPECT_EQ(readFile(dir.file("B_4.adi")), "h <eoh>\r\n<CALL:5>K1009 <eor>\r\n");
+}
+
+TEST(SafetyTest, OutputsTakeTheSourcesPermissionsLessTheUmask) {
+    const std::pair<mode_t, mode_t> cases[] = {{0600, 0600}, {0644, 0644}, {0640, 0640},
+                                               {0777, 0644}, {0666, 0644}};
+    const mode_t old = ::umask(022);
+    for (const auto& [source, output] : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << source);
+        ScopedTempDir dir;
+        writeFile(dir.file("LOG.adi"), log(2));
+        ASSERT_EQ(::chmod(dir.file("LOG.adi").c_str(), source), 0);
+        RecordingHost host;
+        DivisionRun run;
+        EXPECT_EQ(run.run(dir.file("LOG.adi"), 1, host), 2);
+        struct stat st {};
+        ASSERT_EQ(::stat(dir.file("LOG_2.adi").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, output);
+    }
+    ::umask(old);
+}
+
+TEST(SafetyTest, TwoRunsOnOneSourceAtOnceBothFinish) {
+    ScopedTempDir dir;
+    const std::string content = log(300);
+    writeFile(dir.file("LOG.adi"), content);
+    std::int64_t files[2] = {};
+    std::thread runs[2];
+    for (int i = 0; i < 2; ++i) {
+        runs[i] = std::thread([&, i] {
+            RecordingHost host;
+            DivisionRun run(64);
+            for (int k = 0; k < 5; ++k) files[i] = run.run(dir.file("LOG.adi"), 1, host);
+        });
+    }
+    for (auto& t : runs) t.join();
+    EXPECT_EQ(files[0], 300);
+    EXPECT_EQ(files[1], 300);
+    EXPECT_EQ(test::listFolder(dir.path()).size(), 301u);
+    EXPECT_EQ(readFile(dir.file("LOG_300.adi")), "h <eoh>\r\n<CALL:5>K1299 <eor>\r\n");
+}
+
+struct SignalCase {
+    const char* name;
+    bool unnamed;  // outputs unnamed until complete; else hidden temporary files
+    int signal;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SignalTest : public testing::TestWithParam<SignalCase> {};
+
+// A child process divides a log and is signalled in the middle of its first file.
+TEST_P(SignalTest, NothingUnfinishedSurvives) {
+    const SignalCase& c = GetParam();
+    ScopedTempDir dir;
+    writeFile(dir.file("LOG.adi"), log(5000));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        OutputFile::allowUnnamedFiles(c.unnamed);
+        OutputFile::removeTemporariesOnSignals();
+        struct Host : RecordingHost {
+            void progressed(std::int64_t) override {
+                bool hidden = false;
+                for (const auto& name : test::listFolder(folder)) hidden |= name[0] == '.';
+                // The unfinished file is there, visible or not, as the case says.
+                if (hidden == unnamed) ::_exit(3);
+                ::raise(signal);
+            }
+            std::string folder;
+            bool unnamed;
+            int signal;
+        } host;
+        host.folder = dir.path();
+        host.unnamed = c.unnamed;
+        host.signal = c.signal;
+        DivisionRun run(4096);
+        run.run(dir.file("LOG.adi"), 0, host);
+        ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), c.signal);
+    EXPECT_EQ(test::listFolder(dir.path()), std::set<std::string>{"LOG.adi"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, SignalTest,
+    testing::Values(SignalCase{"UnnamedTerm", true, SIGTERM},
+                    SignalCase{"UnnamedKill", true, SIGKILL},
+                    SignalCase{"HiddenInterrupt", false, SIGINT},
+                    SignalCase{"HiddenTerm", false, SIGTERM}, SignalCase{"HiddenHangUp", false, SIGHUP}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace splintra
