@@ -1,5 +1,6 @@
 #include "AdifScanner.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -103,6 +104,7 @@ struct Tag {
     enum Result { NotTag, Bare, WithLength, RunsOff } result;
     const char* next = nullptr;  // just after the tag's ">"
     std::uint64_t length = 0;
+    const char* nameEnd = nullptr;
 };
 
 // LEN from its digits in [p, end); false when a byte there is no digit.
@@ -143,17 +145,43 @@ Tag readTag(const char* p, const char* end) {
     } else if (d == s + 1 || !readLength(s + 1, d, length)) {
         return {Tag::NotTag};
     }
-    if (*d == '>') return {Tag::WithLength, d + 1, length};
+    if (*d == '>') return {Tag::WithLength, d + 1, length, s};
     if (*d != ':') return {Tag::NotTag};
     const char* t = firstSpecial(d + 1, end);
     if (t == end) return {Tag::RunsOff};
     if (*t != '>') return {Tag::NotTag};
-    return {Tag::WithLength, t + 1, length};
+    return {Tag::WithLength, t + 1, length, s};
 }
 
 }  // namespace
 
+void AdifScanner::watchFields(const std::vector<std::string>& names) {
+    watched_.clear();
+    for (std::string name : names) {
+        for (char& c : name) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+        watched_.push_back(std::move(name));
+    }
+}
+
+void AdifScanner::fieldRead(std::string_view name, std::int64_t valueStart,
+                            std::uint64_t length) {
+    for (std::size_t i = 0; i < watched_.size(); ++i) {
+        const std::string& w = watched_[i];
+        if (w.size() != name.size()) continue;
+        std::size_t k = 0;
+        while (k < w.size() && (name[k] >= 'A' && name[k] <= 'Z' ? name[k] + 32 : name[k]) == w[k])
+            ++k;
+        if (k < w.size()) continue;
+        const auto capped = static_cast<std::int64_t>(
+            std::min<std::uint64_t>(length, std::uint64_t{1} << 62));
+        out_->push_back({MarkerKind::FieldValue, valueStart, valueStart + capped, false,
+                         static_cast<std::uint8_t>(i)});
+        return;
+    }
+}
+
 void AdifScanner::scan(std::string_view piece, std::vector<Marker>& out) {
+    out_ = &out;
     const char* const base = piece.data();
     const char* const end = base + piece.size();
     const char* p = base;
@@ -227,6 +255,7 @@ bool AdifScanner::readTagAt(const char* q, const char* end, const char* base, co
         case Tag::RunsOff:
             state_ = State::Name;
             nameLength_ = 0;
+            longName_.clear();
             stop = q + 1;
             return false;
         case Tag::Bare:
@@ -239,6 +268,9 @@ bool AdifScanner::readTagAt(const char* q, const char* end, const char* base, co
             resume = tag.next;
             return true;
         case Tag::WithLength:
+            if (!watched_.empty())
+                fieldRead(std::string_view(q + 1, static_cast<std::size_t>(tag.nameEnd - q - 1)),
+                          offset_ + (tag.next - base), tag.length);
             if (tag.length < static_cast<std::uint64_t>(end - tag.next)) {
                 resume = tag.next + tag.length;
                 return true;
@@ -261,6 +293,7 @@ const char* AdifScanner::stepTag(const char* p, const char* end, const char* bas
                 if (!isSpecial(c)) {
                     if (nameLength_ < 3) name_[nameLength_] = c;
                     if (nameLength_ < 4) ++nameLength_;
+                    if (!watched_.empty() && longName_.size() < 256) longName_ += c;
                     continue;
                 }
                 if (nameLength_ > 0 && c == '>') {
@@ -286,6 +319,7 @@ const char* AdifScanner::stepTag(const char* p, const char* end, const char* bas
                     continue;
                 }
                 if (hasDigits_ && c == '>') {
+                    if (!watched_.empty()) fieldRead(longName_, after, length_);
                     state_ = length_ > 0 ? State::Data : State::Text;
                     return p + 1;
                 }
@@ -297,6 +331,7 @@ const char* AdifScanner::stepTag(const char* p, const char* end, const char* bas
             case State::Type:
                 if (!isSpecial(c)) continue;
                 if (c == '>') {
+                    if (!watched_.empty()) fieldRead(longName_, after, length_);
                     state_ = length_ > 0 ? State::Data : State::Text;
                     return p + 1;
                 }
@@ -337,7 +372,9 @@ const char* AdifScanner::afterMarker(const char* p, const char* end, const char*
 void AdifScanner::finish(std::vector<Marker>& out) {
     if (state_ == State::AfterMarker) out.push_back({markerKind_, markerEnd_, markerEnd_, false});
     if (state_ == State::AfterMarkerCR) out.push_back({markerKind_, markerEnd_, offset_, true});
+    std::vector<std::string> watched = std::move(watched_);
     *this = AdifScanner();
+    watched_ = std::move(watched);
 }
 
 }  // namespace splintra

@@ -1,15 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace splintra {
 
-/// Which ADIF marker a Marker is.
-enum class MarkerKind : std::uint8_t { HeaderEnd, RecordEnd };
+/// What a Marker is: an ADIF marker, or the value of a field being watched.
+enum class MarkerKind : std::uint8_t { HeaderEnd, RecordEnd, FieldValue };
 
-/// An `<eoh>` or `<eor>` found in the data, with where a cut after it goes.
+/// An `<eoh>` or `<eor>` found in the data, with where a cut after it goes; or, for a watched
+/// field, where its value lies: from `end` to `cut` (which may lie past the data's end).
 struct Marker {
     MarkerKind kind;
     std::int64_t end;  ///< offset right after the marker's ">"
@@ -18,6 +20,7 @@ struct Marker {
     std::int64_t cut;
     /// True when `cut` lies after a line end, false when it equals `end`.
     bool wholeLine;
+    std::uint8_t field = 0;  ///< with FieldValue: the field's index in the watched names
 };
 
 /// Finds ADIF markers in a byte stream given in pieces of any size.
@@ -29,6 +32,9 @@ struct Marker {
 /// letter case, without a length.
 class AdifScanner {
   public:
+    /// Also reports the value of every field with one of these names (in any letter case).
+    void watchFields(const std::vector<std::string>& names);
+
     /// Scans the next piece of the stream; appends the markers whose cut it settles to `out`.
     /// A marker is settled once the first byte after its blanks has been seen.
     void scan(std::string_view piece, std::vector<Marker>& out);
@@ -51,14 +57,17 @@ class AdifScanner {
     const char* stepTag(const char* p, const char* end, const char* base);
     const char* afterMarker(const char* p, const char* end, const char* base,
                             std::vector<Marker>& out);
-    void tagEnded(bool withLength, std::int64_t endOffset);
+    void fieldRead(std::string_view name, std::int64_t valueStart, std::uint64_t length);
 
     State state_ = State::Text;
     std::int64_t offset_ = 0;   // stream offset of the current piece's first byte
     std::uint64_t length_ = 0;  // LEN of the tag being read, then the field bytes left to skip
     std::uint32_t nameLength_ = 0;
     bool hasDigits_ = false;
-    char name_[3] = {};  // the name's first three bytes, lower-cased
+    char name_[3] = {};                   // the name's first three bytes
+    std::string longName_;                // the whole name, when fields are watched
+    std::vector<std::string> watched_;    // lower-cased
+    std::vector<Marker>* out_ = nullptr;  // where the piece being scanned puts its markers
     MarkerKind markerKind_ = MarkerKind::RecordEnd;
     std::int64_t markerEnd_ = 0;
 };

@@ -13,18 +13,24 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // One run: reads the source's blocks in order and decides where every output file ends.
-// An output file is created at its first record's end; until then its bytes are left in the
-// source and read again from there, so a log without records leaves nothing behind.
+// An output file is created at its first record's end, and bytes go into a file only once it
+// is certain that they belong there; until then they are left in the source and read again
+// from there. So a log without records leaves nothing behind.
 class Division {
   public:
-    Division(SourceReader& source, const OutputStem& stem, std::int64_t recordsPerFile,
+    Division(SourceReader& source, const OutputStem& stem, const DivisionOptions& options,
              RunHost& host, std::string& header)
-        : source_(source), stem_(stem), n_(recordsPerFile), host_(host), header_(header) {}
+        : source_(source), stem_(stem), options_(options), host_(host), header_(header) {}
 
     std::int64_t run();
 
   private:
     enum class Start { Unknown, Tag, Other };
+    struct Output {
+        std::unique_ptr<OutputFile> file;  // none in a dry run
+        FileReport report;
+        std::int64_t bodyStart = 0;  // the source offset where its records start
+    };
 
     std::int64_t refuse(const char* message) {
         host_.refused(message);
@@ -33,11 +39,15 @@ class Division {
     void noteStart(const SourceBlock& block);
     void takeHeader(const Marker& marker);
     void recordEnded(const Marker& marker);
-    void emit(OutputFile& out, std::int64_t to);
+    void fieldFound(const Marker& marker);
+    void startFile();
+    void fileIsFull();
+    void finishFile(Output& out);
+    void emit(Output& out, std::int64_t to);
 
     SourceReader& source_;
     const OutputStem& stem_;
-    const std::int64_t n_;
+    const DivisionOptions& options_;
     RunHost& host_;
     std::string& header_;
 
@@ -45,10 +55,11 @@ class Division {
     Start start_ = Start::Unknown;
     bool headerFound_ = false;
     std::int64_t written_ = 0;  // the source offset up to which bytes went to a file
+    std::int64_t lastCut_ = 0;  // where the current file's last record ends
     std::int64_t files_ = 0;
-    std::int64_t records_ = 0;  // in the current file
-    std::unique_ptr<OutputFile> current_;
-    std::unique_ptr<OutputFile> full_;  // holds N records; committed once another record ends
+    std::string recordDate_;  // the QSO_DATE of the record being read
+    std::unique_ptr<Output> current_;
+    std::unique_ptr<Output> full_;  // can take no more; committed once another record ends
 };
 
 std::int64_t Division::run() {
@@ -63,6 +74,7 @@ std::int64_t Division::run() {
             noteStart(block);
             for (; i < markers.size() && !headerFound_; ++i) {
                 const Marker& m = markers[i];
+                if (m.kind == MarkerKind::FieldValue) continue;
                 if (m.end > kMax) return refuse(kNoHeaderEndText);
                 if (m.kind == MarkerKind::HeaderEnd) {
                     takeHeader(m);
@@ -82,17 +94,23 @@ std::int64_t Division::run() {
         }
         for (; i < markers.size(); ++i) {
             if (markers[i].kind == MarkerKind::RecordEnd) recordEnded(markers[i]);
+            if (markers[i].kind == MarkerKind::FieldValue) fieldFound(markers[i]);
         }
         if (block.bytes.empty()) break;
-        // Bytes after a marker still to be settled may belong before a cut: they wait.
-        if (current_) emit(*current_, block.unsettledEnd >= 0 ? block.unsettledEnd : blockEnd);
+        if (current_) {
+            // With a size limit, the bytes after the last record may yet start the next file.
+            // Bytes after a marker still to be settled may belong before a cut.
+            std::int64_t limit = block.unsettledEnd >= 0 ? block.unsettledEnd : blockEnd;
+            if (options_.maxBytes > 0) limit = std::min(limit, lastCut_);
+            emit(*current_, limit);
+        }
         host_.progressed(blockEnd);
     }
 
-    OutputFile* last = current_ ? current_.get() : full_.get();
+    Output* last = current_ ? current_.get() : full_.get();
     if (last == nullptr) return refuse(kNoRecordsText);
     emit(*last, block.offset);  // whatever follows the last record stays with it
-    last->commit();
+    finishFile(*last);
     return files_;
 }
 
@@ -116,35 +134,95 @@ void Division::takeHeader(const Marker& marker) {
     headerFound_ = true;
 }
 
+void Division::startFile() {
+    current_ = std::make_unique<Output>();
+    current_->report.path = outputName(stem_, ++files_);
+    current_->bodyStart = written_;
+    if (!options_.dryRun) {
+        current_->file = std::make_unique<OutputFile>(current_->report.path, source_.permissions());
+        current_->file->write(header_);
+    }
+    current_->report.bytes = static_cast<std::int64_t>(header_.size());
+}
+
+void Division::fileIsFull() {
+    emit(*current_, lastCut_);
+    full_ = std::move(current_);
+}
+
+void Division::finishFile(Output& out) {
+    if (out.file) out.file->commit();
+    host_.fileEnded(out.report);
+}
+
 void Division::recordEnded(const Marker& marker) {
     if (full_) {
-        full_->commit();
+        finishFile(*full_);  // a record follows it
         full_.reset();
     }
-    if (!current_) {
-        current_ =
-            std::make_unique<OutputFile>(outputName(stem_, ++files_), source_.permissions());
-        current_->write(header_);
-        records_ = 0;
+    const std::int64_t limit = options_.maxBytes;
+    const auto sizeWith = [&](const Output& out) {
+        return static_cast<std::int64_t>(header_.size()) + (marker.cut - out.bodyStart);
+    };
+    if (current_ && limit > 0 && sizeWith(*current_) > limit) {
+        // This record would take the file over the limit: it starts the next one.
+        fileIsFull();
+        finishFile(*full_);
+        full_.reset();
     }
-    if (n_ > 0 && ++records_ == n_) {
-        emit(*current_, marker.cut);
-        full_ = std::move(current_);
+    if (!current_) startFile();
+    Output& out = *current_;
+    ++out.report.records;
+    lastCut_ = marker.cut;
+    if (!recordDate_.empty()) {
+        if (out.report.firstDate.empty()) out.report.firstDate = recordDate_;
+        out.report.lastDate = recordDate_;
+        recordDate_.clear();
+    }
+    if (limit > 0 && out.report.records == 1 && sizeWith(out) > limit) {
+        host_.warned(fileNameOf(out.report.path) + " holds one record of " +
+                     std::to_string(marker.cut - out.bodyStart) + " bytes: with the header, " +
+                     "more than the limit of " + std::to_string(limit) + " bytes");
+    }
+    const bool recordsReached =
+        options_.recordsPerFile > 0 && out.report.records == options_.recordsPerFile;
+    if (recordsReached || (limit > 0 && sizeWith(out) >= limit)) fileIsFull();
+}
+
+// The first QSO_DATE of each record, for a dry run's report.
+void Division::fieldFound(const Marker& marker) {
+    if (!recordDate_.empty()) return;
+    const std::int64_t to = std::min(marker.cut, marker.end + 8);
+    const SourceBlock& block = *block_;
+    const std::int64_t blockEnd = block.offset + static_cast<std::int64_t>(block.bytes.size());
+    if (marker.end >= block.offset && to <= blockEnd) {
+        recordDate_.assign(block.bytes.substr(static_cast<std::size_t>(marker.end - block.offset),
+                                              static_cast<std::size_t>(to - marker.end)));
+    } else {
+        source_.copyRange(marker.end, std::min(to, blockEnd),
+                          [this](std::string_view bytes) { recordDate_.append(bytes); });
     }
 }
 
-// Writes the source's bytes from where the last write ended up to `to`: from the block in hand,
-// and what lies before it read again from the source.
-void Division::emit(OutputFile& out, std::int64_t to) {
+// Puts the source's bytes from where the last write ended up to `to` into `out`: from the block
+// in hand, and what lies before it read again from the source. A dry run only counts them.
+void Division::emit(Output& out, std::int64_t to) {
+    if (written_ >= to) return;
+    out.report.bytes += to - written_;
+    if (!out.file) {
+        written_ = to;
+        return;
+    }
     const SourceBlock& block = *block_;
-    if (written_ < block.offset && written_ < to) {
+    if (written_ < block.offset) {
         const std::int64_t upTo = std::min(to, block.offset);
-        source_.copyRange(written_, upTo, [&out](std::string_view bytes) { out.write(bytes); });
+        OutputFile& file = *out.file;
+        source_.copyRange(written_, upTo, [&file](std::string_view bytes) { file.write(bytes); });
         written_ = upTo;
     }
     if (written_ < to) {
-        out.write(block.bytes.substr(static_cast<std::size_t>(written_ - block.offset),
-                                     static_cast<std::size_t>(to - written_)));
+        out.file->write(block.bytes.substr(static_cast<std::size_t>(written_ - block.offset),
+                                           static_cast<std::size_t>(to - written_)));
         written_ = to;
     }
 }
@@ -159,15 +237,21 @@ std::string summaryText(std::int64_t files) {
     return "ADIF file is divided for " + std::to_string(files) + " files";
 }
 
-std::int64_t DivisionRun::run(const std::string& sourcePath, std::int64_t recordsPerFile,
+std::int64_t DivisionRun::run(const std::string& sourcePath, const DivisionOptions& options,
                               RunHost& host) {
     header_.clear();
     if (sourcePath.empty()) {
         host.refused(kNoSourceText);
         return 0;
     }
-    const OutputStem stem = splitSourcePath(sourcePath);
+    OutputStem stem = splitSourcePath(sourcePath);
+    if (!options.outputFolder.empty()) {
+        std::string folder = options.outputFolder;
+        if (folder.back() != '/') folder += '/';
+        stem.baseName = folder + fileNameOf(stem.baseName);
+    }
     SourceReader source(blockSize_);
+    if (options.dryRun) source.watchFields({"qso_date"});
     source.open(sourcePath);
     // Replacing an output must never replace the source: a link named like the log may
     // point at one of its own outputs.
@@ -178,8 +262,9 @@ std::int64_t DivisionRun::run(const std::string& sourcePath, std::int64_t record
         host.refused(sourceIsOutputText(real));
         return 0;
     }
+    if (!options.outputFolder.empty() && !options.dryRun) makeFolder(options.outputFolder);
     host.started(source.size());
-    const std::int64_t files = Division(source, stem, recordsPerFile, host, header_).run();
+    const std::int64_t files = Division(source, stem, options, host, header_).run();
     if (files > 0) host.finished(files);
     return files;
 }

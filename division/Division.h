@@ -7,8 +7,18 @@
 
 namespace splintra {
 
+/// One output file, as written or, in a dry run, as planned.
+struct FileReport {
+    std::string path;
+    std::int64_t records = 0;
+    std::int64_t bytes = 0;  ///< header included
+    /// QSO_DATE of the first and the last record that have one; in a dry run only.
+    std::string firstDate, lastDate;
+};
+
 /// What a division run tells its surroundings: the window, the command-line tool or a test.
-/// Failures are not events: the run throws Error once it has cleaned up.
+/// Failures are not events: the run throws Error once it has cleaned up. A host may end a run
+/// early by throwing from progressed(); the run cleans up as after a failure.
 class RunHost {
   public:
     virtual ~RunHost() = default;
@@ -21,6 +31,18 @@ class RunHost {
     virtual void finished(std::int64_t files) = 0;
     /// An expected condition stopped the run before any output was written.
     virtual void refused(const std::string& message) = 0;
+    /// An output file is complete and named (in a dry run: planned).
+    virtual void fileEnded(const FileReport&) {}
+    /// Something the user should know, that does not stop the run.
+    virtual void warned(const std::string&) {}
+};
+
+/// How a run divides.
+struct DivisionOptions {
+    std::int64_t recordsPerFile = 1000;  ///< records per file; 0 or less: no limit
+    std::int64_t maxBytes = 0;           ///< a file's largest size, header included; 0: none
+    std::string outputFolder;            ///< created when missing; "": beside the source
+    bool dryRun = false;                 ///< plan the files and report them, write nothing
 };
 
 inline constexpr const char* kNoSourceText = "No source file set!";
@@ -53,11 +75,20 @@ class DivisionRun {
     explicit DivisionRun(std::size_t blockSize = SourceReader::kDefaultBlockSize)
         : blockSize_(blockSize) {}
 
-    /// Divides `sourcePath` into files of at most `recordsPerFile` records (all in one file
-    /// when it is 0 or less), written beside it as BASE_1.ext, BASE_2.ext, ...
+    /// Divides `sourcePath` into files BASE_1.ext, BASE_2.ext, ... A file ends at whichever
+    /// limit it reaches first, and holds at least one record: a record that alone is over
+    /// maxBytes gets a file of its own, with a warning. Whatever follows the last record stays
+    /// in the last file, even where that takes it over maxBytes.
     /// Returns the number of files made, or 0 after host.refused(). Other failures throw Error
     /// after every file has been closed and every unfinished output removed.
-    std::int64_t run(const std::string& sourcePath, std::int64_t recordsPerFile, RunHost& host);
+    std::int64_t run(const std::string& sourcePath, const DivisionOptions& options,
+                     RunHost& host);
+    /// The same with at most `recordsPerFile` records per file, beside the source.
+    std::int64_t run(const std::string& sourcePath, std::int64_t recordsPerFile, RunHost& host) {
+        DivisionOptions options;
+        options.recordsPerFile = recordsPerFile;
+        return run(sourcePath, options, host);
+    }
 
     /// The header the last run wrote at the top of every file.
     const std::string& header() const { return header_; }

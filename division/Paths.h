@@ -8,6 +8,9 @@ namespace splintra {
 /// fails (the file does not exist, a folder cannot be searched).
 std::string canonicalPath(const std::string& path);
 
+/// Creates the folder and its parents where missing; throws Error, naming the folder.
+void makeFolder(const std::string& path);
+
 /// The last part of a path: the file's own name.
 std::string fileNameOf(const std::string& path);
 

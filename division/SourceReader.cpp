@@ -34,7 +34,9 @@ class SourceReader::ReadAhead {
   public:
     static constexpr int kBlocks = 4;
 
-    ReadAhead(InputFile& file, std::size_t capacity) : file_(file), capacity_(capacity) {
+    ReadAhead(InputFile& file, std::size_t capacity, const std::vector<std::string>& watched)
+        : file_(file), capacity_(capacity) {
+        scanner_.watchFields(watched);
         for (Slot& s : slots_) {
             s.data.reset(new char[capacity]);
             free_.push_back(&s);
@@ -68,7 +70,7 @@ class SourceReader::ReadAhead {
 
   private:
     void run() {
-        AdifScanner scanner;
+        AdifScanner& scanner = scanner_;
         std::int64_t offset = 0;
         for (bool last = false; !last;) {
             Slot* s;
@@ -109,6 +111,7 @@ class SourceReader::ReadAhead {
 
     InputFile& file_;
     const std::size_t capacity_;
+    AdifScanner scanner_;
     Slot slots_[kBlocks];
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -129,7 +132,7 @@ void SourceReader::open(const std::string& path) {
     dataEnd_ = 0;
     emptyLastDue_ = false;
     ended_ = false;
-    readAhead_ = std::make_unique<ReadAhead>(file_, blockSize_);
+    readAhead_ = std::make_unique<ReadAhead>(file_, blockSize_, watched_);
 }
 
 bool SourceReader::next(SourceBlock& block) {

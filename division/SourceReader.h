@@ -37,6 +37,8 @@ class SourceReader {
     SourceReader(const SourceReader&) = delete;
     SourceReader& operator=(const SourceReader&) = delete;
 
+    /// Also finds the values of the fields with these names; call it before open().
+    void watchFields(std::vector<std::string> names) { watched_ = std::move(names); }
     /// Opens the source (see InputFile::open) and starts reading ahead.
     void open(const std::string& path);
     /// The file's size when it was opened.
@@ -64,6 +66,7 @@ class SourceReader {
     InputFile file_;
     std::size_t blockSize_;
     std::unique_ptr<ReadAhead> readAhead_;
+    std::vector<std::string> watched_;
     Slot* current_ = nullptr;    // the block handed out last
     std::int64_t dataEnd_ = 0;   // the offset after the last byte handed out
     bool emptyLastDue_ = false;  // the empty last block is still to be handed out
