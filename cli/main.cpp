@@ -6,9 +6,11 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <map>
 
 #include "Division.h"
 #include "Errors.h"
+#include "Grouping.h"
 #include "Naming.h"
 #include "OutputFile.h"
 #include "Version.h"
@@ -17,10 +19,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Prints the summary and errors; draws a progress bar on a terminal once a run takes a while.
+constexpr const char* kProgram = "splintra-split";
+
+void printError(const std::string& message) {
+    std::cerr << kProgram << ": " << message << '\n';
+}
+
+// Prints the summary, the plan and errors; draws a progress bar on a terminal once a run takes
+// a while.
 class ConsoleHost : public splintra::RunHost {
   public:
-    ConsoleHost() : showBar_(::isatty(STDERR_FILENO) == 1), start_(Clock::now()) {}
+    ConsoleHost(bool quiet, bool dryRun)
+        : quiet_(quiet),
+          dryRun_(dryRun),
+          showBar_(!quiet && ::isatty(STDERR_FILENO) == 1),
+          start_(Clock::now()) {}
 
     void started(std::int64_t totalBytes) override { total_ = totalBytes; }
     void progressed(std::int64_t doneBytes) override {
@@ -37,13 +50,37 @@ class ConsoleHost : public splintra::RunHost {
         std::fflush(stderr);
         drawn_ = true;
     }
+    void fileEnded(const splintra::FileReport& file) override {
+        if (!file.group.empty()) {
+            Group& group = groups_[file.group];
+            ++group.files;
+            group.records += file.records;
+        }
+        if (!dryRun_ || quiet_) return;
+        eraseBar();
+        std::cout << file.path << ": " << file.records << " records, " << file.bytes << " bytes";
+        if (!file.firstDate.empty())
+            std::cout << ", QSO_DATE " << file.firstDate << " to " << file.lastDate;
+        std::cout << '\n';
+    }
+    void warned(const std::string& message) override {
+        if (quiet_) return;
+        eraseBar();
+        printError("warning: " + message);
+    }
     void finished(std::int64_t files) override {
         eraseBar();
-        std::cout << splintra::summaryText(files) << '\n';
+        if (quiet_) return;
+        std::cout << (dryRun_ ? "ADIF file would be divided for " + std::to_string(files) + " files"
+                              : splintra::summaryText(files))
+                  << '\n';
+        for (const auto& [name, group] : groups_)
+            std::cout << "  " << name << ": " << group.files << " files, " << group.records
+                      << " records\n";
     }
     void refused(const std::string& message) override {
         eraseBar();
-        std::cerr << "splintra-split: " << message << '\n';
+        printError(message);
     }
     void eraseBar() {
         if (!drawn_) return;
@@ -52,54 +89,109 @@ class ConsoleHost : public splintra::RunHost {
     }
 
   private:
+    struct Group {
+        std::int64_t files = 0;
+        std::int64_t records = 0;
+    };
     static constexpr int kWidth = 40;
+    bool quiet_;
+    bool dryRun_;
     bool showBar_;
     bool drawn_ = false;
     std::int64_t total_ = 0;
     Clock::time_point start_;
     Clock::time_point lastDraw_{};
+    std::map<std::string, Group> groups_;  // by name, for the summary
 };
+
+CLI::Validator checkedBy(bool (*valid)(const std::string&), const std::string& what) {
+    return CLI::Validator(
+        [valid, what](std::string& text) { return valid(text) ? std::string() : what + text; }, "");
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{
-        "Divides an ADIF log into numbered files of at most N QSO records each, every one "
-        "starting with the log's header: LOG.adi gives LOG_1.adi, LOG_2.adi, ...",
-        "splintra-split"};
-    app.set_version_flag("--version", splintra::kVersion);
-    std::string recordsText = "1000";
-    std::string source;
-    app.add_option(
-           "-n,--records", recordsText,
-           "QSO records per file (decimal, or hex after $ or 0x); 0 or less puts all in one file")
-        ->default_str("1000")
-        ->check(CLI::Validator(
-            [](std::string& text) {
-                return splintra::parseInteger(text) ? std::string() : "not an integer: " + text;
-            },
-            "INTEGER"));
-    app.add_option("SOURCE", source, "The ADIF log to divide")->required();
+        "Divides an ADIF log into numbered files, every one starting with the log's header: "
+        "LOG.adi gives LOG_1.adi, LOG_2.adi, ... No QSO record is cut, dropped or repeated.",
+        kProgram};
+    app.set_version_flag("--version", std::string(kProgram) + " " + splintra::kRelease);
+    app.get_formatter()->label("REQUIRED", "");
+    app.get_formatter()->column_width(28);
+
+    std::string recordsText = "1000", sizeText, source;
+    splintra::DivisionOptions options;
+    bool quiet = false;
+    app.add_option("SOURCE", source, "The ADIF log to divide")->required()->type_name("");
+    auto* records =
+        app.add_option("-n,--records", recordsText,
+                       "QSO records per file, 1000 unless given: decimal with an optional sign, "
+                       "or hex after $, x or 0x; 0 or less means no record limit")
+            ->type_name("N")
+            ->check(checkedBy(
+                [](const std::string& t) { return splintra::parseInteger(t).has_value(); },
+                "not a whole number: "));
+    app.add_option("-C,--max-bytes", sizeText,
+                   "Bytes per file at most, header included: a number with K, M or G (powers "
+                   "of 1024) or KB, MB or GB (powers of 1000); without -n, no record limit")
+        ->type_name("SIZE")
+        ->check(
+            checkedBy([](const std::string& t) { return splintra::parseByteSize(t).has_value(); },
+                      "not a size: "));
+    app.add_option("--by", options.groupBy,
+                   "A series of files per group: year, month (of QSO_DATE) or fields separated "
+                   "by commas, such as band or station_callsign,my_gridsquare")
+        ->type_name("KEY")
+        ->check(
+            checkedBy([](const std::string& t) { return splintra::GroupKey::parse(t).has_value(); },
+                      "not a key: "));
+    app.add_option("-o,--output-dir", options.outputFolder,
+                   "Write the files into DIR, created when missing, instead of beside SOURCE")
+        ->type_name("DIR")
+        ->check(checkedBy([](const std::string& t) { return !t.empty(); }, "no folder named"));
+    app.add_flag("--dry-run", options.dryRun,
+                 "Write nothing; print each file that would be written, with its records, "
+                 "bytes and first and last QSO_DATE");
+    app.add_flag("-q,--quiet", quiet, "Print errors only: no summary, progress or warnings");
+    for (CLI::Option* option : app.get_options())
+        option->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+    app.footer(
+        "Exit status: 0 when divided, 1 when the log could not be divided, 2 for a usage error.");
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e) == 0 ? 0 : 2;
+        for (const CLI::Option* option : app.get_options()) {
+            if (option->count() > 1 && dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
+                printError(option->get_name() + " may be given only once");
+                return 2;
+            }
+        }
+        if (e.get_exit_code() == 0) return app.exit(e);
+        printError(e.what());
+        std::cerr << "Run with --help for more information.\n";
+        return 2;
+    }
+    options.recordsPerFile = *splintra::parseInteger(recordsText);
+    if (!sizeText.empty()) {
+        options.maxBytes = *splintra::parseByteSize(sizeText);
+        if (records->count() == 0) options.recordsPerFile = 0;
     }
 
     splintra::OutputFile::removeTemporariesOnSignals();
-    ConsoleHost host;
+    ConsoleHost host(quiet, options.dryRun);
     splintra::DivisionRun run;
     try {
-        const std::int64_t files = run.run(source, *splintra::parseInteger(recordsText), host);
+        const std::int64_t files = run.run(source, options, host);
         return files > 0 ? 0 : 1;
     } catch (const splintra::Error& e) {
         host.eraseBar();
-        std::cerr << "splintra-split: " << e.path() << ": " << e.reason() << '\n';
+        printError(e.path() + ": " + e.reason());
         return 1;
     } catch (const std::exception& e) {
         host.eraseBar();
-        std::cerr << "splintra-split: " << e.what() << '\n';
+        printError(e.what());
         return 1;
     }
 }

@@ -163,8 +163,7 @@ void AdifScanner::watchFields(const std::vector<std::string>& names) {
     }
 }
 
-void AdifScanner::fieldRead(std::string_view name, std::int64_t valueStart,
-                            std::uint64_t length) {
+void AdifScanner::fieldRead(std::string_view name, std::int64_t valueStart, std::uint64_t length) {
     for (std::size_t i = 0; i < watched_.size(); ++i) {
         const std::string& w = watched_[i];
         if (w.size() != name.size()) continue;
@@ -172,8 +171,8 @@ void AdifScanner::fieldRead(std::string_view name, std::int64_t valueStart,
         while (k < w.size() && (name[k] >= 'A' && name[k] <= 'Z' ? name[k] + 32 : name[k]) == w[k])
             ++k;
         if (k < w.size()) continue;
-        const auto capped = static_cast<std::int64_t>(
-            std::min<std::uint64_t>(length, std::uint64_t{1} << 62));
+        const auto capped =
+            static_cast<std::int64_t>(std::min<std::uint64_t>(length, std::uint64_t{1} << 62));
         out_->push_back({MarkerKind::FieldValue, valueStart, valueStart + capped, false,
                          static_cast<std::uint8_t>(i)});
         return;

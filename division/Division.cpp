@@ -1,7 +1,12 @@
 #include "Division.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 
+#include "GroupPlan.h"
+#include "Grouping.h"
 #include "Naming.h"
 #include "OutputFile.h"
 #include "Paths.h"
@@ -18,9 +23,22 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // from there. So a log without records leaves nothing behind.
 class Division {
   public:
+    /// `fields` are the names the source watches; with a plan, the key's fields come first.
     Division(SourceReader& source, const OutputStem& stem, const DivisionOptions& options,
-             RunHost& host, std::string& header)
-        : source_(source), stem_(stem), options_(options), host_(host), header_(header) {}
+             RunHost& host, std::string& header, const std::vector<std::string>& fields,
+             const GroupKey* key, GroupPlan* plan)
+        : source_(source),
+          stem_(stem),
+          options_(options),
+          host_(host),
+          header_(header),
+          key_(key),
+          plan_(plan),
+          valueRanges_(fields.size(), {-1, -1}),
+          scratch_(fields.size()) {
+        const auto date = std::find(fields.begin(), fields.end(), "qso_date");
+        if (date != fields.end()) dateField_ = static_cast<int>(date - fields.begin());
+    }
 
     std::int64_t run();
 
@@ -38,6 +56,9 @@ class Division {
     }
     void noteStart(const SourceBlock& block);
     void takeHeader(const Marker& marker);
+    void headerSettled();
+    std::string_view valueOf(std::size_t field);
+    void forgetValues() { std::fill(valueRanges_.begin(), valueRanges_.end(), Range{-1, -1}); }
     void recordEnded(const Marker& marker);
     void fieldFound(const Marker& marker);
     void startFile();
@@ -57,7 +78,15 @@ class Division {
     std::int64_t written_ = 0;  // the source offset up to which bytes went to a file
     std::int64_t lastCut_ = 0;  // where the current file's last record ends
     std::int64_t files_ = 0;
-    std::string recordDate_;  // the QSO_DATE of the record being read
+    const GroupKey* key_;
+    GroupPlan* plan_;  // when grouped: records are planned here, and written afterwards
+    // Where the record being read has the first value of each watched field, if it has one.
+    using Range = std::pair<std::int64_t, std::int64_t>;
+    std::vector<Range> valueRanges_;
+    std::vector<std::string> scratch_;  // values read again from the source
+    std::vector<std::string_view> keyValues_;
+    std::string groupName_;
+    int dateField_ = -1;
     std::unique_ptr<Output> current_;
     std::unique_ptr<Output> full_;  // can take no more; committed once another record ends
 };
@@ -74,14 +103,17 @@ std::int64_t Division::run() {
             noteStart(block);
             for (; i < markers.size() && !headerFound_; ++i) {
                 const Marker& m = markers[i];
-                if (m.kind == MarkerKind::FieldValue) continue;
+                if (m.kind == MarkerKind::FieldValue) {
+                    fieldFound(m);
+                    continue;
+                }
                 if (m.end > kMax) return refuse(kNoHeaderEndText);
                 if (m.kind == MarkerKind::HeaderEnd) {
                     takeHeader(m);
                 } else if (start_ == Start::Tag) {
                     // No header: this is the first record's end.
-                    headerFound_ = true;
                     header_.clear();
+                    headerSettled();
                     recordEnded(m);
                 }
             }
@@ -104,9 +136,14 @@ std::int64_t Division::run() {
             if (options_.maxBytes > 0) limit = std::min(limit, lastCut_);
             emit(*current_, limit);
         }
-        host_.progressed(blockEnd);
+        host_.progressed(plan_ ? blockEnd / 2 : blockEnd);
     }
 
+    if (plan_) {
+        if (plan_->records() == 0) return refuse(kNoRecordsText);
+        plan_->end(block.offset);
+        return plan_->files();
+    }
     Output* last = current_ ? current_.get() : full_.get();
     if (last == nullptr) return refuse(kNoRecordsText);
     emit(*last, block.offset);  // whatever follows the last record stays with it
@@ -131,7 +168,30 @@ void Division::takeHeader(const Marker& marker) {
         header_ += lineEnd.empty() ? "\r\n" : lineEnd;
     }
     written_ = bodyStart;
+    forgetValues();  // the header's fields are no record's
+    headerSettled();
+}
+
+void Division::headerSettled() {
     headerFound_ = true;
+    if (plan_) plan_->start(written_, static_cast<std::int64_t>(header_.size()));
+}
+
+// The first value of a watched field in the record that has just ended, its first bytes only.
+std::string_view Division::valueOf(std::size_t field) {
+    const auto [from, valueEnd] = valueRanges_[field];
+    if (from < 0) return {};
+    const std::int64_t to = std::min<std::int64_t>(
+        valueEnd, from + static_cast<std::int64_t>(GroupKey::kMaxValueBytes));
+    const SourceBlock& block = *block_;
+    if (from >= block.offset) {
+        return block.bytes.substr(static_cast<std::size_t>(from - block.offset),
+                                  static_cast<std::size_t>(to - from));
+    }
+    std::string& value = scratch_[field];
+    value.clear();
+    source_.copyRange(from, to, [&value](std::string_view bytes) { value.append(bytes); });
+    return value;
 }
 
 void Division::startFile() {
@@ -156,6 +216,17 @@ void Division::finishFile(Output& out) {
 }
 
 void Division::recordEnded(const Marker& marker) {
+    const std::string_view date = dateField_ >= 0
+                                      ? valueOf(static_cast<std::size_t>(dateField_)).substr(0, 8)
+                                      : std::string_view();
+    if (plan_) {
+        keyValues_.clear();
+        for (std::size_t i = 0; i < key_->fields().size(); ++i) keyValues_.push_back(valueOf(i));
+        key_->name(keyValues_, groupName_);
+        plan_->addRecord(groupName_, marker.cut, date);
+        forgetValues();
+        return;
+    }
     if (full_) {
         finishFile(*full_);  // a record follows it
         full_.reset();
@@ -174,34 +245,24 @@ void Division::recordEnded(const Marker& marker) {
     Output& out = *current_;
     ++out.report.records;
     lastCut_ = marker.cut;
-    if (!recordDate_.empty()) {
-        if (out.report.firstDate.empty()) out.report.firstDate = recordDate_;
-        out.report.lastDate = recordDate_;
-        recordDate_.clear();
+    if (!date.empty()) {
+        if (out.report.firstDate.empty() || date < out.report.firstDate)
+            out.report.firstDate = date;
+        if (date > out.report.lastDate) out.report.lastDate = date;
     }
+    forgetValues();
     if (limit > 0 && out.report.records == 1 && sizeWith(out) > limit) {
-        host_.warned(fileNameOf(out.report.path) + " holds one record of " +
-                     std::to_string(marker.cut - out.bodyStart) + " bytes: with the header, " +
-                     "more than the limit of " + std::to_string(limit) + " bytes");
+        host_.warned(
+            oversizedRecordText(fileNameOf(out.report.path), marker.cut - out.bodyStart, limit));
     }
     const bool recordsReached =
         options_.recordsPerFile > 0 && out.report.records == options_.recordsPerFile;
     if (recordsReached || (limit > 0 && sizeWith(out) >= limit)) fileIsFull();
 }
 
-// The first QSO_DATE of each record, for a dry run's report.
 void Division::fieldFound(const Marker& marker) {
-    if (!recordDate_.empty()) return;
-    const std::int64_t to = std::min(marker.cut, marker.end + 8);
-    const SourceBlock& block = *block_;
-    const std::int64_t blockEnd = block.offset + static_cast<std::int64_t>(block.bytes.size());
-    if (marker.end >= block.offset && to <= blockEnd) {
-        recordDate_.assign(block.bytes.substr(static_cast<std::size_t>(marker.end - block.offset),
-                                              static_cast<std::size_t>(to - marker.end)));
-    } else {
-        source_.copyRange(marker.end, std::min(to, blockEnd),
-                          [this](std::string_view bytes) { recordDate_.append(bytes); });
-    }
+    Range& range = valueRanges_[marker.field];
+    if (range.first < 0) range = {marker.end, marker.cut};
 }
 
 // Puts the source's bytes from where the last write ended up to `to` into `out`: from the block
@@ -233,6 +294,19 @@ std::string sourceIsOutputText(const std::string& path) {
     return "The source " + path + " would be overwritten by an output file - nothing divided!";
 }
 
+bool fileEndsBefore(const DivisionOptions& options, std::int64_t records, std::int64_t bytes,
+                    std::int64_t recordBytes) {
+    if (records == 0) return false;
+    if (options.recordsPerFile > 0 && records >= options.recordsPerFile) return true;
+    return options.maxBytes > 0 && bytes + recordBytes > options.maxBytes;
+}
+
+std::string oversizedRecordText(const std::string& fileName, std::int64_t recordBytes,
+                                std::int64_t limit) {
+    return fileName + " holds one record of " + std::to_string(recordBytes) +
+           " bytes: with the header, more than the limit of " + std::to_string(limit) + " bytes";
+}
+
 std::string summaryText(std::int64_t files) {
     return "ADIF file is divided for " + std::to_string(files) + " files";
 }
@@ -250,21 +324,42 @@ std::int64_t DivisionRun::run(const std::string& sourcePath, const DivisionOptio
         if (folder.back() != '/') folder += '/';
         stem.baseName = folder + fileNameOf(stem.baseName);
     }
+    std::optional<GroupKey> key;
+    std::vector<std::string> fields;
+    if (!options.groupBy.empty()) {
+        key = GroupKey::parse(options.groupBy);
+        if (!key) throw std::invalid_argument("not a group key: " + options.groupBy);
+        fields = key->fields();
+    }
+    if (options.dryRun && std::find(fields.begin(), fields.end(), "qso_date") == fields.end())
+        fields.push_back("qso_date");
     SourceReader source(blockSize_);
-    if (options.dryRun) source.watchFields({"qso_date"});
+    source.watchFields(fields);
     source.open(sourcePath);
     // Replacing an output must never replace the source: a link named like the log may
     // point at one of its own outputs.
     const std::string real = canonicalPath(sourcePath);
     const std::string folder = canonicalPath(outputFolder(stem).empty() ? "." : outputFolder(stem));
     const std::string parent = real.substr(0, std::max<std::size_t>(real.rfind('/'), 1));
-    if (!real.empty() && parent == folder && isOutputName(stem, fileNameOf(real))) {
+    if (!real.empty() && parent == folder &&
+        isOutputName(stem, fileNameOf(real), key.has_value())) {
         host.refused(sourceIsOutputText(real));
         return 0;
     }
     if (!options.outputFolder.empty() && !options.dryRun) makeFolder(options.outputFolder);
     host.started(source.size());
-    const std::int64_t files = Division(source, stem, options, host, header_).run();
+    std::optional<GroupPlan> plan;
+    if (key) plan.emplace(stem, options, host);
+    const std::int64_t files = Division(source, stem, options, host, header_, fields,
+                                        key ? &*key : nullptr, plan ? &*plan : nullptr)
+                                   .run();
+    if (files > 0 && plan) {
+        if (options.dryRun) {
+            plan->report();
+        } else {
+            plan->write(source, header_);
+        }
+    }
     if (files > 0) host.finished(files);
     return files;
 }

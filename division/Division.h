@@ -10,9 +10,11 @@ namespace splintra {
 /// One output file, as written or, in a dry run, as planned.
 struct FileReport {
     std::string path;
+    std::string group;  ///< the group's name, when grouped
     std::int64_t records = 0;
     std::int64_t bytes = 0;  ///< header included
-    /// QSO_DATE of the first and the last record that have one; in a dry run only.
+    /// The earliest and the latest QSO_DATE of its records (its first 8 bytes), "" when none
+    /// has one; in a dry run, or with grouping.
     std::string firstDate, lastDate;
 };
 
@@ -43,7 +45,18 @@ struct DivisionOptions {
     std::int64_t maxBytes = 0;           ///< a file's largest size, header included; 0: none
     std::string outputFolder;            ///< created when missing; "": beside the source
     bool dryRun = false;                 ///< plan the files and report them, write nothing
+    /// Puts each group's records into a series of its own, BASE_<group>_1.ext, ...; none when
+    /// empty. See GroupKey::parse.
+    std::string groupBy;
 };
+
+/// Whether a file of `records` records and `bytes` bytes, header included, ends before a
+/// record of `recordBytes` bytes: at whichever limit comes first, and never while empty.
+bool fileEndsBefore(const DivisionOptions& options, std::int64_t records, std::int64_t bytes,
+                    std::int64_t recordBytes);
+/// The warning for a file that holds a single record over the byte limit.
+std::string oversizedRecordText(const std::string& fileName, std::int64_t recordBytes,
+                                std::int64_t limit);
 
 inline constexpr const char* kNoSourceText = "No source file set!";
 inline constexpr const char* kNoHeaderEndText = "<EOH> not found - no valid ADIF file!";
@@ -81,8 +94,7 @@ class DivisionRun {
     /// in the last file, even where that takes it over maxBytes.
     /// Returns the number of files made, or 0 after host.refused(). Other failures throw Error
     /// after every file has been closed and every unfinished output removed.
-    std::int64_t run(const std::string& sourcePath, const DivisionOptions& options,
-                     RunHost& host);
+    std::int64_t run(const std::string& sourcePath, const DivisionOptions& options, RunHost& host);
     /// The same with at most `recordsPerFile` records per file, beside the source.
     std::int64_t run(const std::string& sourcePath, std::int64_t recordsPerFile, RunHost& host) {
         DivisionOptions options;

@@ -1,5 +1,8 @@
 #include "Naming.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace splintra {
 
 namespace {
@@ -38,23 +41,35 @@ std::string outputName(const OutputStem& stem, std::int64_t number) {
     return stem.baseName + "_" + std::to_string(number) + stem.extension;
 }
 
+std::string outputName(const OutputStem& stem, const std::string& group, std::int64_t number) {
+    return stem.baseName + "_" + group + "_" + std::to_string(number) + stem.extension;
+}
+
 std::string outputFolder(const OutputStem& stem) {
     std::size_t end = stem.baseName.size();
     while (end > 0 && !isPathSeparator(stem.baseName[end - 1])) --end;
     return stem.baseName.substr(0, end);
 }
 
-bool isOutputName(const OutputStem& stem, const std::string& fileName) {
+bool isOutputName(const OutputStem& stem, const std::string& fileName, bool grouped) {
     const std::string base = stem.baseName.substr(outputFolder(stem).size()) + "_";
     if (fileName.size() <= base.size() + stem.extension.size() ||
         fileName.compare(0, base.size(), base) != 0 ||
         fileName.compare(fileName.size() - stem.extension.size(), std::string::npos,
                          stem.extension) != 0)
         return false;
-    const std::string number = fileName.substr(
-        base.size(), fileName.size() - base.size() - stem.extension.size());
-    return number[0] != '0' &&
-           number.find_first_not_of("0123456789") == std::string::npos;
+    std::string number =
+        fileName.substr(base.size(), fileName.size() - base.size() - stem.extension.size());
+    if (grouped) {
+        const std::size_t split = number.rfind('_');
+        if (split == 0 || split == std::string::npos ||
+            number.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                     "0123456789-.") != split)
+            return false;
+        number.erase(0, split + 1);
+        if (number.empty()) return false;
+    }
+    return number[0] != '0' && number.find_first_not_of("0123456789") == std::string::npos;
 }
 
 std::optional<std::int32_t> parseInteger(const std::string& text) {
@@ -86,6 +101,27 @@ std::optional<std::int32_t> parseInteger(const std::string& text) {
         if (value > limit) return std::nullopt;
     }
     return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+std::optional<std::int64_t> parseByteSize(const std::string& text) {
+    const std::size_t digits = std::min(text.find_first_not_of("0123456789"), text.size());
+    if (digits == 0 || digits > 19) return std::nullopt;
+    const std::string suffix = text.substr(digits);
+    static constexpr std::pair<const char*, std::int64_t> kUnits[] = {{"", 1},
+                                                                      {"K", std::int64_t{1} << 10},
+                                                                      {"M", std::int64_t{1} << 20},
+                                                                      {"G", std::int64_t{1} << 30},
+                                                                      {"KB", 1000},
+                                                                      {"MB", 1000 * 1000},
+                                                                      {"GB", 1000 * 1000 * 1000}};
+    for (const auto& [name, unit] : kUnits) {
+        if (suffix != name) continue;
+        const std::uint64_t value = std::stoull(text.substr(0, digits));
+        constexpr std::uint64_t kLimit = std::uint64_t{1} << 62;
+        if (value == 0 || value > kLimit / static_cast<std::uint64_t>(unit)) return std::nullopt;
+        return static_cast<std::int64_t>(value) * unit;
+    }
+    return std::nullopt;
 }
 
 }  // namespace splintra

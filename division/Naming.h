@@ -20,15 +20,23 @@ OutputStem splitSourcePath(const std::string& path);
 /// BaseName + "_" + number + Extension, e.g. CONTEST_2.adi.
 std::string outputName(const OutputStem& stem, std::int64_t number);
 
+/// BaseName + "_" + group + "_" + number + Extension, e.g. LOG_2023_1.adi.
+std::string outputName(const OutputStem& stem, const std::string& group, std::int64_t number);
 /// The folder the outputs go into, ending in a separator, or "" for the current one.
 std::string outputFolder(const OutputStem& stem);
 /// Whether a file called `fileName` in the output folder is one that a run may write: the
-/// base name's last part, "_", a number from 1 without leading zeros, the extension.
-bool isOutputName(const OutputStem& stem, const std::string& fileName);
+/// base name's last part, "_", a number from 1 without leading zeros, the extension; when
+/// `grouped`, "_" and a group's name (letters, digits, "-" and ".") before the "_".
+bool isOutputName(const OutputStem& stem, const std::string& fileName, bool grouped = false);
 
 /// An integer as the records-per-file box reads it: leading blanks, then an optional sign and
 /// decimal digits, or, without a sign, hex digits after "$", "x", "X", "0x" or "0X". Anything
 /// else, trailing blanks included, or a value outside 32 bits, gives nothing.
 std::optional<std::int32_t> parseInteger(const std::string& text);
+
+/// A size in bytes as GNU split reads it: a whole number from 1, with an optional suffix K, M
+/// or G for powers of 1024, or KB, MB or GB for powers of 1000 ("2M" is 2097152, "2MB"
+/// 2000000). Anything else, or more than 2^62, gives nothing.
+std::optional<std::int64_t> parseByteSize(const std::string& text);
 
 }  // namespace splintra

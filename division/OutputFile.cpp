@@ -11,7 +11,8 @@ OutputFile::OutputFile(std::string path, unsigned permissions, std::size_t buffe
     : path_(std::move(path)),
       buffer_(new char[std::max<std::size_t>(bufferSize, 1)]),
       capacity_(std::max<std::size_t>(bufferSize, 1)) {
-    if (const int code = openTemporary(permissions & 0666)) throw Error(Error::Kind::Io, path_, code);
+    if (const int code = openTemporary(permissions & 0666))
+        throw Error(Error::Kind::Io, path_, code);
 }
 
 OutputFile::~OutputFile() {

@@ -132,6 +132,7 @@ void SourceReader::open(const std::string& path) {
     dataEnd_ = 0;
     emptyLastDue_ = false;
     ended_ = false;
+    windowSize_ = 0;
     readAhead_ = std::make_unique<ReadAhead>(file_, blockSize_, watched_);
 }
 
@@ -160,17 +161,19 @@ bool SourceReader::next(SourceBlock& block) {
 }
 
 void SourceReader::copyRange(std::int64_t from, std::int64_t to, const Sink& sink) {
-    std::unique_ptr<char[]> buffer(new char[blockSize_]);
+    if (!window_) window_.reset(new char[blockSize_]);
     while (from < to) {
-        const std::size_t want = static_cast<std::size_t>(
-            std::min<std::int64_t>(to - from, static_cast<std::int64_t>(blockSize_)));
-        const std::size_t n = file_.readAt(from, buffer.get(), want);
-        if (n == 0) {
-            // The file has shrunk under the run.
-            throw Error(Error::Kind::Io, file_.path(), static_cast<int>(std::errc::io_error));
+        if (from < windowOffset_ || from >= windowOffset_ + windowSize_) {
+            windowOffset_ = from;
+            windowSize_ = static_cast<std::int64_t>(file_.readAt(from, window_.get(), blockSize_));
+            if (windowSize_ == 0) {
+                // The file has shrunk under the run.
+                throw Error(Error::Kind::Io, file_.path(), static_cast<int>(std::errc::io_error));
+            }
         }
-        sink(std::string_view(buffer.get(), n));
-        from += static_cast<std::int64_t>(n);
+        const std::int64_t n = std::min(to, windowOffset_ + windowSize_) - from;
+        sink(std::string_view(window_.get() + (from - windowOffset_), static_cast<std::size_t>(n)));
+        from += n;
     }
 }
 

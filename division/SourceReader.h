@@ -52,8 +52,9 @@ class SourceReader {
 
     /// Receives bytes, in pieces of any size.
     using Sink = std::function<void(std::string_view)>;
-    /// Passes the source's bytes in [from, to) to `sink`, read again from the file. The range
-    /// must lie within the data.
+    /// Passes the source's bytes in [from, to) to `sink`, read again from the file a block at a
+    /// time, so that many small ranges in order cost few reads. The range must lie within the
+    /// data.
     void copyRange(std::int64_t from, std::int64_t to, const Sink& sink);
     /// The first line end at or after `from` ("\r\n", "\r" or "\n"), or "" when the data ends
     /// before one.
@@ -67,6 +68,9 @@ class SourceReader {
     std::size_t blockSize_;
     std::unique_ptr<ReadAhead> readAhead_;
     std::vector<std::string> watched_;
+    std::unique_ptr<char[]> window_;  // the block copyRange() read last
+    std::int64_t windowOffset_ = 0;
+    std::int64_t windowSize_ = 0;
     Slot* current_ = nullptr;    // the block handed out last
     std::int64_t dataEnd_ = 0;   // the offset after the last byte handed out
     bool emptyLastDue_ = false;  // the empty last block is still to be handed out

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Grouping.h"
 #include "Naming.h"
 
 namespace splintra {
@@ -73,6 +74,91 @@ TEST(NamingTest, IntegersAsTheRecordsBoxReadsThem) {
         {"99999999999999999999", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(parseInteger(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(NamingTest, SizesWithSuffixes) {
+    const std::pair<const char*, std::optional<std::int64_t>> cases[] = {
+        {"2000", 2000},
+        {"2K", 2048},
+        {"2M", 2097152},
+        {"1G", 1073741824},
+        {"2KB", 2000},
+        {"2MB", 2000000},
+        {"3GB", 3000000000LL},
+        {"4611686018427387904", std::int64_t{1} << 62},
+        {"4611686018427387905", std::nullopt},
+        {"4294967296G", std::int64_t{1} << 62},
+        {"4294967297G", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"0", std::nullopt},
+        {"0M", std::nullopt},
+        {"", std::nullopt},
+        {"M", std::nullopt},
+        {"2m", std::nullopt},
+        {"2KiB", std::nullopt},
+        {"2 M", std::nullopt},
+        {"-2M", std::nullopt},
+        {"1.5M", std::nullopt},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(parseByteSize(text), value) << '"' << text << '"';
+}
+
+// Which names a run may write, so that a source with such a name is never overwritten.
+TEST(NamingTest, OutputNamesARunMayWrite) {
+    const OutputStem stem = splitSourcePath("/logs/LOG.ADI");
+    EXPECT_EQ(outputName(stem, "2023-05", 2), "/logs/LOG_2023-05_2.adi");
+    const struct {
+        const char* name;
+        bool plain, grouped;
+    } cases[] = {
+        {"LOG_1.adi", true, false},        {"LOG_12.adi", true, false},
+        {"LOG_01.adi", false, false},      {"LOG_0.adi", false, false},
+        {"LOG_.adi", false, false},        {"LOG_1.ADI", false, false},
+        {"LOG_2023_1.adi", false, true},   {"LOG_K1ABC-FN42PR_3.adi", false, true},
+        {"LOG_none_1.adi", false, true},   {"LOG_20M.X_1.adi", false, true},
+        {"LOG__1.adi", false, false},      {"LOG_A B_1.adi", false, false},
+        {"LOG_2023_01.adi", false, false}, {"LOG_2023_.adi", false, false},
+        {"LOGX_1.adi", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isOutputName(stem, c.name), c.plain) << c.name;
+        EXPECT_EQ(isOutputName(stem, c.name, true), c.grouped) << c.name;
+    }
+}
+
+TEST(NamingTest, GroupNamesFromValues) {
+    const struct {
+        const char* key;
+        std::vector<std::string_view> values;
+        const char* name;
+    } cases[] = {
+        {"year", {"20230512"}, "2023"},
+        {"month", {"20230512"}, "2023-05"},
+        {"MONTH", {"2023"}, "2023"},
+        {"year", {""}, "none"},
+        {"band", {"20m"}, "20M"},
+        {"Band", {"2190M"}, "2190M"},
+        {"station_callsign", {"k1abc/p"}, "K1ABC-P"},
+        {"station_callsign", {"K1ABC-P"}, "K1ABC-P"},
+        {"station_callsign,my_gridsquare", {"K1ABC", "FN42pr"}, "K1ABC-FN42PR"},
+        {"station_callsign,my_gridsquare", {"K1ABC", ""}, "K1ABC-none"},
+        {"station_callsign,my_gridsquare", {"", "FN42"}, "none-FN42"},
+        {"station_callsign,my_gridsquare", {"", ""}, "none"},
+        {"comment", {"a b\xc3\xa4/..\\"}, "A-B---..-"},
+    };
+    std::string name;
+    for (const auto& c : cases) {
+        const auto key = GroupKey::parse(c.key);
+        ASSERT_TRUE(key) << c.key;
+        key->name(c.values, name);
+        EXPECT_EQ(name, c.name) << c.key;
+    }
+    EXPECT_EQ(GroupKey::parse("Station_Callsign,BAND")->fields(),
+              (std::vector<std::string>{"station_callsign", "band"}));
+    EXPECT_EQ(GroupKey::parse("year")->fields(), std::vector<std::string>{"qso_date"});
+    for (const char* bad : {"", ",", "band,", ",band", "a,,b", "my call", "<eor>", "a:b"})
+        EXPECT_FALSE(GroupKey::parse(bad)) << bad;
 }
 
 }  // namespace

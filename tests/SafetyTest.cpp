@@ -55,8 +55,8 @@ TEST(SafetyTest, HardLinksAndLinksInAnOutputsPlaceLeaveTheSourceAlone) {
 }
 
 TEST(SafetyTest, OutputsTakeTheSourcesPermissionsLessTheUmask) {
-    const std::pair<mode_t, mode_t> cases[] = {{0600, 0600}, {0644, 0644}, {0640, 0640},
-                                               {0777, 0644}, {0666, 0644}};
+    const std::pair<mode_t, mode_t> cases[] = {
+        {0600, 0600}, {0644, 0644}, {0640, 0640}, {0777, 0644}, {0666, 0644}};
     const mode_t old = ::umask(022);
     for (const auto& [source, output] : cases) {
         SCOPED_TRACE(testing::Message() << std::oct << source);
@@ -141,13 +141,13 @@ TEST_P(SignalTest, NothingUnfinishedSurvives) {
     EXPECT_EQ(test::listFolder(dir.path()), std::set<std::string>{"LOG.adi"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outputs, SignalTest,
-    testing::Values(SignalCase{"UnnamedTerm", true, SIGTERM},
-                    SignalCase{"UnnamedKill", true, SIGKILL},
-                    SignalCase{"HiddenInterrupt", false, SIGINT},
-                    SignalCase{"HiddenTerm", false, SIGTERM}, SignalCase{"HiddenHangUp", false, SIGHUP}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Outputs, SignalTest,
+                         testing::Values(SignalCase{"UnnamedTerm", true, SIGTERM},
+                                         SignalCase{"UnnamedKill", true, SIGKILL},
+                                         SignalCase{"HiddenInterrupt", false, SIGINT},
+                                         SignalCase{"HiddenTerm", false, SIGTERM},
+                                         SignalCase{"HiddenHangUp", false, SIGHUP}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace splintra

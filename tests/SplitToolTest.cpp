@@ -96,15 +96,82 @@ TEST(SplitToolTest, FailuresAndUsage) {
         EXPECT_EQ(r.out, f.out);
     }
 
-    for (const char* args :
-         {"", "-n 12x a.adi", "-n '' a.adi", "-n 99999999999 a.adi", "--bogus a.adi", "a b"}) {
+    for (const char* args : {"", "-n 12x a.adi", "-n '' a.adi", "-n 99999999999 a.adi",
+                             "--bogus a.adi", "a b", "-C 0 a.adi", "-C 2m a.adi", "-C '' a.adi",
+                             "--by '' a.adi", "--by band,,mode a.adi", "-o '' a.adi"}) {
         const CommandResult r = runCommand(tool + args);
         EXPECT_EQ(r.exitCode, 2) << args << ": " << r.out;
+        EXPECT_EQ(r.out.rfind("splintra-split: ", 0), 0u) << r.out;
+    }
+    for (const char* option : {"-n 1", "-C 1K", "--by year", "-o x", "--dry-run", "-q"}) {
+        const CommandResult r = runCommand(tool + option + " " + option + " a.adi");
+        EXPECT_EQ(r.exitCode, 2) << option;
+        EXPECT_NE(r.out.find("may be given only once"), std::string::npos) << r.out;
     }
     CommandResult r = runCommand(tool + "--version");
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, "1.0.0.0\n");
-    EXPECT_EQ(runCommand(tool + "--help").exitCode, 0);
+    EXPECT_EQ(r.out, "splintra-split 1.0.0\n");
+    r = runCommand(tool + "--help");
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char* shown : {"[OPTIONS] SOURCE", "-n,--records N", "-C,--max-bytes SIZE",
+                              "--by KEY", "-o,--output-dir DIR", "--dry-run", "-q,--quiet", "$"})
+        EXPECT_NE(r.out.find(shown), std::string::npos) << shown;
+    EXPECT_EQ(r.out.find("TEXT"), std::string::npos);
+}
+
+// Each option as a user meets it: what is printed, what is written, the exit code.
+TEST(SplitToolTest, OptionsEndToEnd) {
+    ScopedTempDir dir;
+    const std::string tool = "cd '" + dir.path() + "' && '" + SPLINTRA_SPLIT + "' ";
+    const std::string header = "h<eoh>\n";
+    const std::string big = "<COMMENT:40>" + std::string(40, 'x') + "<eor>\n";
+    const std::string log = header + "<QSO_DATE:8>20230101<eor>\n<QSO_DATE:8>20240301<eor>\n" +
+                            big + "<QSO_DATE:8>20230105<eor>\n";
+    test::writeFile(dir.file("LOG.adi"), log);
+    const struct {
+        const char* name;
+        std::string args, out;
+        std::set<std::string> files;
+    } cases[] = {
+        {"DryRunPlansAndWritesNothing",
+         "--dry-run -C 60 LOG.adi",
+         "LOG_1.adi: 2 records, 59 bytes, QSO_DATE 20230101 to 20240301\n"
+         "splintra-split: warning: LOG_2.adi holds one record of 58 bytes: with the header, "
+         "more than the limit of 60 bytes\n"
+         "LOG_2.adi: 1 records, 65 bytes\n"
+         "LOG_3.adi: 1 records, 33 bytes, QSO_DATE 20230105 to 20230105\n"
+         "ADIF file would be divided for 3 files\n",
+         {"LOG.adi"}},
+        {"ByteLimitWarnsOfARecordOverIt",
+         "-C 60 LOG.adi",
+         "splintra-split: warning: LOG_2.adi holds one record of 58 bytes: with the header, "
+         "more than the limit of 60 bytes\n"
+         "ADIF file is divided for 3 files\n",
+         {"LOG.adi", "LOG_1.adi", "LOG_2.adi", "LOG_3.adi"}},
+        {"QuietPrintsNothing",
+         "-q -C 60 LOG.adi",
+         "",
+         {"LOG.adi", "LOG_1.adi", "LOG_2.adi", "LOG_3.adi"}},
+        {"ByYearIntoAFolder",
+         "--by year -o out/logs LOG.adi",
+         "ADIF file is divided for 3 files\n  2023: 1 files, 2 records\n"
+         "  2024: 1 files, 1 records\n  none: 1 files, 1 records\n",
+         {"LOG.adi", "out"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& name : test::listFolder(dir.path()))
+            if (name != "LOG.adi") std::filesystem::remove_all(dir.file(name));
+        const CommandResult r = runCommand(tool + c.args);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(test::listFolder(dir.path()), c.files);
+    }
+    EXPECT_EQ(test::listFolder(dir.file("out/logs")),
+              (std::set<std::string>{"LOG_2023_1.adi", "LOG_2024_1.adi", "LOG_none_1.adi"}));
+    EXPECT_EQ(test::readFile(dir.file("out/logs/LOG_2023_1.adi")),
+              header + "<QSO_DATE:8>20230101<eor>\n<QSO_DATE:8>20230105<eor>\n");
+    EXPECT_EQ(test::readFile(dir.file("LOG.adi")), log);
 }
 
 }  // namespace

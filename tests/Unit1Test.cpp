@@ -1,5 +1,7 @@
 // The main window, driven through its real widgets on the offscreen platform.
 
+#include <signal.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -12,12 +14,10 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
-#include <QSortFilterProxyModel>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QTest>
 #include <QTimer>
-
-#include <signal.h>
 
 #include "TerminationWatcher.h"
 #include "TestSupport.h"

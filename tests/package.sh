@@ -19,7 +19,7 @@ for f in usr/bin/splintra usr/bin/splintra-split usr/share/applications/splintra
 done
 
 version=$("$work/root/usr/bin/splintra-split" --version)
-[ "$version" = "1.0.0.0" ] || { echo "FAIL: version '$version'"; exit 1; }
+[ "$version" = "splintra-split 1.0.0" ] || { echo "FAIL: version '$version'"; exit 1; }
 printf 'log\r\n<EOH>\r\na<EOR>\r\nb<EOR>\r\n' > "$work/LOG.adi"
 summary=$("$work/root/usr/bin/splintra-split" -n 1 "$work/LOG.adi")
 [ "$summary" = "ADIF file is divided for 2 files" ] || { echo "FAIL: '$summary'"; exit 1; }

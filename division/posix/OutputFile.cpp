@@ -100,8 +100,8 @@ int OutputFile::openTemporary(unsigned permissions) {
         for (int k = 0; k < 8; ++k) name += kLetters[random() % (sizeof kLetters - 1)];
         // Registered before it exists, so that a signal never misses it.
         registration_ = registerTemporary(name);
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
-                              permissions);
+        const int fd =
+            ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, permissions);
         if (fd >= 0) {
             handle_.reset(fd);
             temporaryPath_ = std::move(name);

@@ -1,0 +1,73 @@
+#include "Grouping.h"
+
+namespace splintra {
+
+namespace {
+
+constexpr std::string_view kNone = "none";
+
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+void appendCleaned(std::string_view value, std::string& out) {
+    for (char c : value.substr(0, GroupKey::kMaxValueBytes)) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        const bool kept = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        out += kept ? c : '-';
+    }
+}
+
+}  // namespace
+
+std::optional<GroupKey> GroupKey::parse(const std::string& text) {
+    std::string lowered;
+    for (char c : text) lowered += lower(c);
+    GroupKey key;
+    if (lowered == "year" || lowered == "month") {
+        key.kind_ = lowered == "year" ? Kind::Year : Kind::Month;
+        key.fields_ = {"qso_date"};
+        return key;
+    }
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t comma = lowered.find(',', from);
+        std::string name = lowered.substr(from, comma - from);
+        if (name.empty() || name.find_first_of("<>: \t\r\n") != std::string::npos)
+            return std::nullopt;
+        key.fields_.push_back(std::move(name));
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+    }
+    return key;
+}
+
+void GroupKey::name(const std::vector<std::string_view>& values, std::string& out) const {
+    out.clear();
+    if (kind_ != Kind::Fields) {
+        const std::string_view date = values[0];
+        if (date.empty()) {
+            out = kNone;
+        } else if (kind_ == Kind::Year || date.size() <= 4) {
+            appendCleaned(date.substr(0, 4), out);
+        } else {
+            appendCleaned(date.substr(0, 4), out);
+            out += '-';
+            appendCleaned(date.substr(4, 2), out);
+        }
+        return;
+    }
+    bool any = false;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) out += '-';
+        if (values[i].empty()) {
+            out += kNone;
+        } else {
+            appendCleaned(values[i], out);
+            any = true;
+        }
+    }
+    if (!any) out = kNone;
+}
+
+}  // namespace splintra

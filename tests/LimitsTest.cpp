@@ -1,0 +1,300 @@
+// Byte limits, groups, output folders and dry runs: where files end, what they hold, and that a
+// dry run plans exactly the files a real run writes.
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "Division.h"
+#include "Errors.h"
+#include "TestSupport.h"
+
+namespace splintra {
+namespace {
+
+using test::readFile;
+using test::ScopedTempDir;
+using test::writeFile;
+
+/// Collects the files a run reports, by name.
+class ReportingHost : public test::RecordingHost {
+  public:
+    void fileEnded(const FileReport& file) override { reports[fileNameOf(file.path)] = file; }
+    void warned(const std::string& message) override { warnings.push_back(message); }
+    static std::string fileNameOf(const std::string& path) {
+        return path.substr(path.rfind('/') + 1);
+    }
+    std::map<std::string, FileReport> reports;
+    std::vector<std::string> warnings;
+};
+
+struct LimitCase {
+    const char* name;
+    std::string source;
+    DivisionOptions options;
+    std::string header;
+    std::map<std::string, std::string> files;  // name: the bytes after the header
+    std::size_t warnings = 0;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+DivisionOptions limits(std::int64_t n, std::int64_t maxBytes, const char* by = "") {
+    DivisionOptions options;
+    options.recordsPerFile = n;
+    options.maxBytes = maxBytes;
+    options.groupBy = by;
+    return options;
+}
+
+class LimitTableTest : public testing::TestWithParam<LimitCase> {};
+
+// Each case runs with blocks of 8 bytes and of 64 KiB, as a dry run and for real. The files are
+// exactly those expected, and the dry run's plan is what the real run wrote.
+TEST_P(LimitTableTest, FilesAndPlan) {
+    const LimitCase& c = GetParam();
+    for (std::size_t blockSize : {std::size_t{8}, std::size_t{64} << 10}) {
+        SCOPED_TRACE(testing::Message() << "blocks of " << blockSize);
+        ScopedTempDir dir;
+        const std::string source = dir.file("LOG.adi");
+        writeFile(source, c.source);
+        DivisionRun run(blockSize);
+        DivisionOptions options = c.options;
+        options.dryRun = true;
+        ReportingHost plan;
+        ASSERT_EQ(run.run(source, options, plan), static_cast<std::int64_t>(c.files.size()));
+        EXPECT_EQ(test::listFolder(dir.path()), std::set<std::string>{"LOG.adi"});
+
+        ReportingHost host;
+        ASSERT_EQ(run.run(source, c.options, host), static_cast<std::int64_t>(c.files.size()));
+        EXPECT_EQ(host.warnings.size(), c.warnings);
+        EXPECT_EQ(plan.warnings, host.warnings);
+        std::set<std::string> expected{"LOG.adi"};
+        for (const auto& [name, body] : c.files) {
+            const std::string bytes = readFile(dir.file(name));
+            EXPECT_EQ(bytes, c.header + body) << name;
+            expected.insert(name);
+            const FileReport& planned = plan.reports[name];
+            const FileReport& written = host.reports[name];
+            EXPECT_EQ(planned.bytes, static_cast<std::int64_t>(bytes.size())) << name;
+            EXPECT_EQ(written.bytes, planned.bytes) << name;
+            EXPECT_EQ(written.records, planned.records) << name;
+            EXPECT_EQ(written.path, planned.path) << name;
+        }
+        EXPECT_EQ(test::listFolder(dir.path()), expected);
+        EXPECT_EQ(readFile(source), c.source);
+
+        // Put together, less their headers, the files give back the data after the header:
+        // in order, or group by group with the bytes all there.
+        std::string joined;
+        for (int i = 1; c.options.groupBy.empty() && i <= static_cast<int>(c.files.size()); ++i)
+            joined +=
+                readFile(dir.file("LOG_" + std::to_string(i) + ".adi")).substr(c.header.size());
+        std::size_t total = 0;
+        for (const auto& [name, body] : c.files) total += body.size();
+        EXPECT_EQ(total + c.header.size(), c.source.size());
+        if (c.options.groupBy.empty()) {
+            EXPECT_EQ(c.header + joined, c.source);
+        }
+    }
+}
+
+// Records of 12 bytes after a 7-byte header.
+const std::string kHead = "h<eoh>\n";
+std::string recs(const std::string& calls) {
+    std::string text;
+    for (char call : calls) text += std::string("<C:1>") + call + "<eor>\n";
+    return text;
+}
+
+std::string qso(const char* date, const char* band, const char* call = nullptr) {
+    std::string text = std::string("<QSO_DATE:8>") + date +
+                       " <BAND:" + std::to_string(std::string(band).size()) + ">" + band;
+    if (call != nullptr)
+        text += " <STATION_CALLSIGN:" + std::to_string(std::string(call).size()) + ">" + call;
+    return text + " <EOR>\r\n";
+}
+
+const std::string kBig = "<COMMENT:40>" + std::string(40, 'x') + "<eor>\n";  // 58 bytes
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, LimitTableTest,
+    testing::Values(
+        LimitCase{"AtARecordBoundary",
+                  kHead + recs("ABCDE"),
+                  limits(0, 31),
+                  kHead,
+                  {{"LOG_1.adi", recs("AB")}, {"LOG_2.adi", recs("CD")}, {"LOG_3.adi", recs("E")}}},
+        LimitCase{"JustUnderABoundary",
+                  kHead + recs("ABC"),
+                  limits(0, 30),
+                  kHead,
+                  {{"LOG_1.adi", recs("A")}, {"LOG_2.adi", recs("B")}, {"LOG_3.adi", recs("C")}}},
+        LimitCase{"JustOverABoundary",
+                  kHead + recs("ABCDE"),
+                  limits(0, 32),
+                  kHead,
+                  {{"LOG_1.adi", recs("AB")}, {"LOG_2.adi", recs("CD")}, {"LOG_3.adi", recs("E")}}},
+        LimitCase{"ARecordOverTheLimitAlone",
+                  kHead + recs("A") + kBig + recs("BC"),
+                  limits(0, 31),
+                  kHead,
+                  {{"LOG_1.adi", recs("A")}, {"LOG_2.adi", kBig}, {"LOG_3.adi", recs("BC")}},
+                  1},
+        LimitCase{"RecordsReachedFirst",
+                  kHead + recs("ABCDE"),
+                  limits(2, 1000),
+                  kHead,
+                  {{"LOG_1.adi", recs("AB")}, {"LOG_2.adi", recs("CD")}, {"LOG_3.adi", recs("E")}}},
+        LimitCase{"BytesReachedFirst",
+                  kHead + recs("ABCDE"),
+                  limits(3, 31),
+                  kHead,
+                  {{"LOG_1.adi", recs("AB")}, {"LOG_2.adi", recs("CD")}, {"LOG_3.adi", recs("E")}}},
+        LimitCase{"TheTailStaysEvenOverTheLimit",
+                  kHead + recs("ABCD") + "\n<APP_LoTW_EOF>\n",
+                  limits(0, 31),
+                  kHead,
+                  {{"LOG_1.adi", recs("AB")}, {"LOG_2.adi", recs("CD") + "\n<APP_LoTW_EOF>\n"}}},
+        LimitCase{"SeveralRecordsOnALine",
+                  "h<eoh>\n<C:1>A<eor><C:1>B<eor><C:1>C<eor>\n",
+                  limits(0, 30),
+                  kHead,
+                  {{"LOG_1.adi", "<C:1>A<eor><C:1>B<eor>"}, {"LOG_2.adi", "<C:1>C<eor>\n"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+const std::string kQsos = qso("20230101", "20m", "K1ABC/P") + qso("20231231", "40M", "k1abc-p") +
+                          qso("20240105", "20M") + qso("20230615", "20m", "W1AW");
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, LimitTableTest,
+    testing::Values(
+        LimitCase{"ByYear",
+                  kHead + kQsos,
+                  limits(1000, 0, "year"),
+                  kHead,
+                  {{"LOG_2023_1.adi", qso("20230101", "20m", "K1ABC/P") +
+                                          qso("20231231", "40M", "k1abc-p") +
+                                          qso("20230615", "20m", "W1AW")},
+                   {"LOG_2024_1.adi", qso("20240105", "20M")}}},
+        LimitCase{"ByMonthWithOneRecordPerFile",
+                  kHead + kQsos,
+                  limits(1, 0, "month"),
+                  kHead,
+                  {{"LOG_2023-01_1.adi", qso("20230101", "20m", "K1ABC/P")},
+                   {"LOG_2023-12_1.adi", qso("20231231", "40M", "k1abc-p")},
+                   {"LOG_2024-01_1.adi", qso("20240105", "20M")},
+                   {"LOG_2023-06_1.adi", qso("20230615", "20m", "W1AW")}}},
+        LimitCase{"ByOneFieldInAnyCase",
+                  kHead + kQsos,
+                  limits(2, 0, "BAND"),
+                  kHead,
+                  {{"LOG_20M_1.adi", qso("20230101", "20m", "K1ABC/P") + qso("20240105", "20M")},
+                   {"LOG_20M_2.adi", qso("20230615", "20m", "W1AW")},
+                   {"LOG_40M_1.adi", qso("20231231", "40M", "k1abc-p")}}},
+        LimitCase{"ByTwoFieldsWithASlashAndAMissingValue",
+                  kHead + kQsos,
+                  limits(0, 0, "station_callsign,band"),
+                  kHead,
+                  {{"LOG_K1ABC-P-20M_1.adi", qso("20230101", "20m", "K1ABC/P")},
+                   {"LOG_K1ABC-P-40M_1.adi", qso("20231231", "40M", "k1abc-p")},
+                   {"LOG_none-20M_1.adi", qso("20240105", "20M")},
+                   {"LOG_W1AW-20M_1.adi", qso("20230615", "20m", "W1AW")}}},
+        LimitCase{
+            "ByAFieldNoRecordHas",
+            kHead + kQsos + "\r\n<APP_LoTW_EOF>\r\n",
+            limits(3, 0, "my_gridsquare"),
+            kHead,
+            {{"LOG_none_1.adi", qso("20230101", "20m", "K1ABC/P") +
+                                    qso("20231231", "40M", "k1abc-p") + qso("20240105", "20M")},
+             {"LOG_none_2.adi", qso("20230615", "20m", "W1AW") + "\r\n<APP_LoTW_EOF>\r\n"}}},
+        LimitCase{"GroupsWithAByteLimit",
+                  kHead + kQsos,
+                  limits(0, 120, "band"),
+                  kHead,
+                  {{"LOG_20M_1.adi", qso("20230101", "20m", "K1ABC/P") + qso("20240105", "20M")},
+                   {"LOG_20M_2.adi", qso("20230615", "20m", "W1AW")},
+                   {"LOG_40M_1.adi", qso("20231231", "40M", "k1abc-p")}}},
+        LimitCase{
+            "FieldsInTheHeaderAreNoRecords",
+            "<BAND:3>80m<eoh>\n<C:1>A<eor>\n<BAND:3>20m<C:1>B<eor>\n",
+            limits(0, 0, "band"),
+            "<BAND:3>80m<eoh>\n",
+            {{"LOG_none_1.adi", "<C:1>A<eor>\n"}, {"LOG_20M_1.adi", "<BAND:3>20m<C:1>B<eor>\n"}}},
+        LimitCase{"OnlyTheFirstValueOfAFieldCountsAndDataIsSkipped",
+                  "<BAND:3>20m<X:12><BAND:3>40m<BAND:2>6m<eor>\n",
+                  limits(0, 0, "band"),
+                  "",
+                  {{"LOG_20M_1.adi", "<BAND:3>20m<X:12><BAND:3>40m<BAND:2>6m<eor>\n"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// More groups than a run keeps open files: every record still lands once, in order, and no
+// file stays open.
+TEST(GroupTest, ManyGroupsTakeSeveralPasses) {
+    ScopedTempDir dir;
+    std::string body;
+    std::map<std::string, std::string> expected;
+    for (int i = 0; i < 300; ++i) {
+        const std::string call = "K" + std::to_string(i % 70);
+        const std::string record = "<CALL:" + std::to_string(call.size()) + ">" + call + "<eor>\n";
+        body += record;
+        expected["LOG_" + call + "_1.adi"] += record;
+    }
+    const std::string source = dir.file("LOG.adi");
+    writeFile(source, kHead + body);
+    const int before = test::openDescriptors();
+    ReportingHost host;
+    EXPECT_EQ(DivisionRun(64).run(source, limits(0, 0, "call"), host), 70);
+    EXPECT_EQ(test::openDescriptors(), before);
+    EXPECT_EQ(host.reports.size(), 70u);
+    for (const auto& [name, records] : expected)
+        EXPECT_EQ(readFile(dir.file(name)), kHead + records) << name;
+    EXPECT_EQ(test::listFolder(dir.path()).size(), 71u);
+}
+
+TEST(GroupTest, ASourceNamedLikeAGroupOutputIsRefused) {
+    ScopedTempDir dir;
+    writeFile(dir.file("A_2023_1.adi"), kHead + qso("20230101", "20m"));
+    std::filesystem::create_symlink("A_2023_1.adi", dir.file("A.adi"));
+    ReportingHost host;
+    EXPECT_EQ(DivisionRun().run(dir.file("A.adi"), limits(1, 0, "year"), host), 0);
+    EXPECT_EQ(host.refusals,
+              std::vector<std::string>{sourceIsOutputText(dir.file("A_2023_1.adi"))});
+    EXPECT_EQ(readFile(dir.file("A_2023_1.adi")), kHead + qso("20230101", "20m"));
+}
+
+TEST(OutputFolderTest, CreatedWithItsParentsExceptInADryRun) {
+    ScopedTempDir dir;
+    const std::string source = dir.file("LOG.ADI");
+    writeFile(source, kHead + recs("ABC"));
+    DivisionOptions options = limits(2, 0);
+    options.outputFolder = dir.file("out/2026");
+    options.dryRun = true;
+    ReportingHost plan;
+    EXPECT_EQ(DivisionRun().run(source, options, plan), 2);
+    EXPECT_EQ(plan.reports["LOG_1.adi"].path, dir.file("out/2026/LOG_1.adi"));
+    EXPECT_EQ(test::listFolder(dir.path()), std::set<std::string>{"LOG.ADI"});
+
+    options.dryRun = false;
+    ReportingHost host;
+    EXPECT_EQ(DivisionRun().run(source, options, host), 2);
+    EXPECT_EQ(test::listFolder(dir.path()), (std::set<std::string>{"LOG.ADI", "out"}));
+    EXPECT_EQ(test::listFolder(dir.file("out/2026")),
+              (std::set<std::string>{"LOG_1.adi", "LOG_2.adi"}));
+    EXPECT_EQ(readFile(dir.file("out/2026/LOG_2.adi")), kHead + recs("C"));
+
+    // A folder that cannot be made is a failure that names it.
+    writeFile(dir.file("file"), "");
+    options.outputFolder = dir.file("file/sub");
+    try {
+        DivisionRun().run(source, options, host);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.path(), dir.file("file/sub"));
+    }
+}
+
+}  // namespace
+}  // namespace splintra
