@@ -157,13 +157,16 @@ Tag readTag(const char* p, const char* end) {
 
 void AdifScanner::watchFields(const std::vector<std::string>& names) {
     watched_.clear();
+    watchedLengths_ = 0;
     for (std::string name : names) {
         for (char& c : name) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+        watchedLengths_ |= lengthBit(name.size());
         watched_.push_back(std::move(name));
     }
 }
 
 void AdifScanner::fieldRead(std::string_view name, std::int64_t valueStart, std::uint64_t length) {
+    if ((watchedLengths_ & lengthBit(name.size())) == 0) return;
     for (std::size_t i = 0; i < watched_.size(); ++i) {
         const std::string& w = watched_[i];
         if (w.size() != name.size()) continue;
@@ -267,7 +270,7 @@ bool AdifScanner::readTagAt(const char* q, const char* end, const char* base, co
             resume = tag.next;
             return true;
         case Tag::WithLength:
-            if (!watched_.empty())
+            if ((watchedLengths_ & lengthBit(static_cast<std::size_t>(tag.nameEnd - q - 1))) != 0)
                 fieldRead(std::string_view(q + 1, static_cast<std::size_t>(tag.nameEnd - q - 1)),
                           offset_ + (tag.next - base), tag.length);
             if (tag.length < static_cast<std::uint64_t>(end - tag.next)) {
@@ -372,8 +375,10 @@ void AdifScanner::finish(std::vector<Marker>& out) {
     if (state_ == State::AfterMarker) out.push_back({markerKind_, markerEnd_, markerEnd_, false});
     if (state_ == State::AfterMarkerCR) out.push_back({markerKind_, markerEnd_, offset_, true});
     std::vector<std::string> watched = std::move(watched_);
+    const std::uint64_t lengths = watchedLengths_;
     *this = AdifScanner();
     watched_ = std::move(watched);
+    watchedLengths_ = lengths;
 }
 
 }  // namespace splintra

@@ -64,9 +64,13 @@ class AdifScanner {
     std::uint64_t length_ = 0;  // LEN of the tag being read, then the field bytes left to skip
     std::uint32_t nameLength_ = 0;
     bool hasDigits_ = false;
-    char name_[3] = {};                   // the name's first three bytes
-    std::string longName_;                // the whole name, when fields are watched
-    std::vector<std::string> watched_;    // lower-cased
+    char name_[3] = {};                 // the name's first three bytes
+    std::string longName_;              // the whole name, when fields are watched
+    std::vector<std::string> watched_;  // lower-cased
+    std::uint64_t watchedLengths_ = 0;  // bit n set for a watched name of n bytes (63: longer)
+    static std::uint64_t lengthBit(std::size_t n) {
+        return std::uint64_t{1} << std::min<std::size_t>(n, 63);
+    }
     std::vector<Marker>* out_ = nullptr;  // where the piece being scanned puts its markers
     MarkerKind markerKind_ = MarkerKind::RecordEnd;
     std::int64_t markerEnd_ = 0;

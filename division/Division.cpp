@@ -55,6 +55,8 @@ class Division {
         return 0;
     }
     void noteStart(const SourceBlock& block);
+    void touchValues(const SourceBlock& block, const std::vector<Marker>& markers,
+                     std::size_t from);
     void takeHeader(const Marker& marker);
     void headerSettled();
     std::string_view valueOf(std::size_t field);
@@ -79,7 +81,7 @@ class Division {
     std::int64_t lastCut_ = 0;  // where the current file's last record ends
     std::int64_t files_ = 0;
     const GroupKey* key_;
-    GroupPlan* plan_;  // when grouped: records are planned here, and written afterwards
+    GroupPlan* plan_;  // when grouped, each record goes to the plan
     // Where the record being read has the first value of each watched field, if it has one.
     using Range = std::pair<std::int64_t, std::int64_t>;
     std::vector<Range> valueRanges_;
@@ -87,6 +89,7 @@ class Division {
     std::vector<std::string_view> keyValues_;
     std::string groupName_;
     int dateField_ = -1;
+    volatile unsigned char touched_ = 0;
     std::unique_ptr<Output> current_;
     std::unique_ptr<Output> full_;  // can take no more; committed once another record ends
 };
@@ -124,6 +127,7 @@ std::int64_t Division::run() {
                 continue;
             }
         }
+        if (!valueRanges_.empty()) touchValues(block, markers, i);
         for (; i < markers.size(); ++i) {
             if (markers[i].kind == MarkerKind::RecordEnd) recordEnded(markers[i]);
             if (markers[i].kind == MarkerKind::FieldValue) fieldFound(markers[i]);
@@ -136,7 +140,7 @@ std::int64_t Division::run() {
             if (options_.maxBytes > 0) limit = std::min(limit, lastCut_);
             emit(*current_, limit);
         }
-        host_.progressed(plan_ ? blockEnd / 2 : blockEnd);
+        host_.progressed(plan_ ? plan_->progressAt(blockEnd) : blockEnd);
     }
 
     if (plan_) {
@@ -149,6 +153,22 @@ std::int64_t Division::run() {
     emit(*last, block.offset);  // whatever follows the last record stays with it
     finishFile(*last);
     return files_;
+}
+
+// The values are read one record at a time, each from memory that another thread wrote last.
+// Reading the first byte of each at once, in a loop whose reads do not wait for one another,
+// has the processor fetch them side by side rather than one after another.
+void Division::touchValues(const SourceBlock& block, const std::vector<Marker>& markers,
+                           std::size_t from) {
+    unsigned char sum = 0;
+    for (std::size_t i = from; i < markers.size(); ++i) {
+        const Marker& m = markers[i];
+        if (m.kind == MarkerKind::FieldValue && m.end >= block.offset &&
+            m.end - block.offset < static_cast<std::int64_t>(block.bytes.size()))
+            sum ^= static_cast<unsigned char>(
+                block.bytes[static_cast<std::size_t>(m.end - block.offset)]);
+    }
+    touched_ ^= sum;
 }
 
 void Division::noteStart(const SourceBlock& block) {
@@ -174,7 +194,7 @@ void Division::takeHeader(const Marker& marker) {
 
 void Division::headerSettled() {
     headerFound_ = true;
-    if (plan_) plan_->start(written_, static_cast<std::int64_t>(header_.size()));
+    if (plan_) plan_->start(written_, header_);
 }
 
 // The first value of a watched field in the record that has just ended, its first bytes only.
@@ -223,7 +243,7 @@ void Division::recordEnded(const Marker& marker) {
         keyValues_.clear();
         for (std::size_t i = 0; i < key_->fields().size(); ++i) keyValues_.push_back(valueOf(i));
         key_->name(keyValues_, groupName_);
-        plan_->addRecord(groupName_, marker.cut, date);
+        plan_->addRecord(groupName_, marker.cut, date, *block_);
         forgetValues();
         return;
     }
@@ -349,7 +369,7 @@ std::int64_t DivisionRun::run(const std::string& sourcePath, const DivisionOptio
     if (!options.outputFolder.empty() && !options.dryRun) makeFolder(options.outputFolder);
     host.started(source.size());
     std::optional<GroupPlan> plan;
-    if (key) plan.emplace(stem, options, host);
+    if (key) plan.emplace(source, stem, options, host);
     const std::int64_t files = Division(source, stem, options, host, header_, fields,
                                         key ? &*key : nullptr, plan ? &*plan : nullptr)
                                    .run();
@@ -357,7 +377,7 @@ std::int64_t DivisionRun::run(const std::string& sourcePath, const DivisionOptio
         if (options.dryRun) {
             plan->report();
         } else {
-            plan->write(source, header_);
+            plan->write();
         }
     }
     if (files > 0) host.finished(files);

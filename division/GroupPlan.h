@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,65 +13,98 @@
 
 namespace splintra {
 
+class OutputFile;
 class SourceReader;
+struct SourceBlock;
 
 /// A division into groups: every record goes into its group's own numbered series, and each
-/// series is divided by the run's limits. Records are added while the source is read; the files
-/// are then written in a second pass over the source, a few groups at a time, so that neither
-/// memory nor the number of open files grows with the number of groups.
+/// series is divided by the run's limits.
+///
+/// Records are added as the source is read. The first kOpenFiles groups met are written at
+/// once; the records of any further groups are only noted (where each ends, which file it goes
+/// into) and written afterwards by write(), in passes over the source that take kOpenFiles
+/// groups each. So at most kOpenFiles outputs are open at a time, whatever the number of
+/// groups, and every output is still written whole before it is named.
 class GroupPlan {
   public:
-    /// At most this many outputs are open at once.
     static constexpr std::size_t kOpenFiles = 32;
 
-    GroupPlan(const OutputStem& stem, const DivisionOptions& options, RunHost& host)
-        : stem_(stem), options_(options), host_(host) {}
+    /// In a dry run (options.dryRun) nothing is written.
+    GroupPlan(SourceReader& source, const OutputStem& stem, const DivisionOptions& options,
+              RunHost& host);
+    ~GroupPlan();
+    GroupPlan(const GroupPlan&) = delete;
+    GroupPlan& operator=(const GroupPlan&) = delete;
 
-    /// The records start at `offset`, right after the header of `headerBytes` bytes.
-    void start(std::int64_t offset, std::int64_t headerBytes) {
-        recordsStart_ = offset;
-        headerBytes_ = headerBytes;
-    }
-    /// The next record, in the group `group`, ends at `cut`; `date` is its QSO_DATE or "".
-    void addRecord(const std::string& group, std::int64_t cut, std::string_view date);
-    /// The data ends at `offset`: whatever follows the last record goes into its file.
+    /// The records start at `offset`, right after `header`, which starts every file.
+    void start(std::int64_t offset, const std::string& header);
+    /// The next record, in the group `group`, ends at `cut` in `block` (it may start in an
+    /// earlier one); `date` is its QSO_DATE or "".
+    void addRecord(const std::string& group, std::int64_t cut, std::string_view date,
+                   const SourceBlock& block);
+    /// The data ends at `offset`: whatever follows the last record goes into its file. The
+    /// files written so far are named.
     void end(std::int64_t offset);
 
     std::int64_t records() const { return static_cast<std::int64_t>(cuts_.size()); }
     std::int64_t files() const { return static_cast<std::int64_t>(files_.size()); }
+    /// The share of the work done once the source has been read up to `offset`, in bytes of
+    /// the source; it never goes back.
+    std::int64_t progressAt(std::int64_t offset);
     /// Tells the host of every planned file, in the order of their first records.
     void report() const;
-    /// Writes every file, each header first, and tells the host of each as it is named.
-    void write(SourceReader& source, const std::string& header);
+    /// Writes the groups that were not written while the source was read, and tells the host of
+    /// each file as it is named.
+    void write();
 
   private:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFF;
     struct Group {
-        std::string name;
-        std::uint32_t current;  // its last file
-        std::int64_t files = 0;
+        const std::string* name;  // the key in groupIndex_
+        std::uint32_t current;    // its last file
+        std::uint32_t files = 0;
+        std::uint32_t firstRecord, lastRecord;
     };
     struct File {
         std::uint32_t group;
-        std::int64_t number;  // in its group's series
+        std::uint32_t number;  // in its group's series
         std::int64_t records = 0;
         std::int64_t bytes = 0;
         std::array<char, 8> firstDate{}, lastDate{};
     };
+    // An output being written: the file it is, in the plan.
+    struct Slot {
+        std::unique_ptr<OutputFile> output;
+        std::uint32_t file = kNone;
+    };
 
     FileReport reportOf(const File& file) const;
-    void progressed(std::size_t pass, std::size_t passes, std::int64_t offset);
+    std::vector<std::uint32_t> recordsOf(std::size_t firstGroup, std::size_t lastGroup) const;
+    OutputFile& outputFor(Slot& slot, std::uint32_t file);
+    void close(Slot& slot);
+    void closeAll();
+    std::int64_t startOf(std::uint32_t record) const {
+        return record == 0 ? recordsStart_ : cuts_[record - 1];
+    }
+    std::int64_t endOf(std::uint32_t record) const {
+        return record + 1 == cuts_.size() ? dataEnd_ : cuts_[record];
+    }
 
+    SourceReader& source_;
     const OutputStem& stem_;
     const DivisionOptions& options_;
     RunHost& host_;
+    const std::string* header_ = nullptr;
     std::int64_t recordsStart_ = 0;
-    std::int64_t headerBytes_ = 0;
     std::int64_t dataEnd_ = 0;
+    std::int64_t progress_ = 0;
     std::vector<Group> groups_;
     std::unordered_map<std::string, std::uint32_t> groupIndex_;
     std::vector<File> files_;
     std::vector<std::int64_t> cuts_;     // where each record ends
     std::vector<std::uint32_t> fileOf_;  // the file each record goes into
+    std::vector<std::uint32_t> next_;    // the next record of the same group, or kNone
+    std::vector<Slot> slots_;            // one per group being written
 };
 
 }  // namespace splintra

@@ -1,5 +1,7 @@
 #include "Grouping.h"
 
+#include <array>
+
 namespace splintra {
 
 namespace {
@@ -10,12 +12,23 @@ char lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
 
-void appendCleaned(std::string_view value, std::string& out) {
-    for (char c : value.substr(0, GroupKey::kMaxValueBytes)) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+// Upper-cased; every byte other than a letter, a digit, "-" and "." made "-".
+constexpr std::array<char, 256> kCleaned = [] {
+    std::array<char, 256> table{};
+    for (int c = 0; c < 256; ++c) {
         const bool kept = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
-        out += kept ? c : '-';
+        table[c] = kept ? static_cast<char>(c) : '-';
     }
+    for (int c = 'a'; c <= 'z'; ++c) table[c] = static_cast<char>(c - 32);
+    return table;
+}();
+
+void appendCleaned(std::string_view value, std::string& out) {
+    value = value.substr(0, GroupKey::kMaxValueBytes);
+    const std::size_t at = out.size();
+    out.resize(at + value.size());
+    for (std::size_t i = 0; i < value.size(); ++i)
+        out[at + i] = kCleaned[static_cast<unsigned char>(value[i])];
 }
 
 }  // namespace

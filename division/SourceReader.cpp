@@ -160,12 +160,17 @@ bool SourceReader::next(SourceBlock& block) {
     return true;
 }
 
-void SourceReader::copyRange(std::int64_t from, std::int64_t to, const Sink& sink) {
+void SourceReader::copyRange(std::int64_t from, std::int64_t to, const Sink& sink,
+                             std::int64_t readUntil) {
     if (!window_) window_.reset(new char[blockSize_]);
+    const auto block = static_cast<std::int64_t>(blockSize_);
     while (from < to) {
         if (from < windowOffset_ || from >= windowOffset_ + windowSize_) {
+            const std::int64_t want =
+                readUntil < 0 ? block : std::clamp(std::max(to, readUntil) - from, {}, block);
             windowOffset_ = from;
-            windowSize_ = static_cast<std::int64_t>(file_.readAt(from, window_.get(), blockSize_));
+            windowSize_ = static_cast<std::int64_t>(
+                file_.readAt(from, window_.get(), static_cast<std::size_t>(want)));
             if (windowSize_ == 0) {
                 // The file has shrunk under the run.
                 throw Error(Error::Kind::Io, file_.path(), static_cast<int>(std::errc::io_error));

@@ -54,8 +54,10 @@ class SourceReader {
     using Sink = std::function<void(std::string_view)>;
     /// Passes the source's bytes in [from, to) to `sink`, read again from the file a block at a
     /// time, so that many small ranges in order cost few reads. The range must lie within the
-    /// data.
-    void copyRange(std::int64_t from, std::int64_t to, const Sink& sink);
+    /// data. A caller that knows what it needs next may limit a read to the bytes up to
+    /// `readUntil`; by default a whole block is read.
+    void copyRange(std::int64_t from, std::int64_t to, const Sink& sink,
+                   std::int64_t readUntil = -1);
     /// The first line end at or after `from` ("\r\n", "\r" or "\n"), or "" when the data ends
     /// before one.
     std::string lineEndFrom(std::int64_t from);
