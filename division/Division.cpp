@@ -168,7 +168,7 @@ void Division::touchValues(const SourceBlock& block, const std::vector<Marker>& 
             sum ^= static_cast<unsigned char>(
                 block.bytes[static_cast<std::size_t>(m.end - block.offset)]);
     }
-    touched_ ^= sum;
+    touched_ = static_cast<unsigned char>(touched_ ^ sum);
 }
 
 void Division::noteStart(const SourceBlock& block) {
