@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
         ->check(checkedBy([](const std::string& t) { return !t.empty(); }, "no folder named"));
     app.add_flag("--dry-run", options.dryRun,
                  "Write nothing; print each file that would be written, with its records, "
-                 "bytes and first and last QSO_DATE");
+                 "bytes and earliest and latest QSO_DATE");
     app.add_flag("-q,--quiet", quiet, "Print errors only: no summary, progress or warnings");
     for (CLI::Option* option : app.get_options())
         option->multi_option_policy(CLI::MultiOptionPolicy::Throw);
