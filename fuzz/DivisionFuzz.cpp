@@ -1,5 +1,6 @@
-// libFuzzer target: divides arbitrary bytes with an arbitrary N and checks every output file
-// against a small model of what a division must give.
+// libFuzzer target: divides arbitrary bytes with an arbitrary N, then with a byte limit too, and
+// checks every output file against a small model of what a division must give; then grouped by
+// CALL, checks that every record and byte lands in exactly one file.
 //
 // Input: byte 0 chooses N (-2..61), byte 1 the block size (8..263) and the scanner's piece size
 // (1..8), the rest is the log.
@@ -112,5 +113,46 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     check(difference.empty(), difference);
     check(std::distance(std::filesystem::directory_iterator(dir), {}) == files + 1,
           "no stray files");
+
+    // Again with a byte limit as well, and then grouped: every record lands in one file whole.
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path() != source) std::filesystem::remove(entry.path());
+    splintra::DivisionOptions options;
+    options.recordsPerFile = n;
+    options.maxBytes = 1 + (bytes[0] * 7 + bytes[1]) % 300;
+    QuietHost limited;
+    const std::int64_t sized = run.run(source, options, limited);
+    const std::string sizedDifference = model::compareOutputs(
+        model::divideLimited(data, n, options.maxBytes), sized,
+        [&](std::int64_t i) { return dir + "/LOG_" + std::to_string(i) + ".adi"; });
+    check(sizedDifference.empty(),
+          "with -C " + std::to_string(options.maxBytes) + ": " + sizedDifference);
+
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path() != source) std::filesystem::remove(entry.path());
+    options.groupBy = "call";
+    QuietHost grouped;
+    const std::int64_t groupedFiles = run.run(source, options, grouped);
+    const model::Division each = model::divide(data, 1);
+    if (!each.error.empty()) {
+        check(groupedFiles == 0, "grouped: refused");
+    } else {
+        std::size_t bodies = 0, records = 0;
+        std::int64_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            if (entry.path() == source) continue;
+            ++count;
+            const std::string file = model::readAll(entry.path().string());
+            check(file.compare(0, each.header.size(), each.header) == 0, "grouped: header");
+            const std::string body = file.substr(each.header.size());
+            bodies += body.size();
+            for (const model::Mark& m : model::marks(body)) records += m.recordEnd ? 1 : 0;
+        }
+        std::size_t expectedBytes = 0;
+        for (const std::string& part : each.parts) expectedBytes += part.size();
+        check(count == groupedFiles, "grouped: files reported");
+        check(bodies == expectedBytes, "grouped: every byte once");
+        check(records == each.parts.size(), "grouped: every record once");
+    }
     return 0;
 }

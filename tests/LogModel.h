@@ -152,6 +152,39 @@ inline Division divide(const std::string& source, std::int64_t n) {
     return out;
 }
 
+/// What a division must give with at most n records (none when n <= 0) and at most maxBytes
+/// bytes, header included (none when maxBytes <= 0), per file: each file takes records while
+/// both hold, and at least one; the tail after the last record counts for no limit.
+inline Division divideLimited(const std::string& source, std::int64_t n, std::int64_t maxBytes) {
+    const Division each = divide(source, 1);
+    if (!each.error.empty()) return each;
+    const std::string d = source.substr(0, source.find('\x1A'));
+    std::size_t lastCut = 0;
+    for (const Mark& m : marks(d))
+        if (m.recordEnd) lastCut = m.cut;
+    const std::size_t tail = d.size() - lastCut;
+    Division out{{}, each.header, {}};
+    std::string file;
+    std::int64_t records = 0;
+    for (std::size_t i = 0; i < each.parts.size(); ++i) {
+        const std::size_t bytes = each.parts[i].size() - (i + 1 == each.parts.size() ? tail : 0);
+        const bool full =
+            records > 0 &&
+            ((n > 0 && records >= n) ||
+             (maxBytes > 0 &&
+              static_cast<std::int64_t>(out.header.size() + file.size() + bytes) > maxBytes));
+        if (full) {
+            out.parts.push_back(file);
+            file.clear();
+            records = 0;
+        }
+        file += each.parts[i];
+        ++records;
+    }
+    out.parts.push_back(file);
+    return out;
+}
+
 inline std::string readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -160,9 +193,7 @@ inline std::string readAll(const std::string& path) {
 /// Compares the files `outputName(1)`, `outputName(2)`, ... with the model's division of
 /// `source`. Returns the first difference in words, or an empty string.
 template <typename Name>
-std::string compareOutputs(const std::string& source, std::int64_t n, std::int64_t files,
-                           const Name& outputName) {
-    const Division expected = divide(source, n);
+std::string compareOutputs(const Division& expected, std::int64_t files, const Name& outputName) {
     if (!expected.error.empty()) return files == 0 ? "" : "files made where none were due";
     if (files != static_cast<std::int64_t>(expected.parts.size()))
         return "made " + std::to_string(files) + " files, not " +
@@ -173,6 +204,13 @@ std::string compareOutputs(const std::string& source, std::int64_t n, std::int64
             return "file " + std::to_string(i + 1) + " differs";
     }
     return {};
+}
+
+/// The same for a division of `source` with N records per file.
+template <typename Name>
+std::string compareOutputs(const std::string& source, std::int64_t n, std::int64_t files,
+                           const Name& outputName) {
+    return compareOutputs(divide(source, n), files, outputName);
 }
 
 }  // namespace splintra::model
