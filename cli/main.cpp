@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     auto* records =
         app.add_option("-n,--records", recordsText,
                        "QSO records per file, 1000 unless given: decimal with an optional sign, "
-                       "or hex after $, x or 0x; 0 or less means no record limit")
+                       "or hex after $, x, X, 0x or 0X; 0 or less means no record limit")
             ->type_name("N")
             ->check(checkedBy(
                 [](const std::string& t) { return splintra::parseInteger(t).has_value(); },
