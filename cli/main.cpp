@@ -68,6 +68,9 @@ class ConsoleHost : public splintra::RunHost {
         eraseBar();
         printError("warning: " + message);
     }
+    void olderFilesFound(const std::vector<std::string>& paths) override {
+        warned(splintra::olderFilesText(paths));
+    }
     void finished(std::int64_t files) override {
         eraseBar();
         if (quiet_) return;

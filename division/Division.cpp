@@ -327,6 +327,26 @@ std::string oversizedRecordText(const std::string& fileName, std::int64_t record
            " bytes: with the header, more than the limit of " + std::to_string(limit) + " bytes";
 }
 
+std::vector<std::string> olderOutputs(const OutputStem& stem, std::int64_t files,
+                                      const std::string& sourceRealPath) {
+    std::vector<std::string> older;
+    for (std::int64_t k = files + 1;; ++k) {
+        const std::string path = outputName(stem, k);
+        if (!isFileOrLink(path)) break;
+        if (canonicalPath(path) != sourceRealPath) older.push_back(path);
+    }
+    return older;
+}
+
+std::string olderFilesText(const std::vector<std::string>& paths) {
+    if (paths.empty()) return {};
+    if (paths.size() == 1)
+        return "1 older file from an earlier run remains: " + fileNameOf(paths.front());
+    return std::to_string(paths.size()) +
+           " older files from an earlier run remain: " + fileNameOf(paths.front()) +
+           " \xE2\x80\xA6 " + fileNameOf(paths.back());
+}
+
 std::string summaryText(std::int64_t files) {
     return "ADIF file is divided for " + std::to_string(files) + " files";
 }
@@ -379,6 +399,10 @@ std::int64_t DivisionRun::run(const std::string& sourcePath, const DivisionOptio
         } else {
             plan->write();
         }
+    }
+    if (files > 0 && !key && !options.dryRun) {
+        const std::vector<std::string> older = olderOutputs(stem, files, real);
+        if (!older.empty()) host.olderFilesFound(older);
     }
     if (files > 0) host.finished(files);
     return files;

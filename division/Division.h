@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Naming.h"
 #include "SourceReader.h"
 
 namespace splintra {
@@ -37,6 +38,9 @@ class RunHost {
     virtual void fileEnded(const FileReport&) {}
     /// Something the user should know, that does not stop the run.
     virtual void warned(const std::string&) {}
+    /// Files numbered on from the last output remain from an earlier run (see olderOutputs);
+    /// told before finished(), and only when there are some.
+    virtual void olderFilesFound(const std::vector<std::string>& /*paths*/) {}
 };
 
 /// How a run divides.
@@ -57,6 +61,15 @@ bool fileEndsBefore(const DivisionOptions& options, std::int64_t records, std::i
 /// The warning for a file that holds a single record over the byte limit.
 std::string oversizedRecordText(const std::string& fileName, std::int64_t recordBytes,
                                 std::int64_t limit);
+
+/// The files BASE_<k+1>.ext, BASE_<k+2>.ext, ... that follow a run's last output BASE_<k>.ext,
+/// as long as the numbers run on: what an earlier run with a smaller N left. A file that is, with
+/// its links followed, the source `sourceRealPath` is never one of them.
+std::vector<std::string> olderOutputs(const OutputStem& stem, std::int64_t files,
+                                      const std::string& sourceRealPath);
+/// "4 older files from an earlier run remain: LOG_4.adi … LOG_7.adi", or for one file "1 older
+/// file from an earlier run remains: LOG_4.adi".
+std::string olderFilesText(const std::vector<std::string>& paths);
 
 inline constexpr const char* kNoSourceText = "No source file set!";
 inline constexpr const char* kNoHeaderEndText = "<EOH> not found - no valid ADIF file!";

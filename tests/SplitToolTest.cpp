@@ -172,6 +172,18 @@ TEST(SplitToolTest, OptionsEndToEnd) {
     EXPECT_EQ(test::readFile(dir.file("out/logs/LOG_2023_1.adi")),
               header + "<QSO_DATE:8>20230101<eor>\n<QSO_DATE:8>20230105<eor>\n");
     EXPECT_EQ(test::readFile(dir.file("LOG.adi")), log);
+
+    // Files left by an earlier run with a smaller N are named in a warning, never removed.
+    EXPECT_EQ(runCommand(tool + "-n 1 LOG.adi").exitCode, 0);
+    CommandResult r = runCommand(tool + "-n 3 LOG.adi");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out,
+              "splintra-split: warning: 2 older files from an earlier run remain: LOG_3.adi "
+              "\xE2\x80\xA6 LOG_4.adi\nADIF file is divided for 2 files\n");
+    r = runCommand(tool + "-q -n 3 LOG.adi");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(std::filesystem::exists(dir.file("LOG_4.adi")));
 }
 
 }  // namespace

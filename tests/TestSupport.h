@@ -80,6 +80,7 @@ class RecordingHost : public RunHost {
     }
     void finished(std::int64_t n) override { files = n; }
     void refused(const std::string& message) override { refusals.push_back(message); }
+    void olderFilesFound(const std::vector<std::string>& paths) override { older = paths; }
 
     std::int64_t totalBytes = -1;
     std::int64_t doneBytes = -1;
@@ -87,6 +88,7 @@ class RecordingHost : public RunHost {
     std::int64_t files = -1;  ///< -1 until finished
     std::function<void()> onProgress;
     std::vector<std::string> refusals;
+    std::vector<std::string> older;
 };
 
 }  // namespace splintra::test

@@ -1,5 +1,9 @@
 #include "Paths.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +21,15 @@ void makeFolder(const std::string& path) {
     std::error_code error;
     std::filesystem::create_directories(path, error);
     if (error) throw Error(Error::Kind::Io, path, error.value());
+}
+
+bool isFileOrLink(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode));
+}
+
+void removeFile(const std::string& path) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw Error(Error::Kind::Io, path, errno);
 }
 
 std::string fileNameOf(const std::string& path) {
