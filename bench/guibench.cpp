@@ -40,12 +40,15 @@ int main(int argc, char** argv) {
     QObject::connect(&ticker, &QTimer::timeout, turn);
 
     QString summary, failure;
-    form.dialogs.information = [&](QWidget*, const QString& text, const QString&) {
+    form.dialogs.summary = [&](QWidget*, const QString& text, const QString&, bool) {
         turn();
         summary = text;
+        return SummaryChoice::Ok;
     };
     form.dialogs.error = [&](QWidget*, const QString& text) { failure = text; };
-    form.dialogs.errorReport = form.dialogs.error;
+    form.dialogs.errorReport = [&](QWidget*, const QString& text, const QString&) {
+        failure = text;
+    };
 
     ticker.start();
     clock.start();

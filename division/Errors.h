@@ -23,6 +23,10 @@ class Error : public std::runtime_error {
     int code() const noexcept { return code_; }
     /// The system's own words for the code, e.g. "No such file or directory".
     std::string reason() const { return systemErrorText(code_); }
+    /// The path and the reason in words, for a line below what(): "/logs is a folder.",
+    /// "/logs/LOG.adi: No such file or directory", "/logs: Permission denied (the folder is
+    /// read-only)".
+    std::string detail() const;
 
     /// The short text for an error code: "File not found", "File access denied", "I/O error 28".
     static std::string ioErrorText(int code);

@@ -17,6 +17,9 @@ bool isFileOrLink(const std::string& path);
 /// Removes the file (a symbolic link itself, never what it points to); throws Error, naming it.
 void removeFile(const std::string& path);
 
+/// Whether files can be made in the folder.
+bool isWritableFolder(const std::string& path);
+
 /// The last part of a path: the file's own name.
 std::string fileNameOf(const std::string& path);
 

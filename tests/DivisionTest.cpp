@@ -16,6 +16,7 @@
 namespace splintra {
 namespace {
 
+using test::inPrivateMounts;
 using test::readFile;
 using test::RecordingHost;
 using test::ScopedTempDir;
@@ -394,28 +395,6 @@ TEST_F(FailureTest, FileSizeLimitReachedMidFile) {
     EXPECT_EQ(readFile(source), content);
 }
 
-// Runs `body` in a child process with a private mount namespace, so whatever it mounts goes away
-// with it. Returns the child's exit code; 77 when no such namespace can be had here.
-int inPrivateMounts(const std::function<int()>& body) {
-    if (::geteuid() != 0) return 77;
-    const pid_t child = ::fork();
-    if (child < 0) return 77;
-    if (child == 0) {
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            ::_exit(77);
-        int result = 3;
-        try {
-            result = body();
-        } catch (...) {
-        }
-        ::_exit(result);
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
-
 TEST_F(FailureTest, DiskFullMidRun) {
     const std::string content = kHeader + records(3000);  // about 66 KB
     const int result = inPrivateMounts([&] {
@@ -446,6 +425,8 @@ TEST_F(FailureTest, ReadOnlyFolder) {
             return 1;
         } catch (const Error& e) {
             return std::string(e.what()) == "File access denied" &&
+                           e.detail() ==
+                               dir.path() + ": " + e.reason() + " (the folder is read-only)" &&
                            files() == std::set<std::string>{"CONTEST.ADI"} &&
                            readFile(source) == content
                        ? 0

@@ -1,6 +1,8 @@
 // The main window, driven through its real widgets on the offscreen platform.
 
 #include <signal.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
@@ -18,6 +21,7 @@
 #include <QSortFilterProxyModel>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "TerminationWatcher.h"
 #include "TestSupport.h"
@@ -54,20 +58,29 @@ void whenModal(std::function<void(QWidget*)> handle) {
     timer->start(10);
 }
 
-/// Records what the window's dialogs were asked to show.
+/// Records what the window's dialogs were asked to show, and answers the summary box.
 struct Recorder {
-    QStringList errors, information, reports;
+    QStringList errors, information, reports, details, openedFolders;
+    QList<bool> removalOffered;
     int abouts = 0;
+    SummaryChoice choice = SummaryChoice::Ok;
     std::function<bool(TOpenDialog&)> open = [](TOpenDialog&) { return false; };
     std::function<void()> onInformation = [] {};
 
     void attach(TForm1& form) {
         form.dialogs.error = [this](QWidget*, const QString& text) { errors << text; };
-        form.dialogs.information = [this](QWidget*, const QString& text, const QString& caption) {
+        form.dialogs.summary = [this](QWidget*, const QString& text, const QString& caption,
+                                      bool offerRemoval) {
             information << caption + ": " + text;
+            removalOffered << offerRemoval;
             onInformation();
+            return choice;
         };
-        form.dialogs.errorReport = [this](QWidget*, const QString& text) { reports << text; };
+        form.dialogs.errorReport = [this](QWidget*, const QString& text, const QString& detail) {
+            reports << text;
+            details << detail;
+        };
+        form.dialogs.openFolder = [this](const QString& folder) { openedFolders << folder; };
         form.dialogs.about = [this](QWidget*) { ++abouts; };
         form.dialogs.open = [this](QWidget*, TOpenDialog& d) { return open(d); };
     }
@@ -91,10 +104,19 @@ class Unit1Test : public QObject {
     void spinKeys_data();
     void spinKeys();
     void spinStepsAndPaste();
+    void spinStepsOnlyByOne();
+    void spinMarksNoNumber_data();
+    void spinMarksNoNumber();
     void startDividesAndReports();
     void startCountsRecordsNotLines();
     void startErrors_data();
     void startErrors();
+    void errorDetailReadOnlyFolder();
+    void summaryOlderFiles_data();
+    void summaryOlderFiles();
+    void realSummaryBox();
+    void focusReturnsAfterRunAndError();
+    void returnPressesFocusedButton();
     void startRefusedAndEndHeldDuringRun();
     void tidyAfterFailedRun();
     void signalEndsRunAndWindow();
@@ -224,24 +246,35 @@ void Unit1Test::spinKeys_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("after");
     QTest::addColumn<bool>("beeps");
+    QTest::addColumn<int>("modifiers");
     QTest::newRow("digit") << int(Qt::Key_5) << "5"
-                           << "10005" << false;
+                           << "10005" << false << 0;
     QTest::newRow("minus") << int(Qt::Key_Minus) << "-"
-                           << "1000-" << false;
+                           << "1000-" << false << 0;
     QTest::newRow("plus") << int(Qt::Key_Plus) << "+"
-                          << "1000+" << false;
+                          << "1000+" << false << 0;
     QTest::newRow("decimal point") << int(Qt::Key_Period) << "."
-                                   << "1000." << false;
+                                   << "1000." << false << 0;
     QTest::newRow("letter") << int(Qt::Key_A) << "a"
-                            << "1000" << true;
+                            << "1000" << true << 0;
     QTest::newRow("blank") << int(Qt::Key_Space) << " "
-                           << "1000" << true;
+                           << "1000" << true << 0;
     QTest::newRow("dollar") << int(Qt::Key_Dollar) << "$"
-                            << "1000" << true;
+                            << "1000" << true << 0;
     QTest::newRow("enter") << int(Qt::Key_Return) << "\r"
-                           << "1000" << true;
+                           << "1000" << true << 0;
     QTest::newRow("backspace") << int(Qt::Key_Backspace) << "\b"
-                               << "100" << false;
+                               << "100" << false << 0;
+    QTest::newRow("alt and a letter") << int(Qt::Key_A) << "a"
+                                      << "1000" << true << int(Qt::AltModifier);
+    QTest::newRow("altgr and q") << int(Qt::Key_At) << "@"
+                                 << "1000" << true << int(Qt::GroupSwitchModifier);
+    QTest::newRow("alt and a digit") << int(Qt::Key_7) << "7"
+                                     << "10007" << false << int(Qt::AltModifier);
+    QTest::newRow("ctrl a selects") << int(Qt::Key_A) << "\x01"
+                                    << "1000" << false << int(Qt::ControlModifier);
+    QTest::newRow("ctrl z undoes") << int(Qt::Key_Z) << "z"
+                                   << "1000" << false << int(Qt::ControlModifier);
 }
 
 void Unit1Test::spinKeys() {
@@ -249,6 +282,7 @@ void Unit1Test::spinKeys() {
     QFETCH(QString, typed);
     QFETCH(QString, after);
     QFETCH(bool, beeps);
+    QFETCH(int, modifiers);
     TForm1 form;
     int beeped = 0;
     form.SpinEdit1->beep = [&] { ++beeped; };
@@ -256,7 +290,7 @@ void Unit1Test::spinKeys() {
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.SpinEdit1->setFocus();
     form.SpinEdit1->findChild<QLineEdit*>()->end(false);
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), typed);
     QApplication::sendEvent(form.SpinEdit1, &press);
     QCOMPARE(form.SpinEdit1->Text(), after);
     QCOMPARE(beeped, beeps ? 1 : 0);
@@ -286,6 +320,81 @@ void Unit1Test::spinStepsAndPaste() {
     QTest::keyClick(form.SpinEdit1, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(form.SpinEdit1->Text(), QStringLiteral("x y"));
     QCOMPARE(form.SpinEdit1->Value(), 0);
+}
+
+// Only the arrow keys and the small buttons step, and by one: not the wheel, PageUp and
+// PageDown, Ctrl with an arrow, or the context menu. Input method text is judged as typed text.
+void Unit1Test::spinStepsOnlyByOne() {
+    TForm1 form;
+    int beeped = 0;
+    form.SpinEdit1->beep = [&] { ++beeped; };
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.SpinEdit1->setFocus();
+    const QPointF inside(5, 5);
+    QWheelEvent wheel(inside, form.SpinEdit1->mapToGlobal(inside), QPoint(), QPoint(0, 240),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form.SpinEdit1, &wheel);
+    QTest::keyClick(form.SpinEdit1, Qt::Key_PageUp);
+    QTest::keyClick(form.SpinEdit1, Qt::Key_PageDown);
+    QCOMPARE(form.SpinEdit1->Text(), QStringLiteral("1000"));
+    QTest::keyClick(form.SpinEdit1, Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(form.SpinEdit1->Text(), QStringLiteral("1001"));
+    QTest::keyClick(form.SpinEdit1, Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(form.SpinEdit1, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(form.SpinEdit1->Text(), QStringLiteral("999"));
+
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                form.SpinEdit1->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(form.SpinEdit1, &menuEvent);
+    QMenu* menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
+    QStringList items;
+    for (const QAction* action : menu->actions()) items << action->text();
+    menu->close();
+    QVERIFY2(!items.join(u'|').contains(QStringLiteral("Step")), qPrintable(items.join(u'|')));
+    QVERIFY(items.join(u'|').contains(QStringLiteral("Paste")));
+
+    QLineEdit* edit = form.SpinEdit1->findChild<QLineEdit*>();
+    edit->end(false);
+    QInputMethodEvent letter;
+    letter.setCommitString(QStringLiteral("a"));
+    QApplication::sendEvent(edit, &letter);
+    QCOMPARE(form.SpinEdit1->Text(), QStringLiteral("999"));
+    QCOMPARE(beeped, 1);
+    QInputMethodEvent digit;
+    digit.setCommitString(QStringLiteral("5"));
+    QApplication::sendEvent(edit, &digit);
+    QCOMPARE(form.SpinEdit1->Text(), QStringLiteral("9995"));
+    QCOMPARE(beeped, 1);
+}
+
+void Unit1Test::spinMarksNoNumber_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("marked");
+    QTest::newRow("whole number") << "1000" << false;
+    QTest::newRow("hex") << "$10" << false;
+    QTest::newRow("negative") << "-5" << false;
+    QTest::newRow("thousands point") << "1.000" << true;
+    QTest::newRow("thousands blank") << "1 000" << true;
+    QTest::newRow("empty") << "" << true;
+}
+
+// A text that is no whole number makes one file; the box says so but keeps the text.
+void Unit1Test::spinMarksNoNumber() {
+    QFETCH(QString, text);
+    QFETCH(bool, marked);
+    TForm1 form;
+    const QColor normal = form.SpinEdit1->findChild<QLineEdit*>()->palette().color(QPalette::Base);
+    form.SpinEdit1->setText(text);
+    QCOMPARE(form.SpinEdit1->marked(), marked);
+    QCOMPARE(form.SpinEdit1->toolTip().contains(QStringLiteral("one file")), marked);
+    QCOMPARE(form.SpinEdit1->findChild<QLineEdit*>()->palette().color(QPalette::Base) != normal,
+             marked);
+    QCOMPARE(form.SpinEdit1->Text(), text);
+    form.SpinEdit1->setText(QStringLiteral("7"));
+    QVERIFY(!form.SpinEdit1->marked());
+    QVERIFY(form.SpinEdit1->toolTip().isEmpty());
 }
 
 void Unit1Test::startDividesAndReports() {
@@ -334,24 +443,35 @@ void Unit1Test::startErrors_data() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("error");
     QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("detail");
     QTest::newRow("empty box") << ""
                                << "No source file set!"
+                               << ""
                                << "";
     QTest::newRow("missing file") << "/nonexistent/LOG.ADI"
                                   << ""
-                                  << "Cannot open file /nonexistent/LOG.ADI.";
+                                  << "Cannot open file /nonexistent/LOG.ADI."
+                                  << "/nonexistent/LOG.ADI: No such file or directory";
     QTest::newRow("blanks, no full stop") << "   "
                                           << ""
-                                          << "Cannot open file    ";
+                                          << "Cannot open file    "
+                                          << "   : No such file or directory";
     QTest::newRow("parenthesis, no full stop") << "/nonexistent/log(1)"
                                                << ""
-                                               << "Cannot open file /nonexistent/log(1)";
+                                               << "Cannot open file /nonexistent/log(1)"
+                                               << "/nonexistent/log(1): No such file or directory";
     QTest::newRow("full stop kept single") << "/nonexistent/log."
                                            << ""
-                                           << "Cannot open file /nonexistent/log.";
+                                           << "Cannot open file /nonexistent/log."
+                                           << "/nonexistent/log.: No such file or directory";
     QTest::newRow("folder") << "/"
                             << ""
-                            << "Cannot open file /.";
+                            << "Cannot open file /."
+                            << "/ is a folder.";
+    QTest::newRow("home folder by ~/")
+        << "~/"
+        << ""
+        << "Cannot open file " + QDir::homePath() + "/." << QDir::homePath() + "/ is a folder.";
 }
 
 // The error dialog and the error report, each reached through a real click on Start.
@@ -359,6 +479,7 @@ void Unit1Test::startErrors() {
     QFETCH(QString, source);
     QFETCH(QString, error);
     QFETCH(QString, report);
+    QFETCH(QString, detail);
     TForm1 form;
     Recorder rec;
     rec.attach(form);
@@ -367,8 +488,182 @@ void Unit1Test::startErrors() {
     QTest::mouseClick(form.Button4, Qt::LeftButton);
     QCOMPARE(rec.errors, error.isEmpty() ? QStringList() : QStringList{error});
     QCOMPARE(rec.reports, report.isEmpty() ? QStringList() : QStringList{report});
+    QCOMPARE(rec.details, report.isEmpty() ? QStringList() : QStringList{detail});
     QVERIFY(rec.information.isEmpty());
     QCOMPARE(form.Edit1->text(), source);
+}
+
+// An output folder that takes no files: the report says which folder and why. As root, whom
+// permissions do not stop, the folder is made read-only by a private read-only mount in a
+// child process.
+void Unit1Test::errorDetailReadOnlyFolder() {
+    ScopedTempDir dir;
+    const std::string source = dir.file("LOG.adi");
+    writeFile(source, kHeader + records(3));
+    const auto attempt = [&](const QString& reason) {
+        TForm1 form;
+        Recorder rec;
+        rec.attach(form);
+        form.Edit1->setText(qs(source));
+        QTest::mouseClick(form.Button4, Qt::LeftButton);
+        return rec.reports == QStringList{QStringLiteral("File access denied.")} &&
+               rec.details ==
+                   QStringList{qs(dir.path()) + ": " + reason + " (the folder is read-only)"} &&
+               splintra::test::listFolder(dir.path()) == std::set<std::string>{"LOG.adi"};
+    };
+    if (::geteuid() != 0) {
+        std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::remove);
+        QVERIFY(attempt(QStringLiteral("Permission denied")));
+        return;
+    }
+    const int result = splintra::test::inPrivateMounts([&] {
+        if (::mount(dir.path().c_str(), dir.path().c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, dir.path().c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                    nullptr) != 0)
+            return 77;
+        return attempt(QStringLiteral("Read-only file system")) ? 0 : 1;
+    });
+    if (result == 77) QSKIP("no read-only folder to be had here");
+    QCOMPARE(result, 0);
+}
+
+void Unit1Test::summaryOlderFiles_data() {
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<bool>("removed");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("OK") << int(SummaryChoice::Ok) << false << false;
+    QTest::newRow("Open folder") << int(SummaryChoice::OpenFolder) << false << true;
+    QTest::newRow("Remove older files") << int(SummaryChoice::RemoveOlderFiles) << true << false;
+}
+
+// Files an earlier run left after this run's last one are named in the summary, and removed by
+// its button only; a link to the source among them is never listed or removed.
+void Unit1Test::summaryOlderFiles() {
+    QFETCH(int, choice);
+    QFETCH(bool, removed);
+    QFETCH(bool, opened);
+    ScopedTempDir dir;
+    const std::string source = dir.file("LOG.adi");
+    writeFile(source, kHeader + records(5));
+    for (int k = 1; k <= 6; ++k) writeFile(dir.file("LOG_" + std::to_string(k) + ".adi"), "old");
+    std::filesystem::create_symlink("LOG.adi", dir.file("LOG_7.adi"));
+    TForm1 form;
+    Recorder rec;
+    rec.attach(form);
+    rec.choice = SummaryChoice(choice);
+    form.Edit1->setText(qs(source));
+    form.SpinEdit1->setText(QStringLiteral("2"));
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QCOMPARE(rec.information,
+             QStringList{QStringLiteral("Information: ADIF file is divided for 3 files\n"
+                                        "3 older files from an earlier run remain: LOG_4.adi "
+                                        "\u2026 LOG_6.adi")});
+    QCOMPARE(rec.removalOffered, QList<bool>{true});
+    for (int k = 4; k <= 6; ++k)
+        QCOMPARE(std::filesystem::exists(dir.file("LOG_" + std::to_string(k) + ".adi")), !removed);
+    QVERIFY(std::filesystem::is_symlink(dir.file("LOG_7.adi")));
+    QCOMPARE(readFile(source), kHeader + records(5));
+    QCOMPARE(rec.openedFolders, opened ? QStringList{qs(dir.path())} : QStringList());
+    QVERIFY(rec.reports.isEmpty());
+
+    rec.choice = SummaryChoice::Ok;
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QCOMPARE(rec.removalOffered, (QList<bool>{true, !removed}));
+}
+
+// The real box: OK is the default, so Return removes nothing; its own button removes.
+void Unit1Test::realSummaryBox() {
+    ScopedTempDir dir;
+    const std::string source = dir.file("LOG.adi");
+    writeFile(source, kHeader + records(2));
+    writeFile(dir.file("LOG_3.adi"), "old");
+    TForm1 form;
+    form.show();
+    form.Edit1->setText(qs(source));
+    form.SpinEdit1->setText(QStringLiteral("1"));
+    QStringList buttons;
+    QString text, defaultButton;
+    const auto answer = [&](const QString& press) {
+        whenModal([&, press](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            text = box->text();
+            buttons.clear();
+            for (QAbstractButton* b : box->buttons()) buttons << b->text().remove(u'&');
+            defaultButton = box->defaultButton() ? box->defaultButton()->text().remove(u'&') : "";
+            if (press.isEmpty()) {
+                QTest::keyClick(box, Qt::Key_Return);
+                return;
+            }
+            for (QAbstractButton* b : box->buttons())
+                if (b->text().remove(u'&') == press) QTest::mouseClick(b, Qt::LeftButton);
+        });
+    };
+    answer(QString());
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Open folder"),
+                                   QStringLiteral("Remove older files")}));
+    QCOMPARE(defaultButton, QStringLiteral("OK"));
+    QVERIFY(text.endsWith(QStringLiteral("1 older file from an earlier run remains: LOG_3.adi")));
+    QVERIFY(std::filesystem::exists(dir.file("LOG_3.adi")));
+
+    answer(QStringLiteral("Remove older files"));
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QVERIFY(!std::filesystem::exists(dir.file("LOG_3.adi")));
+
+    answer(QString());
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Open folder")}));
+    QCOMPARE(text, QStringLiteral("ADIF file is divided for 2 files"));
+}
+
+// A click on Start leaves the focus where it was, and after the run or its error box it is
+// there again; with Start itself focused, it goes back to Start.
+void Unit1Test::focusReturnsAfterRunAndError() {
+    ScopedTempDir dir;
+    const std::string source = dir.file("LOG.adi");
+    writeFile(source, kHeader + records(3));
+    TForm1 form;
+    Recorder rec;
+    rec.attach(form);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QApplication::setActiveWindow(&form);
+    form.Edit1->setFocus();
+    QTRY_VERIFY(form.Edit1->hasFocus());
+    form.Edit1->setText(QStringLiteral("/nonexistent/LOG.adi"));
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QCOMPARE(rec.reports.size(), 1);
+    QVERIFY(form.Edit1->hasFocus());
+
+    form.Edit1->setText(qs(source));
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QCOMPARE(rec.information.size(), 1);
+    QVERIFY(form.Edit1->hasFocus());
+
+    form.Button4->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form.Button4, Qt::Key_Space);
+    QCOMPARE(rec.information.size(), 2);
+    QVERIFY(form.Button4->hasFocus());
+}
+
+void Unit1Test::returnPressesFocusedButton() {
+    TForm1 form;
+    Recorder rec;
+    rec.attach(form);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QApplication::setActiveWindow(&form);
+    form.Button2->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form.Button2, Qt::Key_Return);
+    QTest::keyClick(form.Button2, Qt::Key_Enter);
+    QCOMPARE(rec.abouts, 2);
+    form.Button4->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form.Button4, Qt::Key_Return);
+    QCOMPARE(rec.errors, QStringList{QStringLiteral("No source file set!")});
 }
 
 // During a run: Start is refused, the box is read-only, Info and End are handled, and End waits

@@ -5,7 +5,9 @@
 
 /// A spin box over free text: its value is the text read as an integer (decimal with a sign, or
 /// hex after "$", "x" or "0x"), MinValue when the text is none. No range is enforced and the text
-/// is never rewritten, except by stepping.
+/// is never rewritten, except by stepping. Only the up and down arrow keys and the two small
+/// buttons step, by Increment. A text that is no whole number is marked, with a tooltip that
+/// says what it means, but left as it is.
 class TSpinEdit : public QAbstractSpinBox {
     Q_OBJECT
   public:
@@ -23,9 +25,21 @@ class TSpinEdit : public QAbstractSpinBox {
     /// Sounds when a typed key is dropped; tests replace it to observe.
     std::function<void()> beep;
 
+    /// Whether the text is marked as no whole number.
+    bool marked() const { return marked_; }
+
     void stepBy(int steps) override;
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     StepEnabled stepEnabled() const override;
+
+  private:
+    bool typable(const QString& text) const;
+    void markIfNoNumber();
+
+    bool marked_ = false;
 };

@@ -2,11 +2,15 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
@@ -14,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include "Errors.h"
+#include "Paths.h"
 #include "Version.h"
 
 namespace {
@@ -38,8 +43,9 @@ void keepQtSettingsPrivate() {
 }
 
 void messageBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
-                const QString& text) {
+                const QString& text, const QString& detail = {}) {
     QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    box.setInformativeText(detail);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();
@@ -53,11 +59,28 @@ TFormDialogs TFormDialogs::standard() {
     d.error = [](QWidget*, const QString& text) {
         messageBox(nullptr, QMessageBox::Critical, QStringLiteral("Error"), text);
     };
-    d.information = [](QWidget* parent, const QString& text, const QString& caption) {
-        messageBox(parent, QMessageBox::Information, caption, text);
+    d.summary = [](QWidget* parent, const QString& text, const QString& caption,
+                   bool offerRemoval) {
+        QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::NoButton, parent);
+        QPushButton* ok = box.addButton(QMessageBox::Ok);
+        QPushButton* open = box.addButton(QStringLiteral("Open folder"), QMessageBox::ActionRole);
+        QPushButton* remove = offerRemoval ? box.addButton(QStringLiteral("Remove older files"),
+                                                           QMessageBox::DestructiveRole)
+                                           : nullptr;
+        // Return and Esc answer OK: nothing is removed but by its own button.
+        box.setDefaultButton(ok);
+        box.setEscapeButton(ok);
+        box.exec();
+        if (box.clickedButton() == open) return SummaryChoice::OpenFolder;
+        if (remove != nullptr && box.clickedButton() == remove)
+            return SummaryChoice::RemoveOlderFiles;
+        return SummaryChoice::Ok;
     };
-    d.errorReport = [](QWidget* parent, const QString& text) {
-        messageBox(parent, QMessageBox::Critical, QApplication::applicationName(), text);
+    d.errorReport = [](QWidget* parent, const QString& text, const QString& detail) {
+        messageBox(parent, QMessageBox::Critical, QApplication::applicationName(), text, detail);
+    };
+    d.openFolder = [](const QString& folder) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
     };
     d.about = [](QWidget* parent) {
         messageBox(parent, QMessageBox::Information, QStringLiteral("About Splintra..."),
@@ -68,9 +91,9 @@ TFormDialogs TFormDialogs::standard() {
                        .arg(QLatin1String(splintra::kVersion)));
     };
     d.open = [](QWidget* parent, TOpenDialog& dialog) {
-        // Qt's own dialog: the desktop's native one would record the file in the user's history.
+        // The desktop's own dialog where its platform theme offers one (GTK, KDE, the portal);
+        // elsewhere Qt's, whose history goes nowhere (keepQtSettingsPrivate).
         QFileDialog box(parent);
-        box.setOption(QFileDialog::DontUseNativeDialog);
         box.setAcceptMode(QFileDialog::AcceptOpen);
         box.setFileMode(QFileDialog::AnyFile);  // a typed name that does not exist is accepted
         box.setNameFilters(dialog.Filters);
@@ -106,10 +129,19 @@ class TForm1::RunHost : public splintra::RunHost {
         sincePump_.restart();
         if (form_.cancelPending_) throw RunCancelled();
     }
+    void olderFilesFound(const std::vector<std::string>& paths) override { older_ = paths; }
     void finished(std::int64_t files) override {
         form_.ProgressBar1->hide();
-        form_.dialogs.information(&form_, fromBytes(splintra::summaryText(files)),
-                                  QString::fromLatin1(splintra::kSummaryCaption));
+        QString text = fromBytes(splintra::summaryText(files));
+        if (!older_.empty())
+            text += QLatin1Char('\n') + fromBytes(splintra::olderFilesText(older_));
+        const SummaryChoice choice = form_.dialogs.summary(
+            &form_, text, QString::fromLatin1(splintra::kSummaryCaption), !older_.empty());
+        if (choice == SummaryChoice::OpenFolder)
+            form_.dialogs.openFolder(QFileInfo(form_.sourcePath()).absolutePath());
+        if (choice == SummaryChoice::RemoveOlderFiles) {
+            for (const std::string& path : older_) splintra::removeFile(path);
+        }
     }
     void refused(const std::string& message) override {
         form_.dialogs.error(&form_, fromBytes(message));
@@ -120,6 +152,7 @@ class TForm1::RunHost : public splintra::RunHost {
     static constexpr int kPumpIntervalMs = 10;
     TForm1& form_;
     std::int64_t total_ = 0;
+    std::vector<std::string> older_;
     QElapsedTimer sincePump_;
 };
 
@@ -183,6 +216,9 @@ TForm1::TForm1(QWidget* parent)
           std::pair{Button3, &TForm1::Button3Click}, std::pair{Button4, &TForm1::Button4Click}}) {
         connect(button, &QPushButton::clicked, this,
                 [this, handler = handler] { handle(handler); });
+        // A click leaves the focus where it was, so that it can go back there after a run.
+        button->setFocusPolicy(Qt::TabFocus);
+        button->installEventFilter(this);
     }
 
     setAcceptDrops(true);
@@ -235,15 +271,37 @@ void TForm1::handle(void (TForm1::*handler)()) {
     try {
         (this->*handler)();
     } catch (const RunCancelled&) {
+    } catch (const splintra::Error& e) {
+        dialogs.errorReport(this, fromBytes(splintra::errorReportText(e.what())),
+                            QString::fromLocal8Bit(e.detail().c_str()));
     } catch (const std::exception& e) {
-        dialogs.errorReport(this, fromBytes(splintra::errorReportText(e.what())));
+        dialogs.errorReport(this, fromBytes(splintra::errorReportText(e.what())), QString());
     }
     if (quitPending_ && !running_) close();  // a quit asked for during a run
+}
+
+QString TForm1::sourcePath() const {
+    const QString text = Edit1->text();
+    return text.startsWith(QLatin1String("~/")) ? QDir::homePath() + text.mid(1) : text;
+}
+
+// Return or Enter on a focused button presses it, as Space does.
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    auto* button = qobject_cast<QPushButton*>(watched);
+    if (button != nullptr && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            button->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::Button4Click() {
     if (running_) return;
     running_ = true;
+    focusBeforeStart_ = focusWidget();
     Button4->setEnabled(false);
     SpinEdit1->setReadOnly(true);
     // However the run ends, the window is ready for the next one.
@@ -255,10 +313,11 @@ void TForm1::Button4Click() {
             form.SpinEdit1->setReadOnly(false);
             form.running_ = false;
             form.cancelPending_ = false;
+            if (form.focusBeforeStart_) form.focusBeforeStart_->setFocus(Qt::OtherFocusReason);
         }
     } tidy{*this};
 
-    const std::string source = QFile::encodeName(Edit1->text()).toStdString();
+    const std::string source = QFile::encodeName(sourcePath()).toStdString();
     RunHost host(*this);
     division_.run(source, SpinEdit1->Value(), host);
 }

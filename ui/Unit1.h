@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStringList>
@@ -19,14 +20,24 @@ struct TOpenDialog {
     QString FileName;     ///< the last accepted name; the dialog opens on it
 };
 
-/// The window's modal dialogs. Each defaults to the real one; tests put recorders in their place.
+/// What the user chose in the summary box.
+enum class SummaryChoice { Ok, OpenFolder, RemoveOlderFiles };
+
+/// The window's modal dialogs and its calls out to the desktop. Each defaults to the real one;
+/// tests put recorders in their place.
 struct TFormDialogs {
     /// "Error" box with the error icon and one OK button that Enter and Esc press.
     std::function<void(QWidget* parent, const QString& text)> error;
-    /// Information box: the run's summary.
-    std::function<void(QWidget* parent, const QString& text, const QString& caption)> information;
-    /// The application's error report for a failure that ended a handler.
-    std::function<void(QWidget* parent, const QString& text)> errorReport;
+    /// Information box with the run's summary, OK (the default button), "Open folder", and,
+    /// when `offerRemoval`, "Remove older files".
+    std::function<SummaryChoice(QWidget* parent, const QString& text, const QString& caption,
+                                bool offerRemoval)>
+        summary;
+    /// The application's error report for a failure that ended a handler; `detail`, when not
+    /// empty, goes below the text: the path and the system's reason.
+    std::function<void(QWidget* parent, const QString& text, const QString& detail)> errorReport;
+    /// Shows a folder in the desktop's file manager.
+    std::function<void(const QString& folder)> openFolder;
     /// "About Splintra..."
     std::function<void(QWidget* parent)> about;
     /// Shows the file dialog; true with dialog.FileName set when a name was accepted.
@@ -83,10 +94,14 @@ class TForm1 : public QWidget {
 
     /// Runs a click handler; a failure that escapes it goes to the error report.
     void handle(void (TForm1::*handler)());
+    /// The source path as typed, with a leading "~/" standing for the home folder.
+    QString sourcePath() const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     splintra::DivisionRun division_;
     bool running_ = false;
     bool quitPending_ = false;
     bool cancelPending_ = false;
     bool centred_ = false;
+    QPointer<QWidget> focusBeforeStart_;
 };

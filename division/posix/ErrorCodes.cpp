@@ -1,9 +1,11 @@
 // Error texts for POSIX errno values.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "Errors.h"
+#include "Paths.h"
 
 namespace splintra {
 
@@ -30,6 +32,19 @@ std::string Error::ioErrorText(int code) {
 
 std::string Error::systemErrorText(int code) {
     return std::strerror(code);
+}
+
+std::string Error::detail() const {
+    if (code_ == EISDIR) return path_ + " is a folder.";
+    if (kind_ == Kind::OpenSource && code_ == EINVAL) return path_ + " is no regular file.";
+    if (code_ == EACCES || code_ == EPERM || code_ == EROFS) {
+        const std::size_t slash = path_.rfind('/');
+        const std::string folder =
+            slash == std::string::npos ? "." : path_.substr(0, std::max<std::size_t>(slash, 1));
+        if (!isWritableFolder(folder))
+            return folder + ": " + reason() + " (the folder is read-only)";
+    }
+    return path_ + ": " + reason();
 }
 
 }  // namespace splintra

@@ -32,6 +32,10 @@ void removeFile(const std::string& path) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw Error(Error::Kind::Io, path, errno);
 }
 
+bool isWritableFolder(const std::string& path) {
+    return ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+
 std::string fileNameOf(const std::string& path) {
     return path.substr(path.rfind('/') + 1);
 }
