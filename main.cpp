@@ -10,7 +10,9 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     // The name only: a display name would be appended to every window title on X11.
     QApplication::setApplicationName(QStringLiteral("Splintra"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/data/icons/splintra-32.png")));
+    // The installed theme's icon (the SVG) where there is one; the built-in one otherwise.
+    QApplication::setWindowIcon(QIcon::fromTheme(
+        QStringLiteral("splintra"), QIcon(QStringLiteral(":/data/icons/splintra-32.png"))));
     TForm1 Form1;
     TerminationWatcher watcher;
     QObject::connect(&watcher, &TerminationWatcher::terminationRequested, &Form1,

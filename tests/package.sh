@@ -10,10 +10,16 @@ trap 'rm -rf "$work"' EXIT
 
 (cd "$build" && cpack -G DEB -B "$work/out" >/dev/null)
 deb=$(ls "$work"/out/*.deb)
+# lintian: no error and no warning.
+status=0
+lintian --tag-display-limit 0 --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 || status=$?
+grep -v 'running with root privileges' "$work/lintian.txt" || true
+[ "$status" -eq 0 ] || { echo "FAIL: lintian"; exit 1; }
 dpkg-deb -I "$deb" | grep -q 'Depends:.*libqt6widgets6' || { echo "FAIL: no Qt dependency"; exit 1; }
 dpkg -x "$deb" "$work/root"
 for f in usr/bin/splintra usr/bin/splintra-split usr/share/applications/splintra.desktop \
-         usr/share/metainfo/io.github.splintra.Splintra.metainfo.xml usr/share/man/man1/splintra-split.1 \
+         usr/share/metainfo/io.github.splintra.Splintra.metainfo.xml usr/share/man/man1/splintra-split.1.gz \
+         usr/share/man/man1/splintra.1.gz usr/share/doc/splintra/copyright usr/share/doc/splintra/changelog.gz \
          usr/share/icons/hicolor/32x32/apps/splintra.png usr/share/icons/hicolor/scalable/apps/splintra.svg; do
     [ -e "$work/root/$f" ] || { echo "FAIL: $f missing from the package"; exit 1; }
 done

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Starts the real program as an X11 window under Xvfb, opens and cancels Browse, presses End,
-# and checks that the program exits and leaves nothing in HOME; then starts it again and ends it
-# with SIGTERM, which must leave nothing in the temporary folder either.
+# Starts the real program as an X11 window under Xvfb and a window manager (openbox), opens and
+# cancels Browse, types a log's path, presses Start and, in the summary, Open folder (the file
+# manager is a stand-in xdg-open that notes what it was asked to open), presses End, and checks
+# that the program exits and leaves nothing in HOME; then starts it again and ends it with
+# SIGTERM, which must leave nothing in the temporary folder either.
 # Usage: smoke.sh SPLINTRA_BINARY [SCREENSHOT.png]
 set -euo pipefail
 binary=$1
@@ -14,11 +16,21 @@ fi
 
 home=$(mktemp -d)
 runtime=$(mktemp -d)  # as a desktop session gives every program
-trap 'rm -rf "$home" "$runtime"' EXIT
+tools=$(mktemp -d)
+logs=$(mktemp -d)
+trap 'kill "$wm" 2>/dev/null || true; rm -rf "$home" "$runtime" "$tools" "$logs"' EXIT
 mkdir "$home/tmp"
+printf '#!/bin/sh\necho "$@" >> "%s/opened"\n' "$tools" > "$tools/xdg-open"
+chmod +x "$tools/xdg-open"
+printf 'log\r\n<EOH>\r\n<CALL:4>K001 <EOR>\r\n<CALL:4>K002 <EOR>\r\n' > "$logs/LOG.adi"
+
+openbox --config-file /dev/null >/dev/null 2>&1 &
+wm=$!
+for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+
 start() {
     HOME=$home TMPDIR=$home/tmp XDG_RUNTIME_DIR=$runtime XDG_CONFIG_HOME= XDG_DATA_HOME= \
-        XDG_CACHE_HOME= QT_QPA_PLATFORM=xcb "$binary" &
+        XDG_CACHE_HOME= XDG_CURRENT_DESKTOP= PATH="$tools:$PATH" QT_QPA_PLATFORM=xcb "$binary" &
     pid=$!
 }
 start
@@ -36,6 +48,22 @@ dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^(Open|Find).*' 
 if [ -z "$dialog" ]; then echo "FAIL: no file dialog"; kill "$pid"; exit 1; fi
 xdotool windowfocus --sync "$dialog" key Escape
 for _ in $(seq 50); do xdotool search --onlyvisible --name '^(Open|Find).*' >/dev/null 2>&1 || break; sleep 0.1; done
+
+# A path typed into the source box, Start with 1 record a file, then Open folder in the summary.
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+xdotool mousemove --window "$window" 100 26 click 1
+xdotool type --delay 5 "$logs/LOG.adi"
+xdotool mousemove --window "$window" 40 90 click 1
+xdotool key ctrl+a BackSpace
+xdotool type --delay 5 "1"
+xdotool mousemove --window "$window" 245 80 click 1
+box=$(timeout 20 xdotool search --sync --onlyvisible --name '^Information$' | head -1) || true
+if [ -z "$box" ]; then echo "FAIL: no summary box"; kill "$pid"; exit 1; fi
+xdotool windowfocus --sync "$box" key alt+o
+for _ in $(seq 50); do [ -s "$tools/opened" ] && break; sleep 0.1; done
+opened=$(cat "$tools/opened" 2>/dev/null || true)
+[ "$opened" = "file://$logs" ] || { echo "FAIL: Open folder opened '$opened'"; kill "$pid"; exit 1; }
+[ -f "$logs/LOG_2.adi" ] && [ ! -e "$logs/LOG_3.adi" ] || { echo "FAIL: outputs"; ls "$logs"; kill "$pid"; exit 1; }
 
 # End closes the program.
 xdotool mousemove --window "$window" 340 94 click 1

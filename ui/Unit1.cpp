@@ -63,7 +63,7 @@ TFormDialogs TFormDialogs::standard() {
                    bool offerRemoval) {
         QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::NoButton, parent);
         QPushButton* ok = box.addButton(QMessageBox::Ok);
-        QPushButton* open = box.addButton(QStringLiteral("Open folder"), QMessageBox::ActionRole);
+        QPushButton* open = box.addButton(QStringLiteral("&Open folder"), QMessageBox::ActionRole);
         QPushButton* remove = offerRemoval ? box.addButton(QStringLiteral("Remove older files"),
                                                            QMessageBox::DestructiveRole)
                                            : nullptr;
