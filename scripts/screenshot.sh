@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Takes a screenshot of the real window under Xvfb for the README: docs/screenshot.png.
+# Takes the README's screenshots of the real window under Xvfb and openbox: docs/screenshot.png,
+# the window, and docs/summary.png, the summary box after a run that found older files.
 # Usage: scripts/screenshot.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,10 +11,31 @@ if [ -z "${SHOT_INSIDE_X:-}" ]; then
     exec xvfb-run -a -s "-screen 0 640x480x24" "$0" "$@"
 fi
 mkdir -p docs
+logs=$(mktemp -d)
+openbox --config-file /dev/null >/dev/null 2>&1 &
+wm=$!
+trap 'kill $pid $wm 2>/dev/null || true; rm -rf "$logs"' EXIT
+sleep 0.5
+# A log of 4 QSOs, divided once before into 6 files of one QSO each.
+printf 'log\r\n<EOH>\r\n' > "$logs/CONTEST.ADI"
+for i in 1 2 3 4; do printf '<CALL:4>K00%d <EOR>\r\n' "$i" >> "$logs/CONTEST.ADI"; done
+for i in 1 2 3 4 5 6; do echo old > "$logs/CONTEST_$i.adi"; done
+
 "$build/splintra" &
 pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
 window=$(timeout 20 xdotool search --sync --name '^  Splintra$' | head -1)
 sleep 0.5
 /usr/bin/import -window "$window" docs/screenshot.png
 echo "wrote docs/screenshot.png"
+
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+xdotool mousemove --window "$window" 100 26 click 1
+xdotool type --delay 5 "$logs/CONTEST.ADI"
+xdotool mousemove --window "$window" 40 90 click 1
+xdotool key ctrl+a BackSpace
+xdotool type --delay 5 "2"
+xdotool mousemove --window "$window" 245 80 click 1
+box=$(timeout 20 xdotool search --sync --onlyvisible --name '^Information$' | head -1)
+sleep 0.5
+/usr/bin/import -window "$box" docs/summary.png
+echo "wrote docs/summary.png"
