@@ -361,7 +361,7 @@ std::int64_t DivisionRun::run(const std::string& sourcePath, const DivisionOptio
     OutputStem stem = splitSourcePath(sourcePath);
     if (!options.outputFolder.empty()) {
         std::string folder = options.outputFolder;
-        if (folder.back() != '/') folder += '/';
+        if (!isPathSeparator(folder.back())) folder += '/';
         stem.baseName = folder + fileNameOf(stem.baseName);
     }
     std::optional<GroupKey> key;
@@ -376,16 +376,13 @@ std::int64_t DivisionRun::run(const std::string& sourcePath, const DivisionOptio
     SourceReader source(blockSize_);
     source.watchFields(fields);
     source.open(sourcePath);
-    // Replacing an output must never replace the source: a link named like the log may
-    // point at one of its own outputs.
-    const std::string real = canonicalPath(sourcePath);
-    const std::string folder = canonicalPath(outputFolder(stem).empty() ? "." : outputFolder(stem));
-    const std::string parent = real.substr(0, std::max<std::size_t>(real.rfind('/'), 1));
-    if (!real.empty() && parent == folder &&
-        isOutputName(stem, fileNameOf(real), key.has_value())) {
-        host.refused(sourceIsOutputText(real));
+    // Replacing an output must never replace the source.
+    const std::string clash = outputThatIsSource(sourcePath, stem, key.has_value());
+    if (!clash.empty()) {
+        host.refused(sourceIsOutputText(clash));
         return 0;
     }
+    const std::string real = canonicalPath(sourcePath);
     if (!options.outputFolder.empty() && !options.dryRun) makeFolder(options.outputFolder);
     host.started(source.size());
     std::optional<GroupPlan> plan;

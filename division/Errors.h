@@ -16,6 +16,9 @@ class Error : public std::runtime_error {
 
     Error(Kind kind, std::string path, int code);
 
+    /// The platform's code for a file that ended before bytes it had a moment ago.
+    static const int kShrunkFileCode;
+
     Kind kind() const noexcept { return kind_; }
     /// The file the operation was on.
     const std::string& path() const noexcept { return path_; }

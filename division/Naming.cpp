@@ -3,17 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "Paths.h"
+
 namespace splintra {
 
 namespace {
-
-bool isPathSeparator(char c) {
-#ifdef _WIN32
-    return c == '/' || c == '\\' || c == ':';
-#else
-    return c == '/';
-#endif
-}
 
 int digitValue(char c, int base) {
     int v = -1;

@@ -2,7 +2,12 @@
 
 #include <string>
 
+#include "Naming.h"
+
 namespace splintra {
+
+/// Whether the byte separates a path's parts: "/" on POSIX; "/", "\\" and ":" on Windows.
+bool isPathSeparator(char c);
 
 /// `path` with every symbolic link, "." and ".." resolved, as an absolute path; "" when that
 /// fails (the file does not exist, a folder cannot be searched).
@@ -19,6 +24,10 @@ void removeFile(const std::string& path);
 
 /// Whether files can be made in the folder.
 bool isWritableFolder(const std::string& path);
+
+/// The source's real path when it is one of the outputs the run may write (grouped: with a
+/// group's name in them), so that replacing that output would change the source; "" otherwise.
+std::string outputThatIsSource(const std::string& sourcePath, const OutputStem& stem, bool grouped);
 
 /// The last part of a path: the file's own name.
 std::string fileNameOf(const std::string& path);

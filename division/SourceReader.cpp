@@ -5,7 +5,6 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
 #include "Errors.h"
@@ -173,7 +172,7 @@ void SourceReader::copyRange(std::int64_t from, std::int64_t to, const Sink& sin
                 file_.readAt(from, window_.get(), static_cast<std::size_t>(want)));
             if (windowSize_ == 0) {
                 // The file has shrunk under the run.
-                throw Error(Error::Kind::Io, file_.path(), static_cast<int>(std::errc::io_error));
+                throw Error(Error::Kind::Io, file_.path(), Error::kShrunkFileCode);
             }
         }
         const std::int64_t n = std::min(to, windowOffset_ + windowSize_) - from;

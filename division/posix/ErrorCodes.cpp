@@ -9,6 +9,8 @@
 
 namespace splintra {
 
+const int Error::kShrunkFileCode = EIO;
+
 std::string Error::ioErrorText(int code) {
     switch (code) {
         case ENOENT:

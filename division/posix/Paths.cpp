@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -34,6 +35,20 @@ void removeFile(const std::string& path) {
 
 bool isWritableFolder(const std::string& path) {
     return ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+bool isPathSeparator(char c) {
+    return c == '/';
+}
+
+// A link named like the log may point at one of its own outputs.
+std::string outputThatIsSource(const std::string& sourcePath, const OutputStem& stem,
+                               bool grouped) {
+    const std::string real = canonicalPath(sourcePath);
+    if (real.empty()) return {};
+    const std::string folder = canonicalPath(outputFolder(stem).empty() ? "." : outputFolder(stem));
+    const std::string parent = real.substr(0, std::max<std::size_t>(real.rfind('/'), 1));
+    return parent == folder && isOutputName(stem, fileNameOf(real), grouped) ? real : std::string();
 }
 
 std::string fileNameOf(const std::string& path) {
