@@ -32,6 +32,7 @@ class InputFile {
     std::string path_;
     std::int64_t size_ = 0;
     unsigned permissions_ = 0;
+    std::int64_t position_ = 0;  // where read() goes on, where the platform keeps none
 };
 
 }  // namespace splintra

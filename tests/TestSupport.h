@@ -1,16 +1,15 @@
 #pragma once
 
-#include <dirent.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -24,9 +23,15 @@ namespace splintra::test {
 class ScopedTempDir {
   public:
     ScopedTempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "splintra-test-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
+        static std::mt19937_64 random{std::random_device{}()};
+        for (;;) {
+            const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                               ("splintra-test-" + std::to_string(random()));
+            if (std::filesystem::create_directory(path)) {
+                path_ = path.generic_string();
+                return;
+            }
+        }
     }
     ~ScopedTempDir() {
         std::error_code ec;
@@ -62,36 +67,28 @@ inline std::set<std::string> listFolder(const std::string& path) {
     return names;
 }
 
-/// Number of file descriptors this process has open.
+/// Number of files (descriptors, handles) this process has open.
 inline int openDescriptors() {
+#ifdef _WIN32
+    DWORD count = 0;
+    ::GetProcessHandleCount(::GetCurrentProcess(), &count);
+    return static_cast<int>(count);
+#else
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
         (void)entry;
         ++count;
     }
     return count;
+#endif
 }
 
-// Runs `body` in a child process with a private mount namespace, so whatever it mounts goes away
-// with it. Returns the child's exit code; 77 when no such namespace can be had here.
-inline int inPrivateMounts(const std::function<int()>& body) {
-    if (::geteuid() != 0) return 77;
-    const pid_t child = ::fork();
-    if (child < 0) return 77;
-    if (child == 0) {
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            ::_exit(77);
-        int result = 3;
-        try {
-            result = body();
-        } catch (...) {
-        }
-        ::_exit(result);
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+/// QSO records "<CALL:6>DL0001 <eor>" and on, each followed by `lineEnd`.
+inline std::string callRecords(int count, const std::string& lineEnd = "\r\n", int first = 1) {
+    std::string text;
+    for (int i = first; i < first + count; ++i)
+        text += "<CALL:6>DL" + std::to_string(100000 + i).substr(2) + " <eor>" + lineEnd;
+    return text;
 }
 
 /// Records what a run tells its host, for checking afterwards.

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "PosixSupport.h"
 #include "TerminationWatcher.h"
 #include "TestSupport.h"
 #include "Unit1.h"
