@@ -4,7 +4,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libcli11-dev libgtest-dev libbenchmark-dev
           xvfb xauth xdotool x11-utils fonts-dejavu-core clang libclang-rt-14-dev time
-          desktop-file-utils appstream help2man dpkg-dev file lintian openbox)
+          desktop-file-utils appstream help2man dpkg-dev file lintian openbox
+          g++-mingw-w64-x86-64-posix wine64)
 
 missing=()
 for p in "${packages[@]}"; do

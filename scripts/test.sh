@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the core, the command-line tool, the window
-# (offscreen, and once as a real X11 window under Xvfb), and the sanitizer build.
+# (offscreen, and once as a real X11 window under Xvfb), the Windows build under Wine, the
+# sanitizer build and the fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -9,6 +10,9 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs")
+
+# The core and splintra-split for Windows (MinGW-w64), tested under Wine against the Linux tool.
+scripts/windows.sh build
 
 # The unit tests once more with AddressSanitizer and UndefinedBehaviorSanitizer.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSPLINTRA_SANITIZE=ON -DSPLINTRA_BUILD_GUI=OFF

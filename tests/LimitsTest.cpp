@@ -257,7 +257,9 @@ TEST(GroupTest, ManyGroupsTakeSeveralPasses) {
 TEST(GroupTest, ASourceNamedLikeAGroupOutputIsRefused) {
     ScopedTempDir dir;
     writeFile(dir.file("A_2023_1.adi"), kHead + qso("20230101", "20m"));
-    std::filesystem::create_symlink("A_2023_1.adi", dir.file("A.adi"));
+    std::error_code linkError;
+    std::filesystem::create_symlink("A_2023_1.adi", dir.file("A.adi"), linkError);
+    if (linkError) GTEST_SKIP() << "no symbolic links here: " << linkError.message();
     ReportingHost host;
     EXPECT_EQ(DivisionRun().run(dir.file("A.adi"), limits(1, 0, "year"), host), 0);
     EXPECT_EQ(host.refusals,
