@@ -16,13 +16,7 @@ using test::ScopedTempDir;
 namespace model = splintra::model;
 
 std::vector<std::filesystem::path> samples() {
-    std::vector<std::filesystem::path> found;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(SPLINTRA_SAMPLES_DIR, ec)) {
-        if (entry.path().extension() == ".adi") found.push_back(entry.path());
-    }
-    std::sort(found.begin(), found.end());
-    return found;
+    return test::samples(SPLINTRA_SAMPLES_DIR);
 }
 
 class SamplesTest : public testing::TestWithParam<std::int64_t> {

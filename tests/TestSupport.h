@@ -4,6 +4,7 @@
 #include <windows.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +66,17 @@ inline std::set<std::string> listFolder(const std::string& path) {
     for (const auto& entry : std::filesystem::directory_iterator(path))
         names.insert(entry.path().filename().string());
     return names;
+}
+
+/// The real logs in the shared samples folder, sorted; none when it is absent.
+inline std::vector<std::filesystem::path> samples(const std::string& folder) {
+    std::vector<std::filesystem::path> found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        if (entry.path().extension() == ".adi") found.push_back(entry.path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 /// Number of files (descriptors, handles) this process has open.

@@ -10,45 +10,19 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <random>
+
+#include "TemporaryRegistry.h"
 
 namespace splintra {
 
 namespace {
 
-// The hidden temporary files now open, for a signal handler to remove: fixed storage, written
-// before it is marked used, so that the handler reads only what is complete.
-struct Registered {
-    std::atomic<bool> used{false};
-    char path[4096];
-};
-constexpr int kRegistered = 64;
-Registered registered[kRegistered];
-std::mutex registering;
-
-int registerTemporary(const std::string& path) {
-    if (path.size() >= sizeof registered[0].path) return -1;
-    std::lock_guard lock(registering);
-    for (int i = 0; i < kRegistered; ++i) {
-        if (registered[i].used.load(std::memory_order_relaxed)) continue;
-        std::memcpy(registered[i].path, path.c_str(), path.size() + 1);
-        registered[i].used.store(true, std::memory_order_release);
-        return i;
-    }
-    return -1;
-}
-
-void unregisterTemporary(int& index) {
-    if (index >= 0) registered[index].used.store(false, std::memory_order_release);
-    index = -1;
-}
+TemporaryRegistry<char, 4096> temporaries;
 
 extern "C" void removeTemporariesAndDie(int signal) {
     const int saved = errno;
-    for (Registered& r : registered) {
-        if (r.used.load(std::memory_order_acquire)) ::unlink(r.path);
-    }
+    temporaries.forEach([](const char* path) { ::unlink(path); });
     errno = saved;
     ::signal(signal, SIG_DFL);
     ::raise(signal);
@@ -99,7 +73,7 @@ int OutputFile::openTemporary(unsigned permissions) {
         std::string name = prefix + ".splintra-";
         for (int k = 0; k < 8; ++k) name += kLetters[random() % (sizeof kLetters - 1)];
         // Registered before it exists, so that a signal never misses it.
-        registration_ = registerTemporary(name);
+        registration_ = temporaries.add(name);
         const int fd =
             ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, permissions);
         if (fd >= 0) {
@@ -108,7 +82,7 @@ int OutputFile::openTemporary(unsigned permissions) {
             return 0;
         }
         const int code = errno;
-        unregisterTemporary(registration_);
+        temporaries.remove(registration_);
         if (code != EEXIST || attempt == 100) return code;
     }
 }
@@ -144,7 +118,7 @@ int OutputFile::closeAndName() {
     if (const int code = handle_.reset()) return code;
     if (::unlink(path_.c_str()) != 0 && errno != ENOENT) return errno;
     if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) return errno;
-    unregisterTemporary(registration_);
+    temporaries.remove(registration_);
     temporaryPath_.clear();
     return 0;
 }
@@ -152,7 +126,7 @@ int OutputFile::closeAndName() {
 void OutputFile::removeTemporary() noexcept {
     handle_.reset();
     if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
-    unregisterTemporary(registration_);
+    temporaries.remove(registration_);
     temporaryPath_.clear();
 }
 

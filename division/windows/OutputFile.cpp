@@ -4,47 +4,19 @@
 
 #include "OutputFile.h"
 
-#include <atomic>
-#include <mutex>
 #include <random>
 
+#include "TemporaryRegistry.h"
 #include "WideNames.h"
 
 namespace splintra {
 
 namespace {
 
-// The temporary files now open, for the console's control handler to remove: fixed storage,
-// written before it is marked used.
-struct Registered {
-    std::atomic<bool> used{false};
-    wchar_t path[32768];
-};
-constexpr int kRegistered = 64;
-Registered registered[kRegistered];
-std::mutex registering;
-
-int registerTemporary(const std::wstring& path) {
-    if (path.size() >= std::size(registered[0].path)) return -1;
-    std::lock_guard lock(registering);
-    for (int i = 0; i < kRegistered; ++i) {
-        if (registered[i].used.load(std::memory_order_relaxed)) continue;
-        std::copy(path.c_str(), path.c_str() + path.size() + 1, registered[i].path);
-        registered[i].used.store(true, std::memory_order_release);
-        return i;
-    }
-    return -1;
-}
-
-void unregisterTemporary(int& index) {
-    if (index >= 0) registered[index].used.store(false, std::memory_order_release);
-    index = -1;
-}
+TemporaryRegistry<wchar_t, 32768> temporaries;
 
 BOOL WINAPI removeTemporaries(DWORD) {
-    for (Registered& r : registered) {
-        if (r.used.load(std::memory_order_acquire)) ::DeleteFileW(r.path);
-    }
+    temporaries.forEach([](const wchar_t* path) { ::DeleteFileW(path); });
     return FALSE;  // then the default handler ends the process
 }
 
@@ -69,7 +41,7 @@ int OutputFile::openTemporary(unsigned) {
         std::string name = prefix + ".splintra-";
         for (int k = 0; k < 8; ++k) name += kLetters[random() % (sizeof kLetters - 1)];
         const std::wstring wide = widen(name);
-        registration_ = registerTemporary(wide);
+        registration_ = temporaries.add(wide);
         const HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                        FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
@@ -78,7 +50,7 @@ int OutputFile::openTemporary(unsigned) {
             return 0;
         }
         const DWORD code = ::GetLastError();
-        unregisterTemporary(registration_);
+        temporaries.remove(registration_);
         if (code != ERROR_FILE_EXISTS || attempt == 100) return static_cast<int>(code);
     }
 }
@@ -103,7 +75,7 @@ int OutputFile::closeAndName() {
     if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
         return static_cast<int>(::GetLastError());
     ::SetFileAttributesW(to.c_str(), FILE_ATTRIBUTE_NORMAL);
-    unregisterTemporary(registration_);
+    temporaries.remove(registration_);
     temporaryPath_.clear();
     return 0;
 }
@@ -111,7 +83,7 @@ int OutputFile::closeAndName() {
 void OutputFile::removeTemporary() noexcept {
     handle_.reset();
     if (!temporaryPath_.empty()) ::DeleteFileW(widen(temporaryPath_).c_str());
-    unregisterTemporary(registration_);
+    temporaries.remove(registration_);
     temporaryPath_.clear();
 }
 
