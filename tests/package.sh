@@ -15,7 +15,9 @@ status=0
 lintian --tag-display-limit 0 --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 || status=$?
 grep -v 'running with root privileges' "$work/lintian.txt" || true
 [ "$status" -eq 0 ] || { echo "FAIL: lintian"; exit 1; }
-dpkg-deb -I "$deb" | grep -q 'Depends:.*libqt6widgets6' || { echo "FAIL: no Qt dependency"; exit 1; }
+# Read whole first: grep -q stops early, and pipefail would count dpkg-deb's broken pipe.
+info=$(dpkg-deb -I "$deb")
+grep -q 'Depends:.*libqt6widgets6' <<<"$info" || { echo "FAIL: no Qt dependency"; exit 1; }
 dpkg -x "$deb" "$work/root"
 for f in usr/bin/splintra usr/bin/splintra-split usr/share/applications/splintra.desktop \
          usr/share/metainfo/io.github.splintra.Splintra.metainfo.xml usr/share/man/man1/splintra-split.1.gz \
