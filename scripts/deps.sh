@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages needed to build and test Splintra, or says which are missing.
+# Usage: deps.sh [--build]   (--build: only what building the programs needs)
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libcli11-dev libgtest-dev libbenchmark-dev
-          xvfb xauth xdotool x11-utils fonts-dejavu-core clang libclang-rt-14-dev time
-          desktop-file-utils appstream help2man dpkg-dev file lintian openbox
-          g++-mingw-w64-x86-64-posix wine64)
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libcli11-dev help2man)
+if [ "${1:-}" != "--build" ]; then
+    packages+=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils fonts-dejavu-core clang
+               libclang-rt-14-dev time desktop-file-utils appstream dpkg-dev file lintian openbox
+               g++-mingw-w64-x86-64-posix wine64)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,7 +2,7 @@
 # Builds Splintra and starts its window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --target splintra splintra-split
-exec build/splintra
+scripts/deps.sh --build
+cmake -S . -B build-app -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPLINTRA_BUILD_TESTS=OFF
+cmake --build build-app --target splintra splintra-split
+exec build-app/splintra
