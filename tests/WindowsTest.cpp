@@ -103,8 +103,10 @@ TEST(WindowsTest, AnOutputNameTakenByAFolderFailsCleanly) {
     EXPECT_EQ(readFile(source), kLog);
 }
 
-TEST(WindowsTest, DevicesAreNoLogs) {
-    for (const std::string device : {"NUL", "CON", "nul.adi"}) {
+TEST(WindowsTest, FoldersAndDevicesAreNoLogs) {
+    ScopedTempDir dir;
+    for (const std::string& device :
+         {std::string("NUL"), std::string("CON"), std::string("nul.adi"), dir.path()}) {
         RecordingHost host;
         try {
             DivisionRun().run(device, 1, host);
