@@ -251,11 +251,11 @@ void Division::recordEnded(const Marker& marker) {
         finishFile(*full_);  // a record follows it
         full_.reset();
     }
-    const std::int64_t limit = options_.maxBytes;
-    const auto sizeWith = [&](const Output& out) {
-        return static_cast<std::int64_t>(header_.size()) + (marker.cut - out.bodyStart);
+    const auto sizeUpTo = [&](const Output& out, std::int64_t offset) {
+        return static_cast<std::int64_t>(header_.size()) + (offset - out.bodyStart);
     };
-    if (current_ && limit > 0 && sizeWith(*current_) > limit) {
+    if (current_ && fileEndsBefore(options_, current_->report.records,
+                                   sizeUpTo(*current_, lastCut_), marker.cut - lastCut_)) {
         // This record would take the file over the limit: it starts the next one.
         fileIsFull();
         finishFile(*full_);
@@ -271,13 +271,13 @@ void Division::recordEnded(const Marker& marker) {
         if (date > out.report.lastDate) out.report.lastDate = date;
     }
     forgetValues();
-    if (limit > 0 && out.report.records == 1 && sizeWith(out) > limit) {
-        host_.warned(
-            oversizedRecordText(fileNameOf(out.report.path), marker.cut - out.bodyStart, limit));
-    }
-    const bool recordsReached =
-        options_.recordsPerFile > 0 && out.report.records == options_.recordsPerFile;
-    if (recordsReached || (limit > 0 && sizeWith(out) >= limit)) fileIsFull();
+    const std::int64_t size = sizeUpTo(out, marker.cut);
+    const std::int64_t limit = options_.maxBytes;
+    if (limit > 0 && out.report.records == 1 && size > limit)
+        host_.warned(oversizedRecordText(fileNameOf(out.report.path),
+                                         size - static_cast<std::int64_t>(header_.size()), limit));
+    // Full when not even a one-byte record would fit.
+    if (fileEndsBefore(options_, out.report.records, size, 1)) fileIsFull();
 }
 
 void Division::fieldFound(const Marker& marker) {
@@ -382,7 +382,6 @@ std::int64_t DivisionRun::run(const std::string& sourcePath, const DivisionOptio
         host.refused(sourceIsOutputText(clash));
         return 0;
     }
-    const std::string real = canonicalPath(sourcePath);
     if (!options.outputFolder.empty() && !options.dryRun) makeFolder(options.outputFolder);
     host.started(source.size());
     std::optional<GroupPlan> plan;
@@ -398,7 +397,7 @@ std::int64_t DivisionRun::run(const std::string& sourcePath, const DivisionOptio
         }
     }
     if (files > 0 && !key && !options.dryRun) {
-        const std::vector<std::string> older = olderOutputs(stem, files, real);
+        const std::vector<std::string> older = olderOutputs(stem, files, canonicalPath(sourcePath));
         if (!older.empty()) host.olderFilesFound(older);
     }
     if (files > 0) host.finished(files);
