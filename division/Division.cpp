@@ -294,18 +294,10 @@ void Division::emit(Output& out, std::int64_t to) {
         written_ = to;
         return;
     }
-    const SourceBlock& block = *block_;
-    if (written_ < block.offset) {
-        const std::int64_t upTo = std::min(to, block.offset);
-        OutputFile& file = *out.file;
-        source_.copyRange(written_, upTo, [&file](std::string_view bytes) { file.write(bytes); });
-        written_ = upTo;
-    }
-    if (written_ < to) {
-        out.file->write(block.bytes.substr(static_cast<std::size_t>(written_ - block.offset),
-                                           static_cast<std::size_t>(to - written_)));
-        written_ = to;
-    }
+    OutputFile& file = *out.file;
+    source_.copyRange(*block_, written_, to,
+                      [&file](std::string_view bytes) { file.write(bytes); });
+    written_ = to;
 }
 
 }  // namespace

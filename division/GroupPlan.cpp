@@ -75,12 +75,7 @@ void GroupPlan::addRecord(const std::string& group, std::int64_t cut, std::strin
 
     if (options_.dryRun || it->second >= kOpenFiles) return;
     OutputFile& out = outputFor(slots_[it->second], g.current);
-    const auto write = [&out](std::string_view bytes) { out.write(bytes); };
-    if (start < block.offset) source_.copyRange(start, std::min(cut, block.offset), write);
-    const std::int64_t from = std::max(start, block.offset);
-    if (from < cut)
-        out.write(block.bytes.substr(static_cast<std::size_t>(from - block.offset),
-                                     static_cast<std::size_t>(cut - from)));
+    source_.copyRange(block, start, cut, [&out](std::string_view bytes) { out.write(bytes); });
 }
 
 void GroupPlan::end(std::int64_t offset) {

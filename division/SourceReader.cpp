@@ -181,6 +181,17 @@ void SourceReader::copyRange(std::int64_t from, std::int64_t to, const Sink& sin
     }
 }
 
+void SourceReader::copyRange(const SourceBlock& block, std::int64_t from, std::int64_t to,
+                             const Sink& sink) {
+    if (from < block.offset) {
+        copyRange(from, std::min(to, block.offset), sink);
+        from = block.offset;
+    }
+    if (from < to)
+        sink(block.bytes.substr(static_cast<std::size_t>(from - block.offset),
+                                static_cast<std::size_t>(to - from)));
+}
+
 std::string SourceReader::lineEndFrom(std::int64_t from) {
     char buffer[64 << 10];
     for (;;) {
