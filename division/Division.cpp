@@ -254,8 +254,10 @@ void Division::recordEnded(const Marker& marker) {
     const auto sizeUpTo = [&](const Output& out, std::int64_t offset) {
         return static_cast<std::int64_t>(header_.size()) + (offset - out.bodyStart);
     };
-    if (current_ && fileEndsBefore(options_, current_->report.records,
-                                   sizeUpTo(*current_, lastCut_), marker.cut - lastCut_)) {
+    // A file that reached N records is full already: only the byte limit is left to ask.
+    if (current_ && options_.maxBytes > 0 &&
+        fileEndsBefore(options_, current_->report.records, sizeUpTo(*current_, lastCut_),
+                       marker.cut - lastCut_)) {
         // This record would take the file over the limit: it starts the next one.
         fileIsFull();
         finishFile(*full_);
@@ -304,13 +306,6 @@ void Division::emit(Output& out, std::int64_t to) {
 
 std::string sourceIsOutputText(const std::string& path) {
     return "The source " + path + " would be overwritten by an output file - nothing divided!";
-}
-
-bool fileEndsBefore(const DivisionOptions& options, std::int64_t records, std::int64_t bytes,
-                    std::int64_t recordBytes) {
-    if (records == 0) return false;
-    if (options.recordsPerFile > 0 && records >= options.recordsPerFile) return true;
-    return options.maxBytes > 0 && bytes + recordBytes > options.maxBytes;
 }
 
 std::string oversizedRecordText(const std::string& fileName, std::int64_t recordBytes,

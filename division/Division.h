@@ -56,8 +56,12 @@ struct DivisionOptions {
 
 /// Whether a file of `records` records and `bytes` bytes, header included, ends before a
 /// record of `recordBytes` bytes: at whichever limit comes first, and never while empty.
-bool fileEndsBefore(const DivisionOptions& options, std::int64_t records, std::int64_t bytes,
-                    std::int64_t recordBytes);
+inline bool fileEndsBefore(const DivisionOptions& options, std::int64_t records, std::int64_t bytes,
+                           std::int64_t recordBytes) {
+    if (records == 0) return false;
+    if (options.recordsPerFile > 0 && records >= options.recordsPerFile) return true;
+    return options.maxBytes > 0 && bytes + recordBytes > options.maxBytes;
+}
 /// The warning for a file that holds a single record over the byte limit.
 std::string oversizedRecordText(const std::string& fileName, std::int64_t recordBytes,
                                 std::int64_t limit);
