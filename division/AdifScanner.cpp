@@ -219,17 +219,48 @@ void AdifScanner::scan(std::string_view piece, std::vector<Marker>& out) {
 }
 
 // Text between tags. The "<" of 64 bytes are found at once, and each is read as a tag unless
-// it lies in the data of the tag before: so the next tag is read while the length of the one
-// before is still being worked out, rather than after it.
+// it lies in the data of the tag before. Where the next tag starts is thus known before the
+// length of the one before has been worked out, and the processor reads several tags side by
+// side. The usual tag, `<NAME:L>` or `<NAME:LL>` with a name of up to 30 bytes, is read here;
+// any other goes to readTagAt().
 const char* AdifScanner::scanText(const char* p, const char* end, const char* base) {
+    // Room for two 16-byte loads and the bytes after them at any "<" of the chunk.
+    constexpr std::ptrdiff_t kSlack = 64 + 40;
+    const bool watching = watchedLengths_ != 0;
     const char* chunk = p;
     while (end - chunk >= 64) {
+        const bool roomy = end - chunk >= kSlack;
         std::uint64_t opens = openMask64(chunk);
         if (p > chunk) opens &= ~std::uint64_t{0} << (p - chunk);
         while (opens != 0) {
             const char* q = chunk + std::countr_zero(opens);
             opens &= opens - 1;
             if (q < p) continue;
+            if (roomy) {
+                unsigned mask = specialMask16(q + 1);
+                if ((mask & (mask - 1)) == 0) mask |= specialMask16(q + 17) << 16;
+                const char* s = q + 1 + std::countr_zero(mask);
+                const char* d = q + 1 + std::countr_zero(mask & (mask - 1));
+                if (*s == ':' && s != q + 1 && *d == '>' && (d - s == 2 || d - s == 3)) {
+                    const unsigned a = static_cast<unsigned char>(s[1]) - '0';
+                    const unsigned b = static_cast<unsigned char>(s[2]) - '0';
+                    const bool two = d - s == 3;
+                    const std::uint64_t length = two ? a * 10 + b : a;
+                    if (a <= 9 && (!two || b <= 9) &&
+                        static_cast<std::ptrdiff_t>(length) < end - (d + 1)) {
+                        const auto nameLength = static_cast<std::size_t>(s - q - 1);
+                        if (watching && (watchedLengths_ & lengthBit(nameLength)) != 0)
+                            fieldRead(std::string_view(q + 1, nameLength), offset_ + (d + 1 - base),
+                                      length);
+                        p = d + 1 + length;
+                        continue;
+                    }
+                } else if (*s == '>' && s - q == 4 && markerName(q[1], q[2], q[3], markerKind_)) {
+                    p = markerAt(q, end, base);
+                    if (p == nullptr) return s + 1;
+                    continue;
+                }
+            }
             const char* stop = nullptr;
             if (!readTagAt(q, end, base, p, stop)) return stop;
         }
@@ -242,6 +273,24 @@ const char* AdifScanner::scanText(const char* p, const char* end, const char* ba
         const char* stop = nullptr;
         if (!readTagAt(p, end, base, p, stop)) return stop;
     }
+}
+
+// The marker whose "<" is at q, settled when what follows it is in the piece: returns where the
+// text goes on. Otherwise returns null, waiting for the bytes after it.
+const char* AdifScanner::markerAt(const char* q, const char* end, const char* base) {
+    const char* r = q + 5;
+    markerEnd_ = offset_ + (r - base);
+    while (r != end && (*r == ' ' || *r == '\t')) ++r;
+    if (r == end || (*r == '\r' && r + 1 == end)) {
+        state_ = State::AfterMarker;
+        return nullptr;
+    }
+    const bool lineEnds = *r == '\r' || *r == '\n';
+    if (*r == '\r') ++r;
+    if (*r == '\n') ++r;
+    out_->push_back(
+        {markerKind_, markerEnd_, lineEnds ? offset_ + (r - base) : markerEnd_, lineEnds});
+    return r;
 }
 
 // Reads the tag that may start at the "<" at q. Returns true with `resume` moved past the tag

@@ -1,10 +1,9 @@
 #include "SourceReader.h"
 
 #include <algorithm>
-#include <condition_variable>
+#include <atomic>
+#include <chrono>
 #include <cstring>
-#include <deque>
-#include <mutex>
 #include <thread>
 
 #include "Errors.h"
@@ -27,84 +26,89 @@ struct SourceReader::Slot {
     std::int64_t unsettledEnd = -1;
 };
 
-// Reads and scans blocks on a thread of its own, a few blocks ahead of the caller, who copies
-// the blocks already scanned meanwhile.
+// The caller's thread reads the blocks, a few ahead, and a thread of its own finds their
+// markers, so that the scan runs beside the reads and the caller's writes: each of the two
+// threads then does about half of the work. The blocks go round a ring in file order, and each
+// thread counts what it has done with an atomic counter that the other one watches.
 class SourceReader::ReadAhead {
   public:
-    static constexpr int kBlocks = 4;
+    static constexpr unsigned kBlocks = 4;
 
     ReadAhead(InputFile& file, std::size_t capacity, const std::vector<std::string>& watched)
         : file_(file), capacity_(capacity) {
         scanner_.watchFields(watched);
-        for (Slot& s : slots_) {
-            s.data.reset(new char[capacity]);
-            free_.push_back(&s);
-        }
+        for (Slot& s : slots_) s.data.reset(new char[capacity]);
         thread_ = std::thread([this] { run(); });
     }
     ~ReadAhead() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        changed_.notify_all();
+        stop_ = true;
+        read_.fetch_add(1);
+        read_.notify_one();
         thread_.join();
     }
 
-    /// The next block in file order; waits for it.
+    /// Gives back the block handed out last, reads into every free slot, then gives the next
+    /// block in file order once it has been scanned.
     Slot& next() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return !ready_.empty(); });
-        Slot* s = ready_.front();
-        ready_.pop_front();
-        return *s;
-    }
-    void release(Slot& slot) {
-        {
-            std::lock_guard lock(mutex_);
-            free_.push_back(&slot);
+        if (handed_ != released_) ++released_;
+        while (!readEnded_ && reads_ - released_ < kBlocks) {
+            read(slots_[reads_ % kBlocks]);
+            read_.store(++reads_, std::memory_order_release);
+            read_.notify_one();
         }
-        changed_.notify_all();
+        awaitChange(scanned_, handed_);
+        return slots_[handed_++ % kBlocks];
     }
 
   private:
+    // Waits until `counter` is no longer `value`. A thread woken from sleep costs the one that
+    // wakes it a system call and, on a virtual machine, far more, while the other thread's
+    // next block is usually only microseconds away: so it first watches for a while.
+    static void awaitChange(const std::atomic<unsigned>& counter, unsigned value) {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point until = Clock::now() + std::chrono::microseconds(100);
+        for (unsigned spin = 1; counter.load(std::memory_order_acquire) == value; ++spin) {
+            if (spin % 64 == 0 && Clock::now() > until) {
+                counter.wait(value, std::memory_order_acquire);
+            } else {
+                std::this_thread::yield();
+            }
+        }
+    }
+
+    void read(Slot& s) {
+        std::size_t n = 0;
+        s.error = 0;
+        try {
+            n = file_.read(s.data.get(), capacity_);
+        } catch (const Error& e) {
+            s.error = e.code();
+        }
+        bool last = n == 0;
+        if (const void* stop = std::memchr(s.data.get(), kEndOfData, n)) {
+            n = static_cast<std::size_t>(static_cast<const char*>(stop) - s.data.get());
+            last = true;
+        }
+        s.size = n;
+        s.offset = readOffset_;
+        s.last = last;
+        readOffset_ += static_cast<std::int64_t>(n);
+        readEnded_ = last;
+    }
+
     void run() {
         AdifScanner& scanner = scanner_;
-        std::int64_t offset = 0;
-        for (bool last = false; !last;) {
-            Slot* s;
-            {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [this] { return stop_ || !free_.empty(); });
-                if (stop_) return;
-                s = free_.front();
-                free_.pop_front();
-            }
-            std::size_t n = 0;
-            s->error = 0;
-            try {
-                n = file_.read(s->data.get(), capacity_);
-            } catch (const Error& e) {
-                s->error = e.code();
-            }
-            last = n == 0;
-            if (const void* stop = std::memchr(s->data.get(), kEndOfData, n)) {
-                n = static_cast<std::size_t>(static_cast<const char*>(stop) - s->data.get());
-                last = true;
-            }
-            s->size = n;
-            s->offset = offset;
-            s->last = last;
-            offset += static_cast<std::int64_t>(n);
-            s->markers.clear();
-            scanner.scan(std::string_view(s->data.get(), n), s->markers);
-            if (last) scanner.finish(s->markers);
-            s->unsettledEnd = last ? -1 : scanner.unsettledEnd();
-            {
-                std::lock_guard lock(mutex_);
-                ready_.push_back(s);
-            }
-            changed_.notify_all();
+        for (unsigned done = 0;; ++done) {
+            awaitChange(read_, done);
+            if (stop_) return;
+            Slot& s = slots_[done % kBlocks];
+            s.markers.clear();
+            scanner.scan(std::string_view(s.data.get(), s.size), s.markers);
+            if (s.last) scanner.finish(s.markers);
+            s.unsettledEnd = s.last ? -1 : scanner.unsettledEnd();
+            scanned_.store(done + 1, std::memory_order_release);
+            scanned_.notify_one();
+            if (s.last) return;
         }
     }
 
@@ -112,10 +116,13 @@ class SourceReader::ReadAhead {
     const std::size_t capacity_;
     AdifScanner scanner_;
     Slot slots_[kBlocks];
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Slot*> free_, ready_;
-    bool stop_ = false;
+    // The caller's thread's alone: blocks read, handed out and given back; where reading is.
+    unsigned reads_ = 0, handed_ = 0, released_ = 0;
+    std::int64_t readOffset_ = 0;
+    bool readEnded_ = false;
+    std::atomic<unsigned> read_{0};     // blocks read, for the scanning thread
+    std::atomic<unsigned> scanned_{0};  // blocks scanned, for the caller's thread
+    std::atomic<bool> stop_{false};
     std::thread thread_;
 };
 
@@ -127,7 +134,6 @@ SourceReader::~SourceReader() = default;
 void SourceReader::open(const std::string& path) {
     readAhead_.reset();
     file_.open(path);
-    current_ = nullptr;
     dataEnd_ = 0;
     emptyLastDue_ = false;
     ended_ = false;
@@ -137,8 +143,6 @@ void SourceReader::open(const std::string& path) {
 
 bool SourceReader::next(SourceBlock& block) {
     if (ended_) return false;
-    if (current_ != nullptr) readAhead_->release(*current_);
-    current_ = nullptr;
     if (emptyLastDue_) {
         // The data ended inside the block before, which settled every marker.
         static const std::vector<Marker> kNone;
@@ -146,8 +150,7 @@ bool SourceReader::next(SourceBlock& block) {
         ended_ = true;
         return true;
     }
-    Slot& s = readAhead_->next();
-    current_ = &s;
+    const Slot& s = readAhead_->next();
     if (s.error != 0) throw Error(Error::Kind::Io, file_.path(), s.error);
     block =
         SourceBlock{s.offset, std::string_view(s.data.get(), s.size), &s.markers, s.unsettledEnd};

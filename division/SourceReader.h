@@ -39,7 +39,7 @@ class SourceReader {
 
     /// Also finds the values of the fields with these names; call it before open().
     void watchFields(std::vector<std::string> names) { watched_ = std::move(names); }
-    /// Opens the source (see InputFile::open) and starts reading ahead.
+    /// Opens the source (see InputFile::open) and starts the thread that scans its blocks.
     void open(const std::string& path);
     /// The file's size when it was opened.
     std::int64_t size() const { return file_.size(); }
@@ -76,7 +76,6 @@ class SourceReader {
     std::unique_ptr<char[]> window_;  // the block copyRange() read last
     std::int64_t windowOffset_ = 0;
     std::int64_t windowSize_ = 0;
-    Slot* current_ = nullptr;    // the block handed out last
     std::int64_t dataEnd_ = 0;   // the offset after the last byte handed out
     bool emptyLastDue_ = false;  // the empty last block is still to be handed out
     bool ended_ = false;

@@ -31,21 +31,24 @@ void PrintTo(const ScanCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-// Every case is scanned whole and in pieces of every size from 1 byte up.
+// Every case is scanned whole and in pieces of every size from 1 byte up; then once more with
+// text after it, which makes it long enough for the scanner's path over whole 64-byte steps.
 class AdifScannerTest : public testing::TestWithParam<ScanCase> {};
 
 TEST_P(AdifScannerTest, FindsTheMarkersWhateverThePieces) {
     const ScanCase& c = GetParam();
-    for (std::size_t pieceSize = 1; pieceSize <= c.bytes.size() + 1; ++pieceSize) {
-        SCOPED_TRACE(testing::Message() << "pieces of " << pieceSize);
-        AdifScanner scanner;
-        std::vector<Marker> found;
-        for (std::size_t at = 0; at < c.bytes.size(); at += pieceSize)
-            scanner.scan(std::string_view(c.bytes).substr(at, pieceSize), found);
-        EXPECT_EQ(scanner.offset(), static_cast<std::int64_t>(c.bytes.size()));
-        scanner.finish(found);
-        EXPECT_EQ(found, c.markers);
-        EXPECT_EQ(scanner.offset(), 0);  // ready for the next stream
+    for (const std::string& bytes : {c.bytes, c.bytes + std::string(200, 'x')}) {
+        for (std::size_t pieceSize = 1; pieceSize <= bytes.size() + 1; ++pieceSize) {
+            SCOPED_TRACE(testing::Message() << bytes.size() << " bytes in pieces of " << pieceSize);
+            AdifScanner scanner;
+            std::vector<Marker> found;
+            for (std::size_t at = 0; at < bytes.size(); at += pieceSize)
+                scanner.scan(std::string_view(bytes).substr(at, pieceSize), found);
+            EXPECT_EQ(scanner.offset(), static_cast<std::int64_t>(bytes.size()));
+            scanner.finish(found);
+            EXPECT_EQ(found, c.markers);
+            EXPECT_EQ(scanner.offset(), 0);  // ready for the next stream
+        }
     }
 }
 
@@ -74,11 +77,17 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"LengthPastTheEnd", "<A:50>x<eor>", {}},
         ScanCase{"DigitsOverflowing", "<A:99999999999999999999999>x<eor>", {}},
         ScanCase{"NotTagsAreText", "<><:1>x<a:>b<a:1x>c<a:1:b:c>d<eor", {}},
+        ScanCase{"LengthWithLetters",
+                 "<A:1x><eor><A:x><eor><A:x1><eor>",
+                 {{R, 11, 11, false}, {R, 21, 21, false}, {R, 32, 32, false}}},
         ScanCase{"BrokenTagsLeaveMarkersFound",
                  "<:1><eor><a\n<eor><a:1:<eor>",
                  {{R, 9, 9, false}, {R, 17, 17, false}, {R, 27, 27, false}}},
         ScanCase{"MarkerNeedsExactName", "<eorx><eo r><eo><eor:0><eoh:1>x", {}},
         ScanCase{"LongName", "<" + std::string(40, 'N') + ":3>abc<eor>", {{R, 52, 52, false}}},
+        ScanCase{"NameOfTwentyBytes",
+                 "<" + std::string(20, 'N') + ":12><eor>x<eor>ab<eor>",
+                 {{R, 43, 43, false}}},
         ScanCase{"LessThanBeforeTag", "a<<<eor>", {{R, 8, 8, false}}}, ScanCase{"Nothing", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
