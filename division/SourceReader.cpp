@@ -24,12 +24,13 @@ struct SourceReader::Slot {
     int error = 0;      // reading failed
     std::vector<Marker> markers;
     std::int64_t unsettledEnd = -1;
+    std::atomic<unsigned> read{0};  // the number of the block read into it, plus one
 };
 
-// The caller's thread reads the blocks, a few ahead, and a thread of its own finds their
-// markers, so that the scan runs beside the reads and the caller's writes: each of the two
-// threads then does about half of the work. The blocks go round a ring in file order, and each
-// thread counts what it has done with an atomic counter that the other one watches.
+// A thread of its own finds the markers of the blocks, while the caller's thread puts the
+// blocks scanned before into files. Whichever thread would otherwise wait reads the next block
+// into a free slot, so that the reads go to the one with time to spare. The blocks go round a
+// ring of slots in file order.
 class SourceReader::ReadAhead {
   public:
     static constexpr unsigned kBlocks = 4;
@@ -42,73 +43,93 @@ class SourceReader::ReadAhead {
     }
     ~ReadAhead() {
         stop_ = true;
-        read_.fetch_add(1);
-        read_.notify_one();
+        signal();
         thread_.join();
     }
 
-    /// Gives back the block handed out last, reads into every free slot, then gives the next
-    /// block in file order once it has been scanned.
+    /// Gives back the block handed out last, then gives the next block in file order once it
+    /// has been scanned.
     Slot& next() {
-        if (handed_ != released_) ++released_;
-        while (!readEnded_ && reads_ - released_ < kBlocks) {
-            read(slots_[reads_ % kBlocks]);
-            read_.store(++reads_, std::memory_order_release);
-            read_.notify_one();
+        if (released_.load(std::memory_order_relaxed) != handed_) {
+            released_.store(handed_, std::memory_order_release);
+            signal();
         }
-        awaitChange(scanned_, handed_);
+        await([this] { return scanned_.load(std::memory_order_acquire) != handed_; });
         return slots_[handed_++ % kBlocks];
     }
 
   private:
-    // Waits until `counter` is no longer `value`. A thread woken from sleep costs the one that
-    // wakes it a system call and, on a virtual machine, far more, while the other thread's
-    // next block is usually only microseconds away: so it first watches for a while.
-    static void awaitChange(const std::atomic<unsigned>& counter, unsigned value) {
+    // Waits until `done()` holds, reading blocks meanwhile. A thread woken from sleep costs the
+    // one that wakes it a system call and, on a virtual machine, far more, while what it waits
+    // for is usually only microseconds away: so it first watches for a while.
+    template <class Done>
+    void await(const Done& done) {
         using Clock = std::chrono::steady_clock;
         const Clock::time_point until = Clock::now() + std::chrono::microseconds(100);
-        for (unsigned spin = 1; counter.load(std::memory_order_acquire) == value; ++spin) {
-            if (spin % 64 == 0 && Clock::now() > until) {
-                counter.wait(value, std::memory_order_acquire);
-            } else {
+        for (unsigned spin = 1; !done(); ++spin) {
+            if (readOne()) continue;
+            if (spin % 64 != 0 || Clock::now() < until) {
                 std::this_thread::yield();
+                continue;
             }
+            const unsigned seen = events_.load(std::memory_order_acquire);
+            if (!done() && !readOne()) events_.wait(seen, std::memory_order_acquire);
         }
     }
 
-    void read(Slot& s) {
+    void signal() {
+        events_.fetch_add(1, std::memory_order_release);
+        events_.notify_all();
+    }
+
+    // Reads the next block when its slot is free and the data has not ended; false otherwise.
+    bool readOne() {
+        unsigned k = claimed_.load(std::memory_order_relaxed);
+        do {
+            if (ended_.load(std::memory_order_acquire) ||
+                k - released_.load(std::memory_order_acquire) >= kBlocks)
+                return false;
+        } while (!claimed_.compare_exchange_weak(k, k + 1, std::memory_order_acq_rel));
+        Slot& s = slots_[k % kBlocks];
+        // Every block before is full, or else the data ended in it.
+        s.offset = static_cast<std::int64_t>(k) * static_cast<std::int64_t>(capacity_);
         std::size_t n = 0;
         s.error = 0;
         try {
-            n = file_.read(s.data.get(), capacity_);
+            for (std::size_t got = 1; n < capacity_ && got != 0; n += got)
+                got = file_.readAt(s.offset + static_cast<std::int64_t>(n), s.data.get() + n,
+                                   capacity_ - n);
         } catch (const Error& e) {
             s.error = e.code();
         }
-        bool last = n == 0;
+        bool last = n < capacity_;
         if (const void* stop = std::memchr(s.data.get(), kEndOfData, n)) {
             n = static_cast<std::size_t>(static_cast<const char*>(stop) - s.data.get());
             last = true;
         }
         s.size = n;
-        s.offset = readOffset_;
         s.last = last;
-        readOffset_ += static_cast<std::int64_t>(n);
-        readEnded_ = last;
+        if (last) ended_.store(true, std::memory_order_release);
+        s.read.store(k + 1, std::memory_order_release);
+        signal();
+        return true;
     }
 
     void run() {
         AdifScanner& scanner = scanner_;
         for (unsigned done = 0;; ++done) {
-            awaitChange(read_, done);
-            if (stop_) return;
             Slot& s = slots_[done % kBlocks];
+            await([&] { return stop_ || s.read.load(std::memory_order_acquire) == done + 1; });
+            if (stop_) return;
+            // Once handed over, the slot may at once be read into again.
+            const bool last = s.last;
             s.markers.clear();
             scanner.scan(std::string_view(s.data.get(), s.size), s.markers);
-            if (s.last) scanner.finish(s.markers);
-            s.unsettledEnd = s.last ? -1 : scanner.unsettledEnd();
+            if (last) scanner.finish(s.markers);
+            s.unsettledEnd = last ? -1 : scanner.unsettledEnd();
             scanned_.store(done + 1, std::memory_order_release);
-            scanned_.notify_one();
-            if (s.last) return;
+            signal();
+            if (last) return;
         }
     }
 
@@ -116,13 +137,13 @@ class SourceReader::ReadAhead {
     const std::size_t capacity_;
     AdifScanner scanner_;
     Slot slots_[kBlocks];
-    // The caller's thread's alone: blocks read, handed out and given back; where reading is.
-    unsigned reads_ = 0, handed_ = 0, released_ = 0;
-    std::int64_t readOffset_ = 0;
-    bool readEnded_ = false;
-    std::atomic<unsigned> read_{0};     // blocks read, for the scanning thread
-    std::atomic<unsigned> scanned_{0};  // blocks scanned, for the caller's thread
+    unsigned handed_ = 0;                // blocks handed out; the caller's thread's alone
+    std::atomic<unsigned> released_{0};  // blocks given back, whose slots are free again
+    std::atomic<unsigned> claimed_{0};   // blocks being read or read
+    std::atomic<unsigned> scanned_{0};
+    std::atomic<bool> ended_{false};  // a block read holds the data's end
     std::atomic<bool> stop_{false};
+    std::atomic<unsigned> events_{0};  // changes with each of the above, for a sleeping thread
     std::thread thread_;
 };
 
