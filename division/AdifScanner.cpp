@@ -69,6 +69,24 @@ unsigned specialMask16(const char* p) {
 }
 #endif
 
+// Bit i set where p[i] is special, and perhaps elsewhere: a quicker test for a caller that
+// reads every byte it finds again.
+#if defined(__SSE2__)
+unsigned roughSpecialMask16(const char* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // The signed compare also takes bytes from 0x80 and below 0x0E, CR and LF among them.
+    const __m128i hit = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(':')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')),
+                     _mm_cmplt_epi8(v, _mm_set1_epi8(0x0E))));
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+}
+#else
+unsigned roughSpecialMask16(const char* p) {
+    return specialMask16(p);
+}
+#endif
+
 // Bit i set where p[i] is "<", for the 64 bytes at p.
 #if defined(__SSE2__)
 std::uint64_t openMask64(const char* p) {
@@ -237,25 +255,33 @@ const char* AdifScanner::scanText(const char* p, const char* end, const char* ba
             opens &= opens - 1;
             if (q < p) continue;
             if (roomy) {
-                unsigned mask = specialMask16(q + 1);
-                if ((mask & (mask - 1)) == 0) mask |= specialMask16(q + 17) << 16;
-                const char* s = q + 1 + std::countr_zero(mask);
-                const char* d = q + 1 + std::countr_zero(mask & (mask - 1));
-                if (*s == ':' && s != q + 1 && *d == '>' && (d - s == 2 || d - s == 3)) {
-                    const unsigned a = static_cast<unsigned char>(s[1]) - '0';
-                    const unsigned b = static_cast<unsigned char>(s[2]) - '0';
-                    const bool two = d - s == 3;
-                    const std::uint64_t length = two ? a * 10 + b : a;
-                    if (a <= 9 && (!two || b <= 9) &&
-                        static_cast<std::ptrdiff_t>(length) < end - (d + 1)) {
-                        const auto nameLength = static_cast<std::size_t>(s - q - 1);
+                // The first special byte after the "<", and the four bytes from there: ":L>" or
+                // ":LL>" in the usual tag.
+                unsigned mask = roughSpecialMask16(q + 1);
+                if (mask == 0) mask = roughSpecialMask16(q + 17) << 16;
+                const int i = std::countr_zero(mask);
+                const char* s = q + 1 + i;
+                const auto at = [s](int k) {
+                    return static_cast<std::uint32_t>(static_cast<unsigned char>(s[k]));
+                };
+                const std::uint32_t w = at(0) | at(1) << 8 | at(2) << 16 | at(3) << 24;
+                const std::uint32_t tens = ((w >> 8) & 0xFF) - '0';
+                const std::uint32_t ones = ((w >> 16) & 0xFF) - '0';
+                const bool oneDigit = (w & 0x00FF00FF) == 0x003E003A;
+                const bool twoDigits = (w & 0xFF0000FF) == 0x3E00003A && ones <= 9;
+                if ((oneDigit || twoDigits) && tens <= 9 && i != 0) {
+                    const std::uint64_t length = oneDigit ? tens : tens * 10 + ones;
+                    const char* data = s + (oneDigit ? 3 : 4);
+                    if (static_cast<std::ptrdiff_t>(length) < end - data) {
+                        const auto nameLength = static_cast<std::size_t>(i);
                         if (watching && (watchedLengths_ & lengthBit(nameLength)) != 0)
-                            fieldRead(std::string_view(q + 1, nameLength), offset_ + (d + 1 - base),
+                            fieldRead(std::string_view(q + 1, nameLength), offset_ + (data - base),
                                       length);
-                        p = d + 1 + length;
+                        p = data + length;
                         continue;
                     }
-                } else if (*s == '>' && s - q == 4 && markerName(q[1], q[2], q[3], markerKind_)) {
+                } else if (i == 3 && (w & 0xFF) == '>' &&
+                           markerName(q[1], q[2], q[3], markerKind_)) {
                     p = markerAt(q, end, base);
                     if (p == nullptr) return s + 1;
                     continue;
