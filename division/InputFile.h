@@ -22,9 +22,7 @@ class InputFile {
     std::int64_t size() const { return size_; }
     /// The file's permission bits (0644, 0600...).
     unsigned permissions() const { return permissions_; }
-    /// Reads up to `size` bytes at the current position; 0 at the end of the file.
-    std::size_t read(char* buffer, std::size_t size);
-    /// Reads up to `size` bytes at `offset` without moving the position; 0 at the end.
+    /// Reads up to `size` bytes at `offset`; 0 at the end. Threads may call it at once.
     std::size_t readAt(std::int64_t offset, char* buffer, std::size_t size);
 
   private:
@@ -32,7 +30,6 @@ class InputFile {
     std::string path_;
     std::int64_t size_ = 0;
     unsigned permissions_ = 0;
-    std::int64_t position_ = 0;  // where read() goes on, where the platform keeps none
 };
 
 }  // namespace splintra

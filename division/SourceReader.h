@@ -23,8 +23,8 @@ struct SourceBlock {
     std::int64_t unsettledEnd = -1;
 };
 
-/// Reads the source in blocks and finds their markers, a few blocks ahead of the caller on a
-/// thread of its own.
+/// Reads the source in blocks and finds their markers on a thread of its own, a few blocks ahead
+/// of the caller. The caller's thread reads blocks too, whenever it would otherwise wait.
 ///
 /// The data is the file up to its first 0x1A byte. Every failure throws Error, naming the file.
 class SourceReader {

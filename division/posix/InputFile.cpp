@@ -27,14 +27,6 @@ void InputFile::open(const std::string& path) {
     handle_ = std::move(handle);
 }
 
-std::size_t InputFile::read(char* buffer, std::size_t size) {
-    for (;;) {
-        const ssize_t n = ::read(static_cast<int>(handle_.get()), buffer, size);
-        if (n >= 0) return static_cast<std::size_t>(n);
-        if (errno != EINTR) throw Error(Error::Kind::Io, path_, errno);
-    }
-}
-
 std::size_t InputFile::readAt(std::int64_t offset, char* buffer, std::size_t size) {
     for (;;) {
         const ssize_t n = ::pread(static_cast<int>(handle_.get()), buffer, size, offset);

@@ -8,7 +8,6 @@ namespace splintra {
 void InputFile::open(const std::string& path) {
     close();
     path_ = path;
-    position_ = 0;
     // Other programs may go on reading the log, but none may write it during the run.
     FileHandle handle(reinterpret_cast<FileHandle::Native>(
         ::CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -24,12 +23,6 @@ void InputFile::open(const std::string& path) {
     size_ = size.QuadPart;
     permissions_ = 0666;
     handle_ = std::move(handle);
-}
-
-std::size_t InputFile::read(char* buffer, std::size_t size) {
-    const std::size_t n = readAt(position_, buffer, size);
-    position_ += static_cast<std::int64_t>(n);
-    return n;
 }
 
 std::size_t InputFile::readAt(std::int64_t offset, char* buffer, std::size_t size) {
