@@ -40,22 +40,18 @@ void GroupPlan::start(std::int64_t offset, const std::string& header) {
 
 void GroupPlan::addRecord(const std::string& group, std::int64_t cut, std::string_view date,
                           const SourceBlock& block) {
-    if (cuts_.size() >= kNone) throw std::length_error("too many records");
-    const auto record = static_cast<std::uint32_t>(cuts_.size());
+    if (files_.size() >= kNone || notes_.size() >= kNone)
+        throw std::length_error("too many records");
     auto [it, added] = groupIndex_.try_emplace(group, static_cast<std::uint32_t>(groups_.size()));
-    if (added) {
-        groups_.push_back({&it->first, 0, 0, record, kNone});
-    } else {
-        next_[groups_[it->second].lastRecord] = record;
-    }
-    Group& g = groups_[it->second];
-    g.lastRecord = record;
-    const std::int64_t start = startOf(record);
+    if (added) groups_.push_back({&it->first, 0, 0, kNone, kNone});
+    const std::uint32_t index = it->second;
+    Group& g = groups_[index];
+    const std::int64_t start = records_ == 0 ? recordsStart_ : lastCut_;
     const std::int64_t recordBytes = cut - start;
     if (g.files == 0 ||
         fileEndsBefore(options_, files_[g.current].records, files_[g.current].bytes, recordBytes)) {
         g.current = static_cast<std::uint32_t>(files_.size());
-        files_.push_back({it->second, ++g.files});
+        files_.push_back({index, ++g.files});
         files_.back().bytes = static_cast<std::int64_t>(header_->size());
     }
     File& file = files_[g.current];
@@ -69,24 +65,39 @@ void GroupPlan::addRecord(const std::string& group, std::int64_t cut, std::strin
     if (file.records == 1 && options_.maxBytes > 0 && file.bytes > options_.maxBytes)
         host_.warned(
             oversizedRecordText(fileNameOf(reportOf(file).path), recordBytes, options_.maxBytes));
-    cuts_.push_back(cut);
-    fileOf_.push_back(g.current);
-    next_.push_back(kNone);
+    ++records_;
+    lastCut_ = cut;
+    lastFile_ = g.current;
+    lastNoted_ = index >= kOpenFiles && !options_.dryRun;
 
-    if (options_.dryRun || it->second >= kOpenFiles) return;
-    OutputFile& out = outputFor(slots_[it->second], g.current);
+    if (lastNoted_) {
+        const auto note = static_cast<std::uint32_t>(notes_.size());
+        if (g.lastNote == kNone) {
+            g.firstNote = note;
+        } else {
+            notes_[g.lastNote].next = note;
+        }
+        g.lastNote = note;
+        notes_.push_back({start, cut, g.current});
+        return;
+    }
+    if (options_.dryRun) return;
+    OutputFile& out = outputFor(slots_[index], g.current);
     source_.copyRange(block, start, cut, [&out](std::string_view bytes) { out.write(bytes); });
 }
 
 void GroupPlan::end(std::int64_t offset) {
     dataEnd_ = offset;
-    if (cuts_.empty()) return;
-    const std::uint32_t last = fileOf_.back();
-    files_[last].bytes += offset - cuts_.back();
-    Slot& slot = slots_[files_[last].group < kOpenFiles ? files_[last].group : 0];
-    if (slot.output && slot.file == last) {
-        source_.copyRange(cuts_.back(), offset,
-                          [&slot](std::string_view bytes) { slot.output->write(bytes); });
+    if (records_ == 0) return;
+    files_[lastFile_].bytes += offset - lastCut_;
+    if (lastNoted_) {
+        notes_.back().end = offset;
+    } else {
+        Slot& slot = slots_[files_[lastFile_].group];
+        if (slot.output && slot.file == lastFile_) {
+            source_.copyRange(lastCut_, offset,
+                              [&slot](std::string_view bytes) { slot.output->write(bytes); });
+        }
     }
     closeAll();
 }
@@ -136,33 +147,31 @@ void GroupPlan::report() const {
     for (const File& file : files_) host_.fileEnded(reportOf(file));
 }
 
-// The records of the groups numbered from firstGroup up to lastGroup, in the source's order.
-std::vector<std::uint32_t> GroupPlan::recordsOf(std::size_t firstGroup,
-                                                std::size_t lastGroup) const {
-    std::vector<std::uint32_t> records;
+// The notes of the groups numbered from firstGroup up to lastGroup, in the source's order.
+std::vector<std::uint32_t> GroupPlan::notesOf(std::size_t firstGroup, std::size_t lastGroup) const {
+    std::vector<std::uint32_t> notes;
     for (std::size_t g = firstGroup; g < lastGroup; ++g) {
-        for (std::uint32_t r = groups_[g].firstRecord; r != kNone; r = next_[r])
-            records.push_back(r);
+        for (std::uint32_t n = groups_[g].firstNote; n != kNone; n = notes_[n].next)
+            notes.push_back(n);
     }
-    std::sort(records.begin(), records.end());
-    return records;
+    std::sort(notes.begin(), notes.end());
+    return notes;
 }
 
 void GroupPlan::write() {
-    const auto total = static_cast<std::int64_t>(cuts_.size());
+    const auto total = static_cast<std::int64_t>(notes_.size());
     std::int64_t done = 0;  // records written here, for the progress
     for (std::size_t first = kOpenFiles; first < groups_.size(); first += kOpenFiles) {
-        const std::vector<std::uint32_t> records =
-            recordsOf(first, std::min(groups_.size(), first + kOpenFiles));
-        for (std::size_t k = 0; k < records.size(); ++k) {
-            const std::uint32_t r = records[k];
-            OutputFile& out = outputFor(slots_[files_[fileOf_[r]].group - first], fileOf_[r]);
-            const std::int64_t from = startOf(r), to = endOf(r);
+        const std::vector<std::uint32_t> notes =
+            notesOf(first, std::min(groups_.size(), first + kOpenFiles));
+        for (std::size_t k = 0; k < notes.size(); ++k) {
+            const Note& note = notes_[notes[k]];
+            OutputFile& out = outputFor(slots_[files_[note.file].group - first], note.file);
             const bool nextIsNear =
-                k + 1 < records.size() && startOf(records[k + 1]) - to < kNearBytes;
+                k + 1 < notes.size() && notes_[notes[k + 1]].start - note.end < kNearBytes;
             source_.copyRange(
-                from, to, [&out](std::string_view bytes) { out.write(bytes); },
-                nextIsNear ? -1 : to);
+                note.start, note.end, [&out](std::string_view bytes) { out.write(bytes); },
+                nextIsNear ? -1 : note.end);
             if ((++done & 0x3FFF) == 0)
                 host_.progressed(std::max(progress_, dataEnd_ / 2 + dataEnd_ / 2 / total * done));
         }

@@ -46,7 +46,7 @@ class GroupPlan {
     /// files written so far are named.
     void end(std::int64_t offset);
 
-    std::int64_t records() const { return static_cast<std::int64_t>(cuts_.size()); }
+    std::int64_t records() const { return records_; }
     std::int64_t files() const { return static_cast<std::int64_t>(files_.size()); }
     /// The share of the work done once the source has been read up to `offset`, in bytes of
     /// the source; it never goes back.
@@ -63,7 +63,7 @@ class GroupPlan {
         const std::string* name;  // the key in groupIndex_
         std::uint32_t current;    // its last file
         std::uint32_t files = 0;
-        std::uint32_t firstRecord, lastRecord;
+        std::uint32_t firstNote, lastNote;  // of a group written afterwards
     };
     struct File {
         std::uint32_t group;
@@ -72,6 +72,12 @@ class GroupPlan {
         std::int64_t bytes = 0;
         std::array<char, 8> firstDate{}, lastDate{};
     };
+    // A record of a group written afterwards.
+    struct Note {
+        std::int64_t start, end;
+        std::uint32_t file;
+        std::uint32_t next = kNone;  // the next note of the same group
+    };
     // An output being written: the file it is, in the plan.
     struct Slot {
         std::unique_ptr<OutputFile> output;
@@ -79,16 +85,10 @@ class GroupPlan {
     };
 
     FileReport reportOf(const File& file) const;
-    std::vector<std::uint32_t> recordsOf(std::size_t firstGroup, std::size_t lastGroup) const;
+    std::vector<std::uint32_t> notesOf(std::size_t firstGroup, std::size_t lastGroup) const;
     OutputFile& outputFor(Slot& slot, std::uint32_t file);
     void close(Slot& slot);
     void closeAll();
-    std::int64_t startOf(std::uint32_t record) const {
-        return record == 0 ? recordsStart_ : cuts_[record - 1];
-    }
-    std::int64_t endOf(std::uint32_t record) const {
-        return record + 1 == cuts_.size() ? dataEnd_ : cuts_[record];
-    }
 
     SourceReader& source_;
     const OutputStem& stem_;
@@ -101,10 +101,12 @@ class GroupPlan {
     std::vector<Group> groups_;
     std::unordered_map<std::string, std::uint32_t> groupIndex_;
     std::vector<File> files_;
-    std::vector<std::int64_t> cuts_;     // where each record ends
-    std::vector<std::uint32_t> fileOf_;  // the file each record goes into
-    std::vector<std::uint32_t> next_;    // the next record of the same group, or kNone
-    std::vector<Slot> slots_;            // one per group being written
+    std::int64_t records_ = 0;
+    std::int64_t lastCut_ = 0;        // where the last record ends
+    std::uint32_t lastFile_ = kNone;  // the file of the last record
+    bool lastNoted_ = false;          // the last record is notes_.back()
+    std::vector<Note> notes_;         // in the source's order
+    std::vector<Slot> slots_;         // one per group being written
 };
 
 }  // namespace splintra

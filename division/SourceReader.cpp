@@ -65,7 +65,7 @@ class SourceReader::ReadAhead {
     template <class Done>
     void await(const Done& done) {
         using Clock = std::chrono::steady_clock;
-        const Clock::time_point until = Clock::now() + std::chrono::microseconds(100);
+        const Clock::time_point until = Clock::now() + std::chrono::microseconds(30);
         for (unsigned spin = 1; !done(); ++spin) {
             if (readOne()) continue;
             if (spin % 64 != 0 || Clock::now() < until) {

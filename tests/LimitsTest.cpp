@@ -231,14 +231,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // More groups than a run keeps open files: every record still lands once, in order, and no
-// file stays open.
+// file stays open; the tail goes with the last record, of a group written afterwards.
 TEST(GroupTest, ManyGroupsTakeSeveralPasses) {
     ScopedTempDir dir;
     std::string body;
     std::map<std::string, std::string> expected;
-    for (int i = 0; i < 300; ++i) {
-        const std::string call = "K" + std::to_string(i % 70);
-        const std::string record = "<CALL:" + std::to_string(call.size()) + ">" + call + "<eor>\n";
+    for (int i = 0; i <= 300; ++i) {
+        const std::string call = "K" + std::to_string(i < 300 ? i % 70 : 69);
+        std::string record = "<CALL:" + std::to_string(call.size()) + ">" + call + "<eor>\n";
+        if (i == 300) record += "\n<APP_LoTW_EOF>\n";
         body += record;
         expected["LOG_" + call + "_1.adi"] += record;
     }
