@@ -1,5 +1,5 @@
 // Microbenchmarks of the core: the ADIF scanner in memory, and the source reader with its
-// read-ahead thread on a file, in MB/s of the log.
+// scanning thread on a file, in MB/s of the log.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -42,8 +42,8 @@ void ScanInMemory(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
-// The reader's blocks with their markers, read ahead on the second thread; timed by the clock,
-// since most of the work happens on that thread.
+// The reader's blocks with their markers, scanned on the second thread; timed by the clock,
+// since the work is shared between the two threads.
 void ReadSourceFile(benchmark::State& state) {
     const std::string path = (std::filesystem::temp_directory_path() /
                               ("splintra-micro-" + std::to_string(::getpid()) + ".adi"))
