@@ -69,24 +69,6 @@ unsigned specialMask16(const char* p) {
 }
 #endif
 
-// Bit i set where p[i] is special, and perhaps elsewhere: a quicker test for a caller that
-// reads every byte it finds again.
-#if defined(__SSE2__)
-unsigned roughSpecialMask16(const char* p) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    // The signed compare also takes bytes from 0x80 and below 0x0E, CR and LF among them.
-    const __m128i hit = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(':')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))),
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')),
-                     _mm_cmplt_epi8(v, _mm_set1_epi8(0x0E))));
-    return static_cast<unsigned>(_mm_movemask_epi8(hit));
-}
-#else
-unsigned roughSpecialMask16(const char* p) {
-    return specialMask16(p);
-}
-#endif
-
 // Bit i set where p[i] is "<", for the 64 bytes at p.
 #if defined(__SSE2__)
 std::uint64_t openMask64(const char* p) {
@@ -257,8 +239,8 @@ const char* AdifScanner::scanText(const char* p, const char* end, const char* ba
             if (roomy) {
                 // The first special byte after the "<", and the four bytes from there: ":L>" or
                 // ":LL>" in the usual tag.
-                unsigned mask = roughSpecialMask16(q + 1);
-                if (mask == 0) mask = roughSpecialMask16(q + 17) << 16;
+                unsigned mask = specialMask16(q + 1);
+                if (mask == 0) mask = specialMask16(q + 17) << 16;
                 const int i = std::countr_zero(mask);
                 const char* s = q + 1 + i;
                 const auto at = [s](int k) {
@@ -282,8 +264,10 @@ const char* AdifScanner::scanText(const char* p, const char* end, const char* ba
                     }
                 } else if (i == 3 && (w & 0xFF) == '>' &&
                            markerName(q[1], q[2], q[3], markerKind_)) {
-                    p = markerAt(q, end, base);
-                    if (p == nullptr) return s + 1;
+                    markerEnd_ = offset_ + (s + 1 - base);
+                    state_ = State::AfterMarker;
+                    p = afterMarker(s + 1, end, base, *out_);
+                    if (waiting()) return p;
                     continue;
                 }
             }
@@ -299,24 +283,6 @@ const char* AdifScanner::scanText(const char* p, const char* end, const char* ba
         const char* stop = nullptr;
         if (!readTagAt(p, end, base, p, stop)) return stop;
     }
-}
-
-// The marker whose "<" is at q, settled when what follows it is in the piece: returns where the
-// text goes on. Otherwise returns null, waiting for the bytes after it.
-const char* AdifScanner::markerAt(const char* q, const char* end, const char* base) {
-    const char* r = q + 5;
-    markerEnd_ = offset_ + (r - base);
-    while (r != end && (*r == ' ' || *r == '\t')) ++r;
-    if (r == end || (*r == '\r' && r + 1 == end)) {
-        state_ = State::AfterMarker;
-        return nullptr;
-    }
-    const bool lineEnds = *r == '\r' || *r == '\n';
-    if (*r == '\r') ++r;
-    if (*r == '\n') ++r;
-    out_->push_back(
-        {markerKind_, markerEnd_, lineEnds ? offset_ + (r - base) : markerEnd_, lineEnds});
-    return r;
 }
 
 // Reads the tag that may start at the "<" at q. Returns true with `resume` moved past the tag

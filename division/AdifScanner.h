@@ -52,7 +52,6 @@ class AdifScanner {
 
     bool waiting() const { return state_ == State::AfterMarker || state_ == State::AfterMarkerCR; }
     const char* scanText(const char* p, const char* end, const char* base);
-    const char* markerAt(const char* q, const char* end, const char* base);
     bool readTagAt(const char* q, const char* end, const char* base, const char*& resume,
                    const char*& stop);
     const char* stepTag(const char* p, const char* end, const char* base);
