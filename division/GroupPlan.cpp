@@ -34,7 +34,7 @@ GroupPlan::GroupPlan(SourceReader& source, const OutputStem& stem, const Divisio
 GroupPlan::~GroupPlan() = default;
 
 void GroupPlan::start(std::int64_t offset, const std::string& header) {
-    recordsStart_ = offset;
+    lastCut_ = offset;
     header_ = &header;
 }
 
@@ -46,7 +46,7 @@ void GroupPlan::addRecord(const std::string& group, std::int64_t cut, std::strin
     if (added) groups_.push_back({&it->first, 0, 0, kNone, kNone});
     const std::uint32_t index = it->second;
     Group& g = groups_[index];
-    const std::int64_t start = records_ == 0 ? recordsStart_ : lastCut_;
+    const std::int64_t start = lastCut_;
     const std::int64_t recordBytes = cut - start;
     if (g.files == 0 ||
         fileEndsBefore(options_, files_[g.current].records, files_[g.current].bytes, recordBytes)) {

@@ -95,14 +95,13 @@ class GroupPlan {
     const DivisionOptions& options_;
     RunHost& host_;
     const std::string* header_ = nullptr;
-    std::int64_t recordsStart_ = 0;
     std::int64_t dataEnd_ = 0;
     std::int64_t progress_ = 0;
     std::vector<Group> groups_;
     std::unordered_map<std::string, std::uint32_t> groupIndex_;
     std::vector<File> files_;
     std::int64_t records_ = 0;
-    std::int64_t lastCut_ = 0;        // where the last record ends
+    std::int64_t lastCut_ = 0;        // where the last record ends, or the records start
     std::uint32_t lastFile_ = kNone;  // the file of the last record
     bool lastNoted_ = false;          // the last record is notes_.back()
     std::vector<Note> notes_;         // in the source's order
