@@ -4,6 +4,7 @@
 # Usage: scripts/screenshot.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/window-steps.sh
 build=${1:-build}
 [ -x /usr/bin/import ] || { echo "needs ImageMagick's import: apt-get install imagemagick" >&2; exit 1; }
 if [ -z "${SHOT_INSIDE_X:-}" ]; then
@@ -28,13 +29,7 @@ sleep 0.5
 /usr/bin/import -window "$window" docs/screenshot.png
 echo "wrote docs/screenshot.png"
 
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-xdotool mousemove --window "$window" 100 26 click 1
-xdotool type --delay 5 "$logs/CONTEST.ADI"
-xdotool mousemove --window "$window" 40 90 click 1
-xdotool key ctrl+a BackSpace
-xdotool type --delay 5 "2"
-xdotool mousemove --window "$window" 245 80 click 1
+divide_in_window "$window" "$logs/CONTEST.ADI" 2
 box=$(timeout 20 xdotool search --sync --onlyvisible --name '^Information$' | head -1)
 sleep 0.5
 /usr/bin/import -window "$box" docs/summary.png

@@ -8,6 +8,7 @@
 set -euo pipefail
 binary=$1
 shot=${2:-}
+. "$(dirname "$0")/../scripts/window-steps.sh"
 
 if [ -z "${SMOKE_INSIDE_X:-}" ]; then
     export SMOKE_INSIDE_X=1
@@ -50,13 +51,7 @@ xdotool windowfocus --sync "$dialog" key Escape
 for _ in $(seq 50); do xdotool search --onlyvisible --name '^(Open|Find).*' >/dev/null 2>&1 || break; sleep 0.1; done
 
 # A path typed into the source box, Start with 1 record a file, then Open folder in the summary.
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-xdotool mousemove --window "$window" 100 26 click 1
-xdotool type --delay 5 "$logs/LOG.adi"
-xdotool mousemove --window "$window" 40 90 click 1
-xdotool key ctrl+a BackSpace
-xdotool type --delay 5 "1"
-xdotool mousemove --window "$window" 245 80 click 1
+divide_in_window "$window" "$logs/LOG.adi" 1
 box=$(timeout 20 xdotool search --sync --onlyvisible --name '^Information$' | head -1) || true
 if [ -z "$box" ]; then echo "FAIL: no summary box"; kill "$pid"; exit 1; fi
 xdotool windowfocus --sync "$box" key alt+o

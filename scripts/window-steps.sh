@@ -1,0 +1,15 @@
+# The steps of a division through the real window, by xdotool: sourced by the smoke test and the
+# screenshot script, so that the two follow the window's layout from one place.
+
+# divide_in_window WINDOW SOURCE N: types SOURCE into the source box and N into the record box,
+# then presses Start.
+divide_in_window() {
+    local window=$1 source=$2 records=$3
+    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+    xdotool mousemove --window "$window" 100 26 click 1
+    xdotool type --delay 5 "$source"
+    xdotool mousemove --window "$window" 40 90 click 1
+    xdotool key ctrl+a BackSpace
+    xdotool type --delay 5 "$records"
+    xdotool mousemove --window "$window" 245 80 click 1
+}
