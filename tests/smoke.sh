@@ -43,9 +43,15 @@ xwininfo -id "$window" | grep -q 'Height: 125' || { echo "FAIL: wrong height"; e
 sleep 0.5
 if [ -n "$shot" ] && command -v import >/dev/null; then import -window "$window" "$shot"; fi
 
-# Browse, then cancel the file dialog with Escape.
-xdotool mousemove --window "$window" 340 28 click 1
-dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^(Open|Find).*' | head -1) || true
+# Browse, then cancel the file dialog with Escape. A click that arrives while the window manager is
+# still settling the new window can be lost on a busy machine, so it is tried again.
+dialog=
+for _ in 1 2 3 4; do
+    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+    xdotool mousemove --window "$window" 340 28 click 1
+    dialog=$(timeout 8 xdotool search --sync --onlyvisible --name '^(Open|Find).*' | head -1) || true
+    [ -n "$dialog" ] && break
+done
 if [ -z "$dialog" ]; then echo "FAIL: no file dialog"; kill "$pid"; exit 1; fi
 xdotool windowfocus --sync "$dialog" key Escape
 for _ in $(seq 50); do xdotool search --onlyvisible --name '^(Open|Find).*' >/dev/null 2>&1 || break; sleep 0.1; done
