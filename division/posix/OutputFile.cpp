@@ -18,7 +18,7 @@ namespace splintra {
 
 namespace {
 
-TemporaryRegistry<char, 4096> temporaries;
+constinit TemporaryRegistry<char, 4096> temporaries;
 
 extern "C" void removeTemporariesAndDie(int signal) {
     const int saved = errno;

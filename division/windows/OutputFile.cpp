@@ -13,7 +13,7 @@ namespace splintra {
 
 namespace {
 
-TemporaryRegistry<wchar_t, 32768> temporaries;
+constinit TemporaryRegistry<wchar_t, 32768> temporaries;
 
 BOOL WINAPI removeTemporaries(DWORD) {
     temporaries.forEach([](const wchar_t* path) { ::DeleteFileW(path); });
