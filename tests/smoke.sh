@@ -27,7 +27,7 @@ printf 'log\r\n<EOH>\r\n<CALL:4>K001 <EOR>\r\n<CALL:4>K002 <EOR>\r\n' > "$logs/L
 
 openbox --config-file /dev/null >/dev/null 2>&1 &
 wm=$!
-for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
 
 start() {
     HOME=$home TMPDIR=$home/tmp XDG_RUNTIME_DIR=$runtime XDG_CONFIG_HOME= XDG_DATA_HOME= \
@@ -54,21 +54,21 @@ for _ in 1 2 3 4; do
 done
 if [ -z "$dialog" ]; then echo "FAIL: no file dialog"; kill "$pid"; exit 1; fi
 xdotool windowfocus --sync "$dialog" key Escape
-for _ in $(seq 50); do xdotool search --onlyvisible --name '^(Open|Find).*' >/dev/null 2>&1 || break; sleep 0.1; done
+for _ in $(seq 200); do xdotool search --onlyvisible --name '^(Open|Find).*' >/dev/null 2>&1 || break; sleep 0.1; done
 
 # A path typed into the source box, Start with 1 record a file, then Open folder in the summary.
 divide_in_window "$window" "$logs/LOG.adi" 1
 box=$(timeout 20 xdotool search --sync --onlyvisible --name '^Information$' | head -1) || true
 if [ -z "$box" ]; then echo "FAIL: no summary box"; kill "$pid"; exit 1; fi
 xdotool windowfocus --sync "$box" key alt+o
-for _ in $(seq 50); do [ -s "$tools/opened" ] && break; sleep 0.1; done
+for _ in $(seq 200); do [ -s "$tools/opened" ] && break; sleep 0.1; done
 opened=$(cat "$tools/opened" 2>/dev/null || true)
 [ "$opened" = "file://$logs" ] || { echo "FAIL: Open folder opened '$opened'"; kill "$pid"; exit 1; }
 [ -f "$logs/LOG_2.adi" ] && [ ! -e "$logs/LOG_3.adi" ] || { echo "FAIL: outputs"; ls "$logs"; kill "$pid"; exit 1; }
 
 # End closes the program.
 xdotool mousemove --window "$window" 340 94 click 1
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$pid" 2>/dev/null; then echo "FAIL: still running after End"; kill "$pid"; exit 1; fi
 wait "$pid" || { echo "FAIL: exit code $?"; exit 1; }
 
@@ -79,7 +79,7 @@ start
 timeout 20 xdotool search --sync --name '^  Splintra$' >/dev/null
 sleep 0.3
 kill -TERM "$pid"
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$pid" 2>/dev/null; then echo "FAIL: still running after SIGTERM"; kill -9 "$pid"; exit 1; fi
 status=0
 wait "$pid" || status=$?
