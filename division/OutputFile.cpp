@@ -24,23 +24,22 @@ void OutputFile::fail(int code) {
     throw Error(Error::Kind::Io, path_, code);
 }
 
-void OutputFile::flush() {
+void OutputFile::flush(std::string_view after) {
     const std::size_t used = used_;
     used_ = 0;
-    if (const int code = writeAll(buffer_.get(), used)) fail(code);
+    if (const int code = writeAll(std::string_view(buffer_.get(), used), after)) fail(code);
 }
 
 void OutputFile::write(std::string_view bytes) {
-    // Large pieces go straight to the file: copying them into the buffer first costs more than
-    // the system call it saves.
-    const bool large = bytes.size() >= std::min(capacity_, kDirectWriteSize);
-    if (large || used_ + bytes.size() > capacity_) flush();
-    if (large) {
-        if (const int code = writeAll(bytes.data(), bytes.size())) fail(code);
-    } else {
-        std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
-        used_ += bytes.size();
+    // Large pieces go straight to the file, in one call with what is buffered (a header, as a
+    // rule): copying them into the buffer first costs more than the system call it saves.
+    if (bytes.size() >= std::min(capacity_, kDirectWriteSize)) {
+        flush(bytes);
+        return;
     }
+    if (used_ + bytes.size() > capacity_) flush();
+    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
 }
 
 void OutputFile::commit() {

@@ -46,11 +46,13 @@ class OutputFile {
     static void allowUnnamedFiles(bool allow);
 
   private:
-    void flush();
+    /// Writes out what is buffered, then `after`.
+    void flush(std::string_view after = {});
     void fail(int code);
     // Platform calls, in a file of their own per platform.
     int openTemporary(unsigned permissions);
-    int writeAll(const char* data, std::size_t size);
+    /// Writes `first`, then `second`, in one call where the platform allows.
+    int writeAll(std::string_view first, std::string_view second = {});
     int closeAndName();
     void removeTemporary() noexcept;
 

@@ -35,13 +35,15 @@ TEST(SourceReaderTest, RefusesWhatIsNotARegularFile) {
 
 TEST(OutputFileTest, AppearsUnderItsNameOnlyWhenCommitted) {
     ScopedTempDir dir;
-    OutputFile out(dir.file("out.adi"), 4);
-    out.write("hello ");
-    out.write("world, in more than one buffer");
+    // An 8-byte buffer: small pieces are buffered, one of 8 bytes or more goes out in the same
+    // call as what is buffered before it.
+    OutputFile out(dir.file("out.adi"), 0644, 8);
+    for (const char* piece : {"<h>", "ab", "cdefghijkl", "mn", "op", "qrstuvwx", "", "yz!"})
+        out.write(piece);
     EXPECT_EQ(test::listFolder(dir.path()).count("out.adi"), 0u);
     out.commit();
     EXPECT_EQ(test::listFolder(dir.path()), std::set<std::string>{"out.adi"});
-    EXPECT_EQ(test::readFile(dir.file("out.adi")), "hello world, in more than one buffer");
+    EXPECT_EQ(test::readFile(dir.file("out.adi")), "<h>abcdefghijklmnopqrstuvwxyz!");
 }
 
 TEST(OutputFileTest, AnUncommittedFileLeavesNothing) {

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -87,16 +88,27 @@ int OutputFile::openTemporary(unsigned permissions) {
     }
 }
 
-int OutputFile::writeAll(const char* data, std::size_t size) {
+int OutputFile::writeAll(std::string_view first, std::string_view second) {
     const int fd = static_cast<int>(handle_.get());
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
+    iovec parts[2] = {{const_cast<char*>(first.data()), first.size()},
+                      {const_cast<char*>(second.data()), second.size()}};
+    iovec* part = parts;
+    int count = 2;
+    for (;;) {
+        while (count > 0 && part->iov_len == 0) {
+            ++part;
+            --count;
+        }
+        if (count == 0) return 0;
+        ssize_t n = ::writev(fd, part, count);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return n < 0 ? errno : ENOSPC;
-        data += n;
-        size -= static_cast<std::size_t>(n);
+        for (; count > 0 && static_cast<std::size_t>(n) >= part->iov_len; ++part, --count)
+            n -= static_cast<ssize_t>(part->iov_len);
+        if (count == 0) return 0;
+        part->iov_base = static_cast<char*>(part->iov_base) + n;
+        part->iov_len -= static_cast<std::size_t>(n);
     }
-    return 0;
 }
 
 int OutputFile::closeAndName() {

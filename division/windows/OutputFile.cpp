@@ -55,15 +55,16 @@ int OutputFile::openTemporary(unsigned) {
     }
 }
 
-int OutputFile::writeAll(const char* data, std::size_t size) {
-    while (size > 0) {
-        const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-        DWORD n = 0;
-        if (!::WriteFile(nativeHandle(handle_.get()), data, piece, &n, nullptr))
-            return static_cast<int>(::GetLastError());
-        if (n == 0) return ERROR_DISK_FULL;
-        data += n;
-        size -= n;
+int OutputFile::writeAll(std::string_view first, std::string_view second) {
+    for (std::string_view bytes : {first, second}) {
+        while (!bytes.empty()) {
+            const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+            DWORD n = 0;
+            if (!::WriteFile(nativeHandle(handle_.get()), bytes.data(), piece, &n, nullptr))
+                return static_cast<int>(::GetLastError());
+            if (n == 0) return ERROR_DISK_FULL;
+            bytes.remove_prefix(n);
+        }
     }
     return 0;
 }
