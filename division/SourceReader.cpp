@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "BlockMemory.h"
 #include "Errors.h"
 
 namespace splintra {
@@ -17,7 +18,7 @@ constexpr char kEndOfData = 0x1A;
 }  // namespace
 
 struct SourceReader::Slot {
-    std::unique_ptr<char[]> data;
+    char* data = nullptr;  // in the ring's BlockMemory
     std::int64_t offset = 0;
     std::size_t size = 0;
     bool last = false;  // the data ends in this block
@@ -36,9 +37,9 @@ class SourceReader::ReadAhead {
     static constexpr unsigned kBlocks = 4;
 
     ReadAhead(InputFile& file, std::size_t capacity, const std::vector<std::string>& watched)
-        : file_(file), capacity_(capacity) {
+        : file_(file), capacity_(capacity), memory_(kBlocks * capacity) {
         scanner_.watchFields(watched);
-        for (Slot& s : slots_) s.data.reset(new char[capacity]);
+        for (unsigned i = 0; i < kBlocks; ++i) slots_[i].data = memory_.data() + i * capacity;
         thread_ = std::thread([this] { run(); });
     }
     ~ReadAhead() {
@@ -97,14 +98,14 @@ class SourceReader::ReadAhead {
         s.error = 0;
         try {
             for (std::size_t got = 1; n < capacity_ && got != 0; n += got)
-                got = file_.readAt(s.offset + static_cast<std::int64_t>(n), s.data.get() + n,
+                got = file_.readAt(s.offset + static_cast<std::int64_t>(n), s.data + n,
                                    capacity_ - n);
         } catch (const Error& e) {
             s.error = e.code();
         }
         bool last = n < capacity_;
-        if (const void* stop = std::memchr(s.data.get(), kEndOfData, n)) {
-            n = static_cast<std::size_t>(static_cast<const char*>(stop) - s.data.get());
+        if (const void* stop = std::memchr(s.data, kEndOfData, n)) {
+            n = static_cast<std::size_t>(static_cast<const char*>(stop) - s.data);
             last = true;
         }
         s.size = n;
@@ -124,7 +125,7 @@ class SourceReader::ReadAhead {
             // Once handed over, the slot may at once be read into again.
             const bool last = s.last;
             s.markers.clear();
-            scanner.scan(std::string_view(s.data.get(), s.size), s.markers);
+            scanner.scan(std::string_view(s.data, s.size), s.markers);
             if (last) scanner.finish(s.markers);
             s.unsettledEnd = last ? -1 : scanner.unsettledEnd();
             scanned_.store(done + 1, std::memory_order_release);
@@ -135,6 +136,7 @@ class SourceReader::ReadAhead {
 
     InputFile& file_;
     const std::size_t capacity_;
+    BlockMemory memory_;
     AdifScanner scanner_;
     Slot slots_[kBlocks];
     unsigned handed_ = 0;                // blocks handed out; the caller's thread's alone
@@ -173,8 +175,7 @@ bool SourceReader::next(SourceBlock& block) {
     }
     const Slot& s = readAhead_->next();
     if (s.error != 0) throw Error(Error::Kind::Io, file_.path(), s.error);
-    block =
-        SourceBlock{s.offset, std::string_view(s.data.get(), s.size), &s.markers, s.unsettledEnd};
+    block = SourceBlock{s.offset, std::string_view(s.data, s.size), &s.markers, s.unsettledEnd};
     dataEnd_ = s.offset + static_cast<std::int64_t>(s.size);
     if (s.last) {
         emptyLastDue_ = s.size > 0;
