@@ -29,7 +29,7 @@ struct SourceBlock {
 /// The data is the file up to its first 0x1A byte. Every failure throws Error, naming the file.
 class SourceReader {
   public:
-    static constexpr std::size_t kDefaultBlockSize = std::size_t{128} << 10;
+    static constexpr std::size_t kDefaultBlockSize = std::size_t{256} << 10;
     static constexpr std::size_t kMinBlockSize = 8;
 
     explicit SourceReader(std::size_t blockSize = kDefaultBlockSize);
