@@ -157,16 +157,20 @@ Tag readTag(const char* p, const char* end) {
 
 void AdifScanner::watchFields(const std::vector<std::string>& names) {
     watched_.clear();
-    watchedLengths_ = 0;
+    watchedLengths_.fill(0);
     for (std::string name : names) {
         for (char& c : name) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-        watchedLengths_ |= lengthBit(name.size());
+        if (!name.empty()) {
+            const auto first = static_cast<unsigned char>(name[0]);
+            watchedLengths_[first] |= lengthBit(name.size());
+            if (first >= 'a' && first <= 'z') watchedLengths_[first - 32] |= lengthBit(name.size());
+        }
         watched_.push_back(std::move(name));
     }
 }
 
 void AdifScanner::fieldRead(std::string_view name, std::int64_t valueStart, std::uint64_t length) {
-    if ((watchedLengths_ & lengthBit(name.size())) == 0) return;
+    if (name.empty() || !mayBeWatched(name.data(), name.size())) return;
     for (std::size_t i = 0; i < watched_.size(); ++i) {
         const std::string& w = watched_[i];
         if (w.size() != name.size()) continue;
@@ -226,7 +230,7 @@ void AdifScanner::scan(std::string_view piece, std::vector<Marker>& out) {
 const char* AdifScanner::scanText(const char* p, const char* end, const char* base) {
     // Room for two 16-byte loads and the bytes after them at any "<" of the chunk.
     constexpr std::ptrdiff_t kSlack = 64 + 40;
-    const bool watching = watchedLengths_ != 0;
+    const bool watching = !watched_.empty();
     const char* chunk = p;
     while (end - chunk >= 64) {
         const bool roomy = end - chunk >= kSlack;
@@ -256,7 +260,7 @@ const char* AdifScanner::scanText(const char* p, const char* end, const char* ba
                     const char* data = s + (oneDigit ? 3 : 4);
                     if (static_cast<std::ptrdiff_t>(length) < end - data) {
                         const auto nameLength = static_cast<std::size_t>(i);
-                        if (watching && (watchedLengths_ & lengthBit(nameLength)) != 0)
+                        if (watching && mayBeWatched(q + 1, nameLength))
                             fieldRead(std::string_view(q + 1, nameLength), offset_ + (data - base),
                                       length);
                         p = data + length;
@@ -311,7 +315,7 @@ bool AdifScanner::readTagAt(const char* q, const char* end, const char* base, co
             resume = tag.next;
             return true;
         case Tag::WithLength:
-            if ((watchedLengths_ & lengthBit(static_cast<std::size_t>(tag.nameEnd - q - 1))) != 0)
+            if (mayBeWatched(q + 1, static_cast<std::size_t>(tag.nameEnd - q - 1)))
                 fieldRead(std::string_view(q + 1, static_cast<std::size_t>(tag.nameEnd - q - 1)),
                           offset_ + (tag.next - base), tag.length);
             if (tag.length < static_cast<std::uint64_t>(end - tag.next)) {
@@ -416,7 +420,7 @@ void AdifScanner::finish(std::vector<Marker>& out) {
     if (state_ == State::AfterMarker) out.push_back({markerKind_, markerEnd_, markerEnd_, false});
     if (state_ == State::AfterMarkerCR) out.push_back({markerKind_, markerEnd_, offset_, true});
     std::vector<std::string> watched = std::move(watched_);
-    const std::uint64_t lengths = watchedLengths_;
+    const std::array<std::uint64_t, 256> lengths = watchedLengths_;
     *this = AdifScanner();
     watched_ = std::move(watched);
     watchedLengths_ = lengths;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -67,9 +68,14 @@ class AdifScanner {
     char name_[3] = {};                 // the name's first three bytes
     std::string longName_;              // the whole name, when fields are watched
     std::vector<std::string> watched_;  // lower-cased
-    std::uint64_t watchedLengths_ = 0;  // bit n set for a watched name of n bytes (63: longer)
+    // By a name's first byte: bit n set for a watched name of n bytes (63: longer) that starts
+    // with that byte in either case. Most tags are told apart from the watched ones by it alone.
+    std::array<std::uint64_t, 256> watchedLengths_{};
     static std::uint64_t lengthBit(std::size_t n) {
         return std::uint64_t{1} << std::min<std::size_t>(n, 63);
+    }
+    bool mayBeWatched(const char* name, std::size_t size) const {
+        return (watchedLengths_[static_cast<unsigned char>(name[0])] & lengthBit(size)) != 0;
     }
     std::vector<Marker>* out_ = nullptr;  // where the piece being scanned puts its markers
     MarkerKind markerKind_ = MarkerKind::RecordEnd;
