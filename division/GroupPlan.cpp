@@ -68,9 +68,9 @@ void GroupPlan::addRecord(const std::string& group, std::int64_t cut, std::strin
     ++records_;
     lastCut_ = cut;
     lastFile_ = g.current;
-    lastNoted_ = index >= kOpenFiles && !options_.dryRun;
 
-    if (lastNoted_) {
+    if (options_.dryRun) return;
+    if (index >= kOpenFiles) {
         const auto note = static_cast<std::uint32_t>(notes_.size());
         if (g.lastNote == kNone) {
             g.firstNote = note;
@@ -81,7 +81,6 @@ void GroupPlan::addRecord(const std::string& group, std::int64_t cut, std::strin
         notes_.push_back({start, cut, g.current});
         return;
     }
-    if (options_.dryRun) return;
     OutputFile& out = outputFor(slots_[index], g.current);
     source_.copyRange(block, start, cut, [&out](std::string_view bytes) { out.write(bytes); });
 }
@@ -90,10 +89,13 @@ void GroupPlan::end(std::int64_t offset) {
     dataEnd_ = offset;
     if (records_ == 0) return;
     files_[lastFile_].bytes += offset - lastCut_;
-    if (lastNoted_) {
+    if (options_.dryRun) return;
+    // Whatever follows the last record goes with it: into its note, or into its open output.
+    const std::uint32_t group = files_[lastFile_].group;
+    if (group >= kOpenFiles) {
         notes_.back().end = offset;
     } else {
-        Slot& slot = slots_[files_[lastFile_].group];
+        Slot& slot = slots_[group];
         if (slot.output && slot.file == lastFile_) {
             source_.copyRange(lastCut_, offset,
                               [&slot](std::string_view bytes) { slot.output->write(bytes); });

@@ -103,7 +103,6 @@ class GroupPlan {
     std::int64_t records_ = 0;
     std::int64_t lastCut_ = 0;        // where the last record ends, or the records start
     std::uint32_t lastFile_ = kNone;  // the file of the last record
-    bool lastNoted_ = false;          // the last record is notes_.back()
     std::vector<Note> notes_;         // in the source's order
     std::vector<Slot> slots_;         // one per group being written
 };

@@ -253,6 +253,15 @@ TEST(GroupTest, ManyGroupsTakeSeveralPasses) {
     for (const auto& [name, records] : expected)
         EXPECT_EQ(readFile(dir.file(name)), kHead + records) << name;
     EXPECT_EQ(test::listFolder(dir.path()).size(), 71u);
+
+    // A dry run plans the same files, the tail in the last record's group written afterwards.
+    DivisionOptions dry = limits(0, 0, "call");
+    dry.dryRun = true;
+    ReportingHost plan;
+    EXPECT_EQ(DivisionRun(64).run(source, dry, plan), 70);
+    for (const auto& [name, records] : expected)
+        EXPECT_EQ(plan.reports[name].bytes, static_cast<std::int64_t>((kHead + records).size()))
+            << name;
 }
 
 TEST(GroupTest, ASourceNamedLikeAGroupOutputIsRefused) {
