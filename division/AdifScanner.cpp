@@ -170,7 +170,6 @@ void AdifScanner::watchFields(const std::vector<std::string>& names) {
 }
 
 void AdifScanner::fieldRead(std::string_view name, std::int64_t valueStart, std::uint64_t length) {
-    if (name.empty() || !mayBeWatched(name.data(), name.size())) return;
     for (std::size_t i = 0; i < watched_.size(); ++i) {
         const std::string& w = watched_[i];
         if (w.size() != name.size()) continue;
@@ -225,7 +224,7 @@ void AdifScanner::scan(std::string_view piece, std::vector<Marker>& out) {
 // Text between tags. The "<" of 64 bytes are found at once, and each is read as a tag unless
 // it lies in the data of the tag before. Where the next tag starts is thus known before the
 // length of the one before has been worked out, and the processor reads several tags side by
-// side. The usual tag, `<NAME:L>` or `<NAME:LL>` with a name of up to 30 bytes, is read here;
+// side. The usual tag, `<NAME:L>` or `<NAME:LL>` with a name of up to 32 bytes, is read here;
 // any other goes to readTagAt().
 const char* AdifScanner::scanText(const char* p, const char* end, const char* base) {
     // Room for two 16-byte loads and the bytes after them at any "<" of the chunk.

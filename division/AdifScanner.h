@@ -74,6 +74,7 @@ class AdifScanner {
     static std::uint64_t lengthBit(std::size_t n) {
         return std::uint64_t{1} << std::min<std::size_t>(n, 63);
     }
+    // The quick test on the scan paths before fieldRead(), which makes the exact one.
     bool mayBeWatched(const char* name, std::size_t size) const {
         return (watchedLengths_[static_cast<unsigned char>(name[0])] & lengthBit(size)) != 0;
     }
