@@ -1,11 +1,16 @@
 # The steps of a division through the real window, by xdotool: sourced by the smoke test and the
 # screenshot script, so that the two follow the window's layout from one place.
 
+# focus_window WINDOW: raises the window and gives it the keyboard, waiting until it has it.
+focus_window() {
+    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
+}
+
 # divide_in_window WINDOW SOURCE N: types SOURCE into the source box and N into the record box,
 # then presses Start.
 divide_in_window() {
     local window=$1 source=$2 records=$3
-    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+    focus_window "$window"
     xdotool mousemove --window "$window" 100 26 click 1
     xdotool type --delay 5 "$source"
     xdotool mousemove --window "$window" 40 90 click 1

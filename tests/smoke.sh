@@ -47,7 +47,7 @@ if [ -n "$shot" ] && command -v import >/dev/null; then import -window "$window"
 # still settling the new window can be lost on a busy machine, so it is tried again.
 dialog=
 for _ in 1 2 3 4; do
-    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+    focus_window "$window"
     xdotool mousemove --window "$window" 340 28 click 1
     dialog=$(timeout 8 xdotool search --sync --onlyvisible --name '^(Open|Find).*' | head -1) || true
     [ -n "$dialog" ] && break
