@@ -32,9 +32,10 @@ void ScanInMemory(benchmark::State& state) {
     std::vector<splintra::Marker> markers;
     for (auto _ : state) {
         splintra::AdifScanner scanner;
-        for (std::size_t at = 0; at < text.size(); at += 256 << 10) {
+        constexpr std::size_t kBlock = splintra::SourceReader::kDefaultBlockSize;
+        for (std::size_t at = 0; at < text.size(); at += kBlock) {
             markers.clear();
-            scanner.scan(std::string_view(text).substr(at, 256 << 10), markers);
+            scanner.scan(std::string_view(text).substr(at, kBlock), markers);
         }
         scanner.finish(markers);
         benchmark::DoNotOptimize(markers.data());
