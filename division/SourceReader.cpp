@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "BlockMemory.h"
+#include "Doorbell.h"
 #include "Errors.h"
 
 namespace splintra {
@@ -73,15 +74,12 @@ class SourceReader::ReadAhead {
                 std::this_thread::yield();
                 continue;
             }
-            const unsigned seen = events_.load(std::memory_order_acquire);
-            if (!done() && !readOne()) events_.wait(seen, std::memory_order_acquire);
+            const unsigned seen = events_.rings();
+            if (!done() && !readOne()) events_.sleep(seen);
         }
     }
 
-    void signal() {
-        events_.fetch_add(1, std::memory_order_release);
-        events_.notify_all();
-    }
+    void signal() { events_.ring(); }
 
     // Reads the next block when its slot is free and the data has not ended; false otherwise.
     bool readOne() {
@@ -145,7 +143,7 @@ class SourceReader::ReadAhead {
     std::atomic<unsigned> scanned_{0};
     std::atomic<bool> ended_{false};  // a block read holds the data's end
     std::atomic<bool> stop_{false};
-    std::atomic<unsigned> events_{0};  // changes with each of the above, for a sleeping thread
+    Doorbell events_;  // rung with each change of the above, for a sleeping thread
     std::thread thread_;
 };
 

@@ -27,8 +27,9 @@ wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$work"' EXIT
 "$wine" wineboot --init >/dev/null 2>&1 || true
 
+# A hung program fails the run in minutes instead of holding it to the end of its time.
 echo "== the core's suite under Wine"
-(cd "$work" && "$wine" "$out/tests/core_tests.exe")
+(cd "$work" && timeout 900 "$wine" "$out/tests/core_tests.exe")
 
 if [ ! -d "$samples" ]; then
     echo "no samples in $samples: the divisions are not compared"
@@ -43,7 +44,7 @@ for sample in "$samples"/*.adi; do
         rm -f "$work"/w/* "$work"/l/*
         cp "$sample" "$work/w/$name.adi"
         cp "$sample" "$work/l/$name.adi"
-        (cd "$work/w" && "$wine" "$out/cli/splintra-split.exe" -q -n "$n" "$name.adi") || true
+        (cd "$work/w" && timeout 300 "$wine" "$out/cli/splintra-split.exe" -q -n "$n" "$name.adi") || true
         (cd "$work/l" && "$root/$linux/cli/splintra-split" -q -n "$n" "$name.adi") || true
         if diff -r "$work/w" "$work/l" >/dev/null; then
             echo "same: $name, N = $n ($(ls "$work/l" | wc -l) files)"
