@@ -45,7 +45,7 @@ class SourceReader::ReadAhead {
     }
     ~ReadAhead() {
         stop_ = true;
-        signal();
+        events_.ring();
         thread_.join();
     }
 
@@ -54,7 +54,7 @@ class SourceReader::ReadAhead {
     Slot& next() {
         if (released_.load(std::memory_order_relaxed) != handed_) {
             released_.store(handed_, std::memory_order_release);
-            signal();
+            events_.ring();
         }
         await([this] { return scanned_.load(std::memory_order_acquire) != handed_; });
         return slots_[handed_++ % kBlocks];
@@ -78,8 +78,6 @@ class SourceReader::ReadAhead {
             if (!done() && !readOne()) events_.sleep(seen);
         }
     }
-
-    void signal() { events_.ring(); }
 
     // Reads the next block when its slot is free and the data has not ended; false otherwise.
     bool readOne() {
@@ -110,7 +108,7 @@ class SourceReader::ReadAhead {
         s.last = last;
         if (last) ended_.store(true, std::memory_order_release);
         s.read.store(k + 1, std::memory_order_release);
-        signal();
+        events_.ring();
         return true;
     }
 
@@ -127,7 +125,7 @@ class SourceReader::ReadAhead {
             if (last) scanner.finish(s.markers);
             s.unsettledEnd = last ? -1 : scanner.unsettledEnd();
             scanned_.store(done + 1, std::memory_order_release);
-            signal();
+            events_.ring();
             if (last) return;
         }
     }
