@@ -69,6 +69,30 @@ unsigned specialMask16(const char* p) {
 }
 #endif
 
+// Bit i set where p[i] may end the name of a usual tag: where it is ":", "<" or ">", or a byte up
+// to CR. That takes in LF, and the control bytes below CR too, whose tags go to the exact path;
+// it costs fewer operations than the exact special bytes.
+#if defined(__SSE2__)
+unsigned nameEndMask16(const char* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i colonOrClose =
+        _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(4)), _mm_set1_epi8('>'));
+    const __m128i open = _mm_cmpeq_epi8(v, _mm_set1_epi8('<'));
+    const __m128i control =
+        _mm_cmpeq_epi8(_mm_subs_epu8(v, _mm_set1_epi8('\r')), _mm_setzero_si128());
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(colonOrClose, open), control)));
+}
+#else
+unsigned nameEndMask16(const char* p) {
+    unsigned mask = 0;
+    for (unsigned i = 0; i < 16; ++i)
+        mask |= static_cast<unsigned>(isSpecial(p[i]) || static_cast<unsigned char>(p[i]) <= '\r')
+                << i;
+    return mask;
+}
+#endif
+
 // Bit i set where p[i] is "<", for the 64 bytes at p.
 #if defined(__SSE2__)
 std::uint64_t openMask64(const char* p) {
@@ -240,31 +264,26 @@ const char* AdifScanner::scanText(const char* p, const char* end, const char* ba
             opens &= opens - 1;
             if (q < p) continue;
             if (roomy) {
-                // The first special byte after the "<", and the four bytes from there: ":L>" or
-                // ":LL>" in the usual tag.
-                unsigned mask = specialMask16(q + 1);
-                if (mask == 0) mask = specialMask16(q + 17) << 16;
+                // The name's end, and the four bytes from there: ":L>" or ":LL>" in the usual tag.
+                unsigned mask = nameEndMask16(q + 1);
+                if (mask == 0) mask = nameEndMask16(q + 17) << 16;
                 const int i = std::countr_zero(mask);
                 const char* s = q + 1 + i;
                 const auto at = [s](int k) {
                     return static_cast<std::uint32_t>(static_cast<unsigned char>(s[k]));
                 };
                 const std::uint32_t w = at(0) | at(1) << 8 | at(2) << 16 | at(3) << 24;
-                const std::uint32_t tens = ((w >> 8) & 0xFF) - '0';
-                const std::uint32_t ones = ((w >> 16) & 0xFF) - '0';
-                const bool oneDigit = (w & 0x00FF00FF) == 0x003E003A;
-                const bool twoDigits = (w & 0xFF0000FF) == 0x3E00003A && ones <= 9;
-                if ((oneDigit || twoDigits) && tens <= 9 && i != 0) {
-                    const std::uint64_t length = oneDigit ? tens : tens * 10 + ones;
-                    const char* data = s + (oneDigit ? 3 : 4);
-                    if (static_cast<std::ptrdiff_t>(length) < end - data) {
-                        const auto nameLength = static_cast<std::size_t>(i);
-                        if (watching && mayBeWatched(q + 1, nameLength))
-                            fieldRead(std::string_view(q + 1, nameLength), offset_ + (data - base),
-                                      length);
-                        p = data + length;
-                        continue;
-                    }
+                const std::uint32_t d1 = (w >> 8) & 0xF;
+                const std::uint32_t d2 = (w >> 16) & 0xF;
+                std::uint64_t length = 0;
+                const char* data = nullptr;
+                // A digit is 0x30 to 0x39: its high nibble is 3, its low one at most 9.
+                if ((w & 0x00FFF0FF) == 0x003E303A && d1 <= 9) {
+                    length = d1;
+                    data = s + 3;
+                } else if ((w & 0xFFF0F0FF) == 0x3E30303A && d1 <= 9 && d2 <= 9) {
+                    length = d1 * 10 + d2;
+                    data = s + 4;
                 } else if (i == 3 && (w & 0xFF) == '>' &&
                            markerName(q[1], q[2], q[3], markerKind_)) {
                     markerEnd_ = offset_ + (s + 1 - base);
@@ -273,9 +292,19 @@ const char* AdifScanner::scanText(const char* p, const char* end, const char* ba
                     if (waiting()) return p;
                     continue;
                 }
+                if (data != nullptr && i != 0 && static_cast<std::ptrdiff_t>(length) < end - data) {
+                    const auto nameLength = static_cast<std::size_t>(i);
+                    if (watching && mayBeWatched(q + 1, nameLength))
+                        fieldRead(std::string_view(q + 1, nameLength), offset_ + (data - base),
+                                  length);
+                    p = data + length;
+                    continue;
+                }
             }
             const char* stop = nullptr;
-            if (!readTagAt(q, end, base, p, stop)) return stop;
+            const char* resume = p;
+            if (!readTagAt(q, end, base, resume, stop)) return stop;
+            p = resume;
         }
         chunk += 64;
         if (p > chunk) chunk = p;

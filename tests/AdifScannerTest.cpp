@@ -88,6 +88,15 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"NameOfTwentyBytes",
                  "<" + std::string(20, 'N') + ":12><eor>x<eor>ab<eor>",
                  {{R, 43, 43, false}}},
+        ScanCase{"TabAndHighBytesInNames",
+                 "<A\tB:5><eor>x<\xC3\x89:5><eor>y<eor>",
+                 {{R, 30, 30, false}}},
+        ScanCase{"LineEndsInNamesAreNoTags",
+                 "<A\nB:5><eor>x<A\rB:1><eor>",
+                 {{R, 12, 12, false}, {R, 25, 25, false}}},
+        ScanCase{"DigitLookalikesInLengths",
+                 "<A:;><eor><A:1?><eor>",
+                 {{R, 10, 10, false}, {R, 21, 21, false}}},
         ScanCase{"LessThanBeforeTag", "a<<<eor>", {{R, 8, 8, false}}}, ScanCase{"Nothing", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
