@@ -258,7 +258,6 @@ const char* AdifScanner::scanText(const char* p, const char* end, const char* ba
     while (end - chunk >= 64) {
         const bool roomy = end - chunk >= kSlack;
         std::uint64_t opens = openMask64(chunk);
-        if (p > chunk) opens &= ~std::uint64_t{0} << (p - chunk);
         while (opens != 0) {
             const char* q = chunk + std::countr_zero(opens);
             opens &= opens - 1;
@@ -306,8 +305,12 @@ const char* AdifScanner::scanText(const char* p, const char* end, const char* ba
             if (!readTagAt(q, end, base, resume, stop)) return stop;
             p = resume;
         }
+        // The next chunk does not wait for the tags of this one: its "<" before p are passed
+        // over one by one, and only data reaching past it moves it on, by a branch that the
+        // processor guesses rather than waits for.
         chunk += 64;
-        if (p > chunk) chunk = p;
+        if (p - chunk >= 64) [[unlikely]]
+            chunk = p;
     }
     for (;;) {
         p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
