@@ -301,9 +301,7 @@ const char* AdifScanner::scanText(const char* p, const char* end, const char* ba
                 }
             }
             const char* stop = nullptr;
-            const char* resume = p;
-            if (!readTagAt(q, end, base, resume, stop)) return stop;
-            p = resume;
+            if (!readTagAt(q, end, base, p, stop)) return stop;
         }
         // The next chunk does not wait for the tags of this one: its "<" before p are passed
         // over one by one, and only data reaching past it moves it on, by a branch that the

@@ -88,6 +88,13 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"NameOfTwentyBytes",
                  "<" + std::string(20, 'N') + ":12><eor>x<eor>ab<eor>",
                  {{R, 43, 43, false}}},
+        ScanCase{"LongDataHoldingMarkers",
+                 [] {
+                     std::string bytes = "<NOTES:90>";
+                     for (int i = 0; i < 18; ++i) bytes += "<eor>";
+                     return bytes + "<eor>";
+                 }(),
+                 {{R, 105, 105, false}}},
         ScanCase{"TabAndHighBytesInNames",
                  "<A\tB:5><eor>x<\xC3\x89:5><eor>y<eor>",
                  {{R, 30, 30, false}}},
