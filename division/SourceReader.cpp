@@ -205,7 +205,8 @@ void SourceReader::copyRange(std::int64_t from, std::int64_t to, const Sink& sin
 void SourceReader::copyRange(const SourceBlock& block, std::int64_t from, std::int64_t to,
                              const Sink& sink) {
     if (from < block.offset) {
-        copyRange(from, std::min(to, block.offset), sink);
+        // The rest is in the block in hand: read only what lies before it.
+        copyRange(from, std::min(to, block.offset), sink, block.offset);
         from = block.offset;
     }
     if (from < to)
