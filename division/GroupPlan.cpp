@@ -1,6 +1,7 @@
 #include "GroupPlan.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "OutputFile.h"
@@ -14,15 +15,19 @@ namespace {
 // Reading a whole block ahead pays only while the next record to write lies this near.
 constexpr std::int64_t kNearBytes = 64 << 10;
 
-void keepDate(std::array<char, 8>& to, std::string_view date) {
-    to.fill('\0');
-    std::copy_n(date.begin(), std::min(date.size(), to.size()), to.begin());
+// A date's first 8 bytes as a number that orders as the bytes do; 0 for none.
+std::uint64_t packedDate(std::string_view date) {
+    std::uint64_t packed = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        packed = packed << 8 | (i < date.size() ? static_cast<unsigned char>(date[i]) : 0u);
+    return packed;
 }
 
-std::string_view dateText(const std::array<char, 8>& date) {
-    return std::string_view(
-        date.data(),
-        static_cast<std::size_t>(std::find(date.begin(), date.end(), '\0') - date.begin()));
+std::string dateText(std::uint64_t packed) {
+    std::string text;
+    for (int shift = 56; shift >= 0 && ((packed >> shift) & 0xFF) != 0; shift -= 8)
+        text += static_cast<char>((packed >> shift) & 0xFF);
+    return text;
 }
 
 }  // namespace
@@ -42,9 +47,7 @@ void GroupPlan::addRecord(const std::string& group, std::int64_t cut, std::strin
                           const SourceBlock& block) {
     if (files_.size() >= kNone || notes_.size() >= kNone)
         throw std::length_error("too many records");
-    auto [it, added] = groupIndex_.try_emplace(group, static_cast<std::uint32_t>(groups_.size()));
-    if (added) groups_.push_back({&it->first, 0, 0, kNone, kNone});
-    const std::uint32_t index = it->second;
+    const std::uint32_t index = groupOf(group);
     Group& g = groups_[index];
     const std::int64_t start = lastCut_;
     const std::int64_t recordBytes = cut - start;
@@ -57,10 +60,9 @@ void GroupPlan::addRecord(const std::string& group, std::int64_t cut, std::strin
     File& file = files_[g.current];
     ++file.records;
     file.bytes += recordBytes;
-    if (!date.empty()) {
-        if (file.firstDate[0] == '\0' || date < dateText(file.firstDate))
-            keepDate(file.firstDate, date);
-        if (date > dateText(file.lastDate)) keepDate(file.lastDate, date);
+    if (const std::uint64_t packed = packedDate(date)) {
+        if (file.firstDate == 0 || packed < file.firstDate) file.firstDate = packed;
+        if (packed > file.lastDate) file.lastDate = packed;
     }
     if (file.records == 1 && options_.maxBytes > 0 && file.bytes > options_.maxBytes)
         host_.warned(
@@ -83,6 +85,20 @@ void GroupPlan::addRecord(const std::string& group, std::int64_t cut, std::strin
     }
     OutputFile& out = outputFor(slots_[index], g.current);
     source_.copyRange(block, start, cut, [&out](std::string_view bytes) { out.write(bytes); });
+}
+
+std::uint32_t GroupPlan::groupOf(const std::string& group) {
+    ShortName* entry = nullptr;
+    std::uint64_t packed = 0;
+    if (group.size() <= sizeof packed) {
+        std::memcpy(&packed, group.data(), group.size());
+        entry = &shortNames_[((packed ^ group.size()) * 0x9E3779B97F4A7C15u) >> 56];
+        if (entry->length == group.size() && entry->bytes == packed) return entry->index;
+    }
+    auto [it, added] = groupIndex_.try_emplace(group, static_cast<std::uint32_t>(groups_.size()));
+    if (added) groups_.push_back({&it->first, 0, 0, kNone, kNone});
+    if (entry) *entry = {packed, static_cast<std::uint32_t>(group.size()), it->second};
+    return it->second;
 }
 
 void GroupPlan::end(std::int64_t offset) {
@@ -140,8 +156,8 @@ FileReport GroupPlan::reportOf(const File& file) const {
     report.group = *groups_[file.group].name;
     report.records = file.records;
     report.bytes = file.bytes;
-    report.firstDate = std::string(dateText(file.firstDate));
-    report.lastDate = std::string(dateText(file.lastDate));
+    report.firstDate = dateText(file.firstDate);
+    report.lastDate = dateText(file.lastDate);
     return report;
 }
 

@@ -70,7 +70,7 @@ class GroupPlan {
         std::uint32_t number;  // in its group's series
         std::int64_t records = 0;
         std::int64_t bytes = 0;
-        std::array<char, 8> firstDate{}, lastDate{};
+        std::uint64_t firstDate = 0, lastDate = 0;  // the first 8 bytes, packed; 0 for none
     };
     // A record of a group written afterwards.
     struct Note {
@@ -84,6 +84,15 @@ class GroupPlan {
         std::uint32_t file = kNone;
     };
 
+    // A group name of up to 8 bytes (a year, a month, a band) found again: its index.
+    struct ShortName {
+        std::uint64_t bytes = 0;
+        std::uint32_t length = kNone;  // kNone while the entry is empty
+        std::uint32_t index = 0;
+    };
+
+    /// The index of the group named `group`, added when new.
+    std::uint32_t groupOf(const std::string& group);
     FileReport reportOf(const File& file) const;
     std::vector<std::uint32_t> notesOf(std::size_t firstGroup, std::size_t lastGroup) const;
     OutputFile& outputFor(Slot& slot, std::uint32_t file);
@@ -99,6 +108,8 @@ class GroupPlan {
     std::int64_t progress_ = 0;
     std::vector<Group> groups_;
     std::unordered_map<std::string, std::uint32_t> groupIndex_;
+    // Looked at before groupIndex_: a multiply in place of hashing the name.
+    std::array<ShortName, 256> shortNames_{};
     std::vector<File> files_;
     std::int64_t records_ = 0;
     std::int64_t lastCut_ = 0;        // where the last record ends, or the records start

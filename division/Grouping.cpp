@@ -1,5 +1,6 @@
 #include "Grouping.h"
 
+#include <algorithm>
 #include <array>
 
 namespace splintra {
@@ -23,12 +24,15 @@ constexpr std::array<char, 256> kCleaned = [] {
     return table;
 }();
 
+char cleaned(char c) {
+    return kCleaned[static_cast<unsigned char>(c)];
+}
+
 void appendCleaned(std::string_view value, std::string& out) {
     value = value.substr(0, GroupKey::kMaxValueBytes);
     const std::size_t at = out.size();
     out.resize(at + value.size());
-    for (std::size_t i = 0; i < value.size(); ++i)
-        out[at + i] = kCleaned[static_cast<unsigned char>(value[i])];
+    for (std::size_t i = 0; i < value.size(); ++i) out[at + i] = cleaned(value[i]);
 }
 
 }  // namespace
@@ -61,12 +65,18 @@ void GroupKey::name(const std::vector<std::string_view>& values, std::string& ou
         const std::string_view date = values[0];
         if (date.empty()) {
             out = kNone;
-        } else if (kind_ == Kind::Year || date.size() <= 4) {
-            appendCleaned(date.substr(0, 4), out);
         } else {
-            appendCleaned(date.substr(0, 4), out);
-            out += '-';
-            appendCleaned(date.substr(4, 2), out);
+            // "YYYY" or "YYYY-MM", made in place: this runs once per record.
+            std::array<char, 7> text{};
+            const std::size_t year = std::min<std::size_t>(date.size(), 4);
+            for (std::size_t i = 0; i < year; ++i) text[i] = cleaned(date[i]);
+            std::size_t size = year;
+            if (kind_ == Kind::Month && date.size() > 4) {
+                text[size++] = '-';
+                for (std::size_t i = 4; i < std::min<std::size_t>(date.size(), 6); ++i)
+                    text[size++] = cleaned(date[i]);
+            }
+            out.assign(text.data(), size);
         }
         return;
     }

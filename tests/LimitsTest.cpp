@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <utility>
 
 #include "Division.h"
 #include "Errors.h"
@@ -49,10 +51,23 @@ DivisionOptions limits(std::int64_t n, std::int64_t maxBytes, const char* by = "
     return options;
 }
 
+// The earliest and the latest QSO_DATE among records written as "<QSO_DATE:8>YYYYMMDD".
+std::pair<std::string, std::string> dateRange(const std::string& records) {
+    const std::string tag = "<QSO_DATE:8>";
+    std::string first, last;
+    for (auto at = records.find(tag); at != std::string::npos; at = records.find(tag, at + 1)) {
+        const std::string date = records.substr(at + tag.size(), 8);
+        if (first.empty() || date < first) first = date;
+        last = std::max(last, date);
+    }
+    return {first, last};
+}
+
 class LimitTableTest : public testing::TestWithParam<LimitCase> {};
 
 // Each case runs with blocks of 8 bytes and of 64 KiB, as a dry run and for real. The files are
-// exactly those expected, and the dry run's plan is what the real run wrote.
+// exactly those expected, and the dry run's plan is what the real run wrote, with each file's
+// dates.
 TEST_P(LimitTableTest, FilesAndPlan) {
     const LimitCase& c = GetParam();
     for (std::size_t blockSize : {std::size_t{8}, std::size_t{64} << 10}) {
@@ -79,6 +94,7 @@ TEST_P(LimitTableTest, FilesAndPlan) {
             const FileReport& planned = plan.reports[name];
             const FileReport& written = host.reports[name];
             EXPECT_EQ(planned.bytes, static_cast<std::int64_t>(bytes.size())) << name;
+            EXPECT_EQ(std::pair(planned.firstDate, planned.lastDate), dateRange(body)) << name;
             EXPECT_EQ(written.bytes, planned.bytes) << name;
             EXPECT_EQ(written.records, planned.records) << name;
             EXPECT_EQ(written.path, planned.path) << name;
@@ -230,16 +246,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"LOG_20M_1.adi", "<BAND:3>20m<X:12><BAND:3>40m<BAND:2>6m<eor>\n"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// More groups than a run keeps open files: every record still lands once, in order, and no
-// file stays open; the tail goes with the last record, of a group written afterwards.
+// More groups than a run keeps open files, and than it remembers short names: every record
+// still lands once, in order, and no file stays open; the tail goes with the last record, of a
+// group written afterwards.
 TEST(GroupTest, ManyGroupsTakeSeveralPasses) {
     ScopedTempDir dir;
     std::string body;
     std::map<std::string, std::string> expected;
-    for (int i = 0; i <= 300; ++i) {
-        const std::string call = "K" + std::to_string(i < 300 ? i % 70 : 69);
+    for (int i = 0; i < 600; ++i) {
+        const std::string call = "K" + std::to_string(i % 300);
         std::string record = "<CALL:" + std::to_string(call.size()) + ">" + call + "<eor>\n";
-        if (i == 300) record += "\n<APP_LoTW_EOF>\n";
+        if (i == 599) record += "\n<APP_LoTW_EOF>\n";
         body += record;
         expected["LOG_" + call + "_1.adi"] += record;
     }
@@ -247,18 +264,18 @@ TEST(GroupTest, ManyGroupsTakeSeveralPasses) {
     writeFile(source, kHead + body);
     const int before = test::openDescriptors();
     ReportingHost host;
-    EXPECT_EQ(DivisionRun(64).run(source, limits(0, 0, "call"), host), 70);
+    EXPECT_EQ(DivisionRun(64).run(source, limits(0, 0, "call"), host), 300);
     EXPECT_EQ(test::openDescriptors(), before);
-    EXPECT_EQ(host.reports.size(), 70u);
+    EXPECT_EQ(host.reports.size(), 300u);
     for (const auto& [name, records] : expected)
         EXPECT_EQ(readFile(dir.file(name)), kHead + records) << name;
-    EXPECT_EQ(test::listFolder(dir.path()).size(), 71u);
+    EXPECT_EQ(test::listFolder(dir.path()).size(), 301u);
 
     // A dry run plans the same files, the tail in the last record's group written afterwards.
     DivisionOptions dry = limits(0, 0, "call");
     dry.dryRun = true;
     ReportingHost plan;
-    EXPECT_EQ(DivisionRun(64).run(source, dry, plan), 70);
+    EXPECT_EQ(DivisionRun(64).run(source, dry, plan), 300);
     for (const auto& [name, records] : expected)
         EXPECT_EQ(plan.reports[name].bytes, static_cast<std::int64_t>((kHead + records).size()))
             << name;
