@@ -210,7 +210,9 @@ std::string_view Division::valueOf(std::size_t field) {
     }
     std::string& value = scratch_[field];
     value.clear();
-    source_.copyRange(from, to, [&value](std::string_view bytes) { value.append(bytes); });
+    // Only what lies before the block in hand: the rest of the record is in it.
+    source_.copyRange(
+        from, to, [&value](std::string_view bytes) { value.append(bytes); }, block.offset);
     return value;
 }
 
