@@ -342,6 +342,10 @@ std::string summaryText(std::int64_t files) {
 
 std::int64_t DivisionRun::run(const std::string& sourcePath, const DivisionOptions& options,
                               RunHost& host) {
+    // However the run ends, the files it replaced are let go of by then.
+    struct SettleReleases {
+        ~SettleReleases() { OutputFile::settleReleases(); }
+    } settleReleases;
     header_.clear();
     if (sourcePath.empty()) {
         host.refused(kNoSourceText);

@@ -35,8 +35,12 @@ class OutputFile {
     /// Writes out what is buffered, closes the file and gives it its final name. A file there
     /// is removed first (outputs can always be made again, and replacing a file in one step
     /// makes some file systems write the new one out at once); a symbolic link there is
-    /// removed itself, never followed.
+    /// removed itself, never followed. Where the platform allows, the removed file is let go
+    /// of, and its storage freed, on another thread: see settleReleases().
     void commit();
+    /// Returns once the files that commit() removed have been let go of, so that no handle of
+    /// theirs stays open. A run calls it before it ends.
+    static void settleReleases();
 
     /// From now on SIGINT, SIGTERM and SIGHUP remove the hidden temporary files of unfinished
     /// outputs before the process ends with the signal's usual status.

@@ -59,6 +59,29 @@ TEST(OutputFileTest, AnUncommittedFileLeavesNothing) {
     EXPECT_EQ(test::openDescriptors(), before);
 }
 
+// A replaced file is let go of on another thread; by the time settleReleases() returns, no
+// handle of any is open. A FIFO in the way is replaced too, and never opened, which would block.
+TEST(OutputFileTest, ReplacedFilesAreLetGoOf) {
+    ScopedTempDir dir;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 40; ++i) {
+        paths.push_back(dir.file(std::to_string(i) + ".adi"));
+        test::writeFile(paths.back(), std::string(100000, 'o'));
+    }
+    paths.push_back(dir.file("fifo.adi"));
+    ASSERT_EQ(::mkfifo(paths.back().c_str(), 0600), 0);
+    const int before = test::openDescriptors();
+    for (const std::string& path : paths) {
+        OutputFile out(path);
+        out.write("new");
+        out.commit();
+    }
+    OutputFile::settleReleases();
+    EXPECT_EQ(test::openDescriptors(), before);
+    for (const std::string& path : paths) EXPECT_EQ(test::readFile(path), "new") << path;
+    EXPECT_TRUE(std::filesystem::is_regular_file(paths.back()));
+}
+
 TEST(OutputFileTest, ReplacesASymbolicLinkWithoutWritingItsTarget) {
     ScopedTempDir dir;
     test::writeFile(dir.file("target"), "keep");

@@ -1,5 +1,6 @@
 // The output file's platform calls on POSIX: an unnamed file (O_TMPFILE) linked to its name once
-// complete, or, where the file system has none, a hidden temporary file renamed.
+// complete, or, where the file system has none, a hidden temporary file renamed. The file it
+// replaces is let go of on a thread of its own.
 
 #include "OutputFile.h"
 
@@ -10,8 +11,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "TemporaryRegistry.h"
 
@@ -42,7 +47,82 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
 }
 
+// Closes handles on a thread of its own. Removing a name leaves the file's storage to be freed by
+// its last close, and freeing a large file takes a while (about 40 µs for 240 KB on tmpfs): a
+// run holds each file it replaces open across the removal and hands the handle over here.
+class Releaser {
+  public:
+    /// Closes `fd` soon.
+    void post(int fd) {
+        std::lock_guard lock(mutex_);
+        // Past a few handles the thread has fallen behind; they count against the process's
+        // limit, so close here.
+        if (pending_.size() >= kMaxPending) {
+            ::close(fd);
+            return;
+        }
+        if (!started_) {
+            std::thread([this] { run(); }).detach();
+            started_ = true;
+        }
+        pending_.push_back(fd);
+        changed_.notify_all();
+    }
+
+    /// Returns once every handle posted has been closed.
+    void settle() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return pending_.empty() && !closing_; });
+    }
+
+  private:
+    static constexpr std::size_t kMaxPending = 16;
+
+    [[noreturn]] void run() {
+        std::unique_lock lock(mutex_);
+        std::vector<int> batch;
+        for (;;) {
+            changed_.wait(lock, [this] { return !pending_.empty(); });
+            batch.swap(pending_);
+            closing_ = true;
+            lock.unlock();
+            for (int fd : batch) ::close(fd);
+            batch.clear();
+            lock.lock();
+            closing_ = false;
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<int> pending_;
+    bool closing_ = false;
+    bool started_ = false;
+};
+
+// Never destroyed: its thread lives as long as the process.
+Releaser& releaser() {
+    static Releaser* const instance = new Releaser;
+    return *instance;
+}
+
+// A handle on whatever is at `path` now, which keeps it from being freed when its name is
+// removed; -1 when there is nothing. O_PATH opens nothing for reading, so a device or a FIFO
+// there is never touched, and O_NOFOLLOW holds a symbolic link itself.
+int holdReplaced(const std::string& path) {
+    return ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+}
+
+void release(int held) {
+    if (held >= 0) releaser().post(held);
+}
+
 }  // namespace
+
+void OutputFile::settleReleases() {
+    releaser().settle();
+}
 
 void OutputFile::removeTemporariesOnSignals() {
     struct sigaction action {};
@@ -116,7 +196,10 @@ int OutputFile::closeAndName() {
         const std::string self = "/proc/self/fd/" + std::to_string(handle_.get());
         // Another run may give the name to its own file between the two calls: then again.
         for (int attempt = 0;; ++attempt) {
-            if (::unlink(path_.c_str()) != 0 && errno != ENOENT) return errno;
+            const int held = holdReplaced(path_);
+            const int removed = ::unlink(path_.c_str()) == 0 ? 0 : errno;
+            release(held);
+            if (removed != 0 && removed != ENOENT) return removed;
             if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0)
                 break;
             if (errno != EEXIST || attempt == 100) return errno;
@@ -128,7 +211,10 @@ int OutputFile::closeAndName() {
         return 0;
     }
     if (const int code = handle_.reset()) return code;
-    if (::unlink(path_.c_str()) != 0 && errno != ENOENT) return errno;
+    const int held = holdReplaced(path_);
+    const int removed = ::unlink(path_.c_str()) == 0 ? 0 : errno;
+    release(held);
+    if (removed != 0 && removed != ENOENT) return removed;
     if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) return errno;
     temporaries.remove(registration_);
     temporaryPath_.clear();

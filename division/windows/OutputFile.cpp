@@ -69,6 +69,9 @@ int OutputFile::writeAll(std::string_view first, std::string_view second) {
     return 0;
 }
 
+// MoveFileExW replaces the file there in place: nothing is left to let go of.
+void OutputFile::settleReleases() {}
+
 int OutputFile::closeAndName() {
     if (const int code = handle_.reset()) return code;
     const std::wstring from = widen(temporaryPath_);
