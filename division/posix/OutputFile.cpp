@@ -15,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 #include <random>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -62,7 +63,12 @@ class Releaser {
             return;
         }
         if (!started_) {
-            std::thread([this] { run(); }).detach();
+            try {
+                std::thread([this] { run(); }).detach();
+            } catch (const std::system_error&) {
+                ::close(fd);
+                return;
+            }
             started_ = true;
         }
         pending_.push_back(fd);
@@ -107,15 +113,14 @@ Releaser& releaser() {
     return *instance;
 }
 
-// A handle on whatever is at `path` now, which keeps it from being freed when its name is
-// removed; -1 when there is nothing. O_PATH opens nothing for reading, so a device or a FIFO
-// there is never touched, and O_NOFOLLOW holds a symbolic link itself.
-int holdReplaced(const std::string& path) {
-    return ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-}
-
-void release(int held) {
+// Removes whatever is at `path`, a symbolic link itself, and leaves its last close to the
+// releasing thread; 0 when nothing is there. The handle that keeps it from being freed at once
+// is an O_PATH one: it opens nothing for reading, so a device or a FIFO there is never touched.
+int removeReplaced(const std::string& path) {
+    const int held = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    const int code = ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno;
     if (held >= 0) releaser().post(held);
+    return code;
 }
 
 }  // namespace
@@ -196,10 +201,7 @@ int OutputFile::closeAndName() {
         const std::string self = "/proc/self/fd/" + std::to_string(handle_.get());
         // Another run may give the name to its own file between the two calls: then again.
         for (int attempt = 0;; ++attempt) {
-            const int held = holdReplaced(path_);
-            const int removed = ::unlink(path_.c_str()) == 0 ? 0 : errno;
-            release(held);
-            if (removed != 0 && removed != ENOENT) return removed;
+            if (const int code = removeReplaced(path_)) return code;
             if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0)
                 break;
             if (errno != EEXIST || attempt == 100) return errno;
@@ -211,10 +213,7 @@ int OutputFile::closeAndName() {
         return 0;
     }
     if (const int code = handle_.reset()) return code;
-    const int held = holdReplaced(path_);
-    const int removed = ::unlink(path_.c_str()) == 0 ? 0 : errno;
-    release(held);
-    if (removed != 0 && removed != ENOENT) return removed;
+    if (const int code = removeReplaced(path_)) return code;
     if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) return errno;
     temporaries.remove(registration_);
     temporaryPath_.clear();
