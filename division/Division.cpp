@@ -210,9 +210,7 @@ std::string_view Division::valueOf(std::size_t field) {
     }
     std::string& value = scratch_[field];
     value.clear();
-    // Only what lies before the block in hand: the rest of the record is in it.
-    source_.copyRange(
-        from, to, [&value](std::string_view bytes) { value.append(bytes); }, block.offset);
+    source_.copyRange(block, from, to, [&value](std::string_view bytes) { value.append(bytes); });
     return value;
 }
 
