@@ -14,6 +14,9 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon::fromTheme(
         QStringLiteral("splintra"), QIcon(QStringLiteral(":/data/icons/splintra-32.png"))));
     TForm1 Form1;
+    // A log handed over by the file manager ("Open with") goes into the source box.
+    if (const QStringList arguments = QApplication::arguments(); arguments.size() > 1)
+        Form1.Edit1->setText(arguments.at(1));
     TerminationWatcher watcher;
     QObject::connect(&watcher, &TerminationWatcher::terminationRequested, &Form1,
                      [&Form1] { Form1.quitForSignal(); });

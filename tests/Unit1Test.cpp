@@ -667,8 +667,8 @@ void Unit1Test::returnPressesFocusedButton() {
     QCOMPARE(rec.errors, QStringList{QStringLiteral("No source file set!")});
 }
 
-// During a run: Start is refused, the box is read-only, Info and End are handled, and End waits
-// for the summary before the window closes.
+// During a run: Start and Browse are refused, the boxes are read-only, Info and End are handled,
+// End waits for the summary before the window closes, and Open folder opens the run's folder.
 void Unit1Test::startRefusedAndEndHeldDuringRun() {
     ScopedTempDir dir;
     const std::string source = dir.file("LOG.adi");
@@ -689,16 +689,26 @@ void Unit1Test::startRefusedAndEndHeldDuringRun() {
         QVERIFY(form.SpinEdit1->isReadOnly());
         QVERIFY(form.ProgressBar1->isVisible());
         QTest::keyClick(form.SpinEdit1, Qt::Key_5);  // read-only: N stays 1
+        QTest::keyClicks(form.Edit1, QStringLiteral("x"));  // the path box is read-only too
+        QTest::mouseClick(form.Button1, Qt::LeftButton);  // and Browse does nothing
         QTest::mouseClick(form.Button4, Qt::LeftButton);
         QTest::mouseClick(form.Button2, Qt::LeftButton);
         QTest::mouseClick(form.Button3, Qt::LeftButton);
         QVERIFY(!form.close());  // the close box too waits for the run's end
         QVERIFY(form.isVisible());
     });
-    rec.onInformation = [&] { visibleAtSummary = form.isVisible(); };
+    int browsed = 0;
+    rec.open = [&](TOpenDialog&) { return ++browsed, false; };
+    rec.onInformation = [&] {
+        visibleAtSummary = form.isVisible();
+        form.Edit1->setText(QStringLiteral("/elsewhere/OTHER.adi"));
+    };
+    rec.choice = SummaryChoice::OpenFolder;  // the folder the run wrote into, whatever the box says
     QTest::mouseClick(form.Button4, Qt::LeftButton);
 
     QVERIFY(sawRun);
+    QCOMPARE(browsed, 0);
+    QCOMPARE(rec.openedFolders, QStringList{qs(dir.path())});
     QCOMPARE(rec.abouts, 1);
     QCOMPARE(rec.information,
              QStringList{QStringLiteral("Information: ADIF file is divided for 3000 files")});

@@ -9,9 +9,10 @@
 #include <QMenu>
 #include <QWheelEvent>
 #include <algorithm>
-#include <limits>
 
-#include "Naming.h"
+#include "NumberBox.h"
+
+namespace number_box = splintra::window::number_box;
 
 TSpinEdit::TSpinEdit(QWidget* parent)
     : QAbstractSpinBox(parent), beep([] { QApplication::beep(); }) {
@@ -21,7 +22,7 @@ TSpinEdit::TSpinEdit(QWidget* parent)
 }
 
 int TSpinEdit::Value() const {
-    return splintra::parseInteger(Text().toStdString()).value_or(MinValue);
+    return number_box::value(Text().toStdString());
 }
 
 QString TSpinEdit::Text() const {
@@ -33,20 +34,16 @@ void TSpinEdit::setText(const QString& text) {
 }
 
 void TSpinEdit::stepBy(int steps) {
-    const auto current = splintra::parseInteger(Text().toStdString()).value_or(0);
-    const qint64 next =
-        std::clamp<qint64>(qint64{current} + qint64{steps} * Increment,
-                           std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-    setText(QString::number(next));
+    setText(QString::fromStdString(number_box::stepped(Text().toStdString(), steps)));
 }
 
 QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const {
     return isReadOnly() ? StepNone : (StepUpEnabled | StepDownEnabled);
 }
 
-// The value is then MinValue: all records go into one file. The text stays as typed.
+// The text stays as typed.
 void TSpinEdit::markIfNoNumber() {
-    const bool mark = !splintra::parseInteger(Text().toStdString()).has_value();
+    const bool mark = !number_box::isWholeNumber(Text().toStdString());
     if (mark == marked_) return;
     marked_ = mark;
     QPalette palette = QApplication::palette(lineEdit());
@@ -55,15 +52,15 @@ void TSpinEdit::markIfNoNumber() {
         palette.setColor(QPalette::Text, QColor(0x80, 0x00, 0x00));
     }
     lineEdit()->setPalette(palette);
-    setToolTip(mark ? QStringLiteral("Not a whole number: all QSO records will go into one file.")
-                    : QString());
+    setToolTip(mark ? QString::fromUtf8(number_box::noNumberTip()) : QString());
 }
 
 bool TSpinEdit::typable(const QString& text) const {
-    return std::all_of(text.begin(), text.end(), [this](QChar c) {
-        return c.unicode() < 0x20 || c.unicode() == 0x7F || (c >= u'0' && c <= u'9') || c == u'+' ||
-               c == u'-' || QString(c) == locale().decimalPoint();
-    });
+    const QString point = locale().decimalPoint();
+    const char32_t separator = point.isEmpty() ? U'.' : point.toUcs4().constFirst();
+    const QList<uint> characters = text.toUcs4();
+    return std::all_of(characters.begin(), characters.end(),
+                       [separator](uint c) { return number_box::isTypable(c, separator); });
 }
 
 void TSpinEdit::keyPressEvent(QKeyEvent* event) {
@@ -78,12 +75,12 @@ void TSpinEdit::keyPressEvent(QKeyEvent* event) {
         event->ignore();
         return;
     }
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     // Ctrl (with or without Shift) makes a key a shortcut, never text: Ctrl+V, Ctrl+Z... With
     // any other modifiers (Alt, AltGr) the key inserts its text, which is judged like any other.
     const auto modifiers = event->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
     const bool shortcut =
         modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     if (enter || (!shortcut && !typable(event->text()))) {
         event->accept();
         if (beep) beep();

@@ -3,21 +3,15 @@
 #include <QAbstractSpinBox>
 #include <functional>
 
-/// A spin box over free text: its value is the text read as an integer (decimal with a sign, or
-/// hex after "$", "x" or "0x"), MinValue when the text is none. No range is enforced and the text
-/// is never rewritten, except by stepping. Only the up and down arrow keys and the two small
-/// buttons step, by Increment. A text that is no whole number is marked, with a tooltip that
-/// says what it means, but left as it is.
+/// A spin box over free text, by the rules of splintra::window::number_box. Only the up and down
+/// arrow keys and the two small buttons step. A text that is no whole number is marked, with a
+/// tooltip that says what it means, but left as it is.
 class TSpinEdit : public QAbstractSpinBox {
     Q_OBJECT
   public:
     explicit TSpinEdit(QWidget* parent = nullptr);
 
-    int MinValue = 0;
-    int MaxValue = 0;
-    int Increment = 1;
-
-    /// The text as an integer, or MinValue when it holds none.
+    /// The text as an integer, or the minimum (0) when it holds none.
     int Value() const;
     QString Text() const;
     void setText(const QString& text);

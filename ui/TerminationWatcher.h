@@ -5,8 +5,7 @@
 class QSocketNotifier;
 
 /// Turns SIGINT, SIGTERM and SIGHUP into a Qt signal delivered by the event loop, so that the
-/// program can end as if closed: the signal handler itself only writes to a pipe. Windows sends
-/// a window program no such signals; there it never fires.
+/// program can end as if closed: the signal handler itself only writes to a pipe.
 class TerminationWatcher : public QObject {
     Q_OBJECT
   public:

@@ -6,8 +6,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -17,9 +15,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include "Errors.h"
-#include "Paths.h"
-#include "Version.h"
+#include "NumberBox.h"
+#include "WindowTexts.h"
 
 namespace {
 
@@ -30,8 +27,12 @@ QString droppedFile(const QMimeData* mime) {
     return url.isLocalFile() ? url.toLocalFile() : QString();
 }
 
-QString fromBytes(const std::string& bytes) {
-    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+QString fromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QString fromUtf8(const char* text) {
+    return QString::fromUtf8(text);
 }
 
 // Qt's own file dialog keeps its history in the user's settings; this program keeps none, so
@@ -57,7 +58,7 @@ TFormDialogs TFormDialogs::standard() {
     TFormDialogs d;
     // No parent: the error dialog is centred on the screen rather than on the window.
     d.error = [](QWidget*, const QString& text) {
-        messageBox(nullptr, QMessageBox::Critical, QStringLiteral("Error"), text);
+        messageBox(nullptr, QMessageBox::Critical, fromUtf8(splintra::window::kErrorCaption), text);
     };
     d.summary = [](QWidget* parent, const QString& text, const QString& caption,
                    bool offerRemoval) {
@@ -83,12 +84,8 @@ TFormDialogs TFormDialogs::standard() {
         QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
     };
     d.about = [](QWidget* parent) {
-        messageBox(parent, QMessageBox::Information, QStringLiteral("About Splintra..."),
-                   QStringLiteral("Splintra %1\n"
-                                  "Divides an ADIF log into files of at most N QSO records.\n"
-                                  "Every file starts with the log's header.\n"
-                                  "Freeware")
-                       .arg(QLatin1String(splintra::kVersion)));
+        messageBox(parent, QMessageBox::Information, fromUtf8(splintra::window::kAboutCaption),
+                   fromUtf8(splintra::window::aboutText()));
     };
     d.open = [](QWidget* parent, TOpenDialog& dialog) {
         // The desktop's own dialog where its platform theme offers one (GTK, KDE, the portal);
@@ -107,55 +104,6 @@ TFormDialogs TFormDialogs::standard() {
     return d;
 }
 
-// Thrown through the run to end it early; it cleans up as for any failure.
-struct RunCancelled {};
-
-// The window as the division run's surroundings.
-class TForm1::RunHost : public splintra::RunHost {
-  public:
-    explicit RunHost(TForm1& form) : form_(form) { sincePump_.start(); }
-
-    void started(std::int64_t totalBytes) override {
-        total_ = totalBytes;
-        form_.ProgressBar1->setRange(0, kSteps);
-        form_.ProgressBar1->setValue(0);
-    }
-    // The bar moves only when events are processed: nothing could paint it in between.
-    void progressed(std::int64_t doneBytes) override {
-        if (sincePump_.elapsed() < kPumpIntervalMs) return;
-        form_.ProgressBar1->setValue(splintra::scaleProgress(doneBytes, total_, kSteps));
-        form_.ProgressBar1->show();
-        QCoreApplication::processEvents();
-        sincePump_.restart();
-        if (form_.cancelPending_) throw RunCancelled();
-    }
-    void olderFilesFound(const std::vector<std::string>& paths) override { older_ = paths; }
-    void finished(std::int64_t files) override {
-        form_.ProgressBar1->hide();
-        QString text = fromBytes(splintra::summaryText(files));
-        if (!older_.empty())
-            text += QLatin1Char('\n') + fromBytes(splintra::olderFilesText(older_));
-        const SummaryChoice choice = form_.dialogs.summary(
-            &form_, text, QString::fromLatin1(splintra::kSummaryCaption), !older_.empty());
-        if (choice == SummaryChoice::OpenFolder)
-            form_.dialogs.openFolder(QFileInfo(form_.sourcePath()).absolutePath());
-        if (choice == SummaryChoice::RemoveOlderFiles) {
-            for (const std::string& path : older_) splintra::removeFile(path);
-        }
-    }
-    void refused(const std::string& message) override {
-        form_.dialogs.error(&form_, fromBytes(message));
-    }
-
-  private:
-    static constexpr int kSteps = 10000;
-    static constexpr int kPumpIntervalMs = 10;
-    TForm1& form_;
-    std::int64_t total_ = 0;
-    std::vector<std::string> older_;
-    QElapsedTimer sincePump_;
-};
-
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -172,7 +120,7 @@ TForm1::TForm1(QWidget* parent)
       ListBox1(new QListWidget(this)) {
     keepQtSettingsPrivate();
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("  Splintra"));
+    setWindowTitle(fromUtf8(splintra::window::kWindowCaption));
     setFixedSize(398, 125);
     QFont font(QStringLiteral("Sans Serif"), 8);
     font.setStyleHint(QFont::SansSerif);
@@ -215,7 +163,7 @@ TForm1::TForm1(QWidget* parent)
          {std::pair{Button1, &TForm1::Button1Click}, std::pair{Button2, &TForm1::Button2Click},
           std::pair{Button3, &TForm1::Button3Click}, std::pair{Button4, &TForm1::Button4Click}}) {
         connect(button, &QPushButton::clicked, this,
-                [this, handler = handler] { handle(handler); });
+                [this, handler = handler] { (this->*handler)(); });
         // A click leaves the focus where it was, so that it can go back there after a run.
         button->setFocusPolicy(Qt::TabFocus);
         button->installEventFilter(this);
@@ -232,7 +180,7 @@ TForm1::~TForm1() = default;
 void TForm1::FormCreate() {
     Edit1->setText(QString());
     ProgressBar1->hide();
-    SpinEdit1->setText(QStringLiteral("1000"));
+    SpinEdit1->setText(fromUtf8(splintra::window::number_box::kDefaultText));
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -243,18 +191,25 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-    if (!running_ && !droppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+    if (!running() && !droppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
     const QString file = droppedFile(event->mimeData());
-    if (running_ || file.isEmpty()) return;
+    if (running() || file.isEmpty()) return;
     Edit1->setText(file);
     event->acceptProposedAction();
 }
 
 void TForm1::Button1Click() {
-    OpenDialog1.Filters = {QStringLiteral("ADIF files (*.ADI)"), QStringLiteral("All files (*)")};
+    OpenDialog1.Filters.clear();
+    for (const auto& filter : splintra::window::sourceFileFilters()) {
+        const QString label = fromUtf8(filter.label);
+        // Qt reads the patterns from the label's parentheses.
+        OpenDialog1.Filters << (label.endsWith(QLatin1Char(')'))
+                                    ? label
+                                    : label + QStringLiteral(" (%1)").arg(fromUtf8(filter.pattern)));
+    }
     OpenDialog1.FilterIndex = 1;
     if (dialogs.open(this, OpenDialog1)) Edit1->setText(OpenDialog1.FileName);
 }
@@ -267,22 +222,8 @@ void TForm1::Button3Click() {
     close();
 }
 
-void TForm1::handle(void (TForm1::*handler)()) {
-    try {
-        (this->*handler)();
-    } catch (const RunCancelled&) {
-    } catch (const splintra::Error& e) {
-        dialogs.errorReport(this, fromBytes(splintra::errorReportText(e.what())),
-                            QString::fromLocal8Bit(e.detail().c_str()));
-    } catch (const std::exception& e) {
-        dialogs.errorReport(this, fromBytes(splintra::errorReportText(e.what())), QString());
-    }
-    if (quitPending_ && !running_) close();  // a quit asked for during a run
-}
-
-QString TForm1::sourcePath() const {
-    const QString text = Edit1->text();
-    return text.startsWith(QLatin1String("~/")) ? QDir::homePath() + text.mid(1) : text;
+void TForm1::Button4Click() {
+    session_.start(Edit1->text().toStdString(), SpinEdit1->Value());
 }
 
 // Return or Enter on a focused button presses it, as Space does.
@@ -298,47 +239,72 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TForm1::Button4Click() {
-    if (running_) return;
-    running_ = true;
-    focusBeforeStart_ = focusWidget();
-    Button4->setEnabled(false);
-    SpinEdit1->setReadOnly(true);
-    // However the run ends, the window is ready for the next one.
-    struct Tidy {
-        TForm1& form;
-        ~Tidy() {
-            form.ProgressBar1->hide();
-            form.Button4->setEnabled(true);
-            form.SpinEdit1->setReadOnly(false);
-            form.running_ = false;
-            form.cancelPending_ = false;
-            if (form.focusBeforeStart_) form.focusBeforeStart_->setFocus(Qt::OtherFocusReason);
-        }
-    } tidy{*this};
-
-    const std::string source = QFile::encodeName(sourcePath()).toStdString();
-    RunHost host(*this);
-    division_.run(source, SpinEdit1->Value(), host);
-}
-
 void TForm1::quitForSignal() {
-    quitPending_ = true;
-    cancelPending_ = running_;
+    const bool idle = session_.terminate();
     while (QWidget* modal = QApplication::activeModalWidget()) {
         if (modal == this) break;
         modal->close();
         if (QApplication::activeModalWidget() == modal) break;
     }
-    if (!running_) close();
+    if (idle) close();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
     // A run goes on to its end and shows its summary; the window closes after it.
-    if (running_) {
-        quitPending_ = true;
+    if (session_.closeRequested()) {
+        event->accept();
+    } else {
         event->ignore();
-        return;
     }
-    event->accept();
+}
+
+void TForm1::runStarted() {
+    focusBeforeStart_ = focusWidget();
+    Edit1->setReadOnly(true);
+    Button1->setEnabled(false);
+    Button4->setEnabled(false);
+    SpinEdit1->setReadOnly(true);
+}
+
+void TForm1::showProgress(int position, int steps) {
+    ProgressBar1->setRange(0, steps);
+    ProgressBar1->setValue(position);
+    ProgressBar1->show();
+}
+
+void TForm1::hideProgress() {
+    ProgressBar1->hide();
+}
+
+void TForm1::processEvents() {
+    QCoreApplication::processEvents();
+}
+
+void TForm1::runEnded() {
+    Edit1->setReadOnly(false);
+    Button1->setEnabled(true);
+    Button4->setEnabled(true);
+    SpinEdit1->setReadOnly(false);
+    if (focusBeforeStart_) focusBeforeStart_->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::showError(const std::string& text) {
+    dialogs.error(this, fromUtf8(text));
+}
+
+void TForm1::showErrorReport(const std::string& text, const std::string& detail) {
+    dialogs.errorReport(this, fromUtf8(text), fromUtf8(detail));
+}
+
+SummaryChoice TForm1::askSummary(const std::string& text, const std::string& caption,
+                                 bool offerRemoval) {
+    return dialogs.summary(this, fromUtf8(text), fromUtf8(caption), offerRemoval);
+}
+
+void TForm1::showFolder(const std::string& folder, const std::string&) {
+    dialogs.openFolder(fromUtf8(folder));
+}
+
+void TForm1::closeWindow() {
+    close();
 }

@@ -10,8 +10,9 @@
 #include <QWidget>
 #include <functional>
 
-#include "Division.h"
+#include "RunSession.h"
 #include "SpinEdit.h"
+#include "WindowView.h"
 
 /// The state of the source file dialog between two uses.
 struct TOpenDialog {
@@ -20,8 +21,7 @@ struct TOpenDialog {
     QString FileName;     ///< the last accepted name; the dialog opens on it
 };
 
-/// What the user chose in the summary box.
-enum class SummaryChoice { Ok, OpenFolder, RemoveOlderFiles };
+using splintra::window::SummaryChoice;
 
 /// The window's modal dialogs and its calls out to the desktop. Each defaults to the real one;
 /// tests put recorders in their place.
@@ -47,7 +47,7 @@ struct TFormDialogs {
 };
 
 /// The main window: pick a log, set the records per file, press Start.
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, private splintra::window::WindowView {
     Q_OBJECT
   public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -68,14 +68,14 @@ class TForm1 : public QWidget {
     TFormDialogs dialogs = TFormDialogs::standard();
 
     /// True while a division run is in progress.
-    bool running() const { return running_; }
+    bool running() const { return session_.running(); }
     /// The run's state, kept from one run to the next.
-    const splintra::DivisionRun& division() const { return division_; }
+    const splintra::DivisionRun& division() const { return session_.division(); }
 
     void Button1Click();  ///< Browse
     void Button2Click();  ///< Info
     void Button3Click();  ///< End
-    void Button4Click();  ///< Start: the division run; throws what the run throws
+    void Button4Click();  ///< Start: the division run, reported in its boxes
 
     /// Ends the program as a signal asks: a run in progress stops at once, leaving only its
     /// complete files; open dialogs close; then the window closes.
@@ -90,18 +90,22 @@ class TForm1 : public QWidget {
     void dropEvent(QDropEvent* event) override;
 
   private:
-    class RunHost;
-
-    /// Runs a click handler; a failure that escapes it goes to the error report.
-    void handle(void (TForm1::*handler)());
-    /// The source path as typed, with a leading "~/" standing for the home folder.
-    QString sourcePath() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    splintra::DivisionRun division_;
-    bool running_ = false;
-    bool quitPending_ = false;
-    bool cancelPending_ = false;
+    // What the window shows of a run.
+    void runStarted() override;
+    void showProgress(int position, int steps) override;
+    void hideProgress() override;
+    void processEvents() override;
+    void runEnded() override;
+    void showError(const std::string& text) override;
+    void showErrorReport(const std::string& text, const std::string& detail) override;
+    SummaryChoice askSummary(const std::string& text, const std::string& caption,
+                             bool offerRemoval) override;
+    void showFolder(const std::string& folder, const std::string& firstFile) override;
+    void closeWindow() override;
+
+    splintra::window::RunSession session_{*this};
     bool centred_ = false;
     QPointer<QWidget> focusBeforeStart_;
 };

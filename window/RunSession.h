@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Division.h"
+#include "WindowView.h"
+
+namespace splintra::window {
+
+/// The life of the main window's runs, whatever the toolkit: Start, the progress bar, the
+/// summary and the user's choice after it, the reports of what went wrong, and the end of the
+/// program asked for during a run. The run goes on in the window's own thread; the window stays
+/// live through WindowView::processEvents().
+class RunSession {
+  public:
+    explicit RunSession(WindowView& view) : view_(view) {}
+
+    /// Start: divides the log named by `sourceText` (as typed, UTF-8; "~/" stands for the home
+    /// folder) into files of at most `recordsPerFile` records beside it. Returns once the summary
+    /// or the report of what stopped the run has been shown. Ignored during a run.
+    void start(const std::string& sourceText, std::int64_t recordsPerFile);
+
+    /// True while a run is in progress.
+    bool running() const { return running_; }
+    /// The run's state, kept from one run to the next.
+    const DivisionRun& division() const { return division_; }
+
+    /// End, or the close box: true when the window may close now. During a run, false: the run
+    /// goes on to its summary, and the window is closed after it.
+    bool closeRequested();
+    /// A signal, or the end of the user's session: a run in progress stops at its next turn of
+    /// the event loop, leaving only complete files and showing no summary, and the window is
+    /// closed after it. True when the window may close now.
+    bool terminate();
+
+  private:
+    class Host;
+
+    WindowView& view_;
+    DivisionRun division_;
+    bool running_ = false;
+    bool quitPending_ = false;
+    bool cancelPending_ = false;
+};
+
+}  // namespace splintra::window

@@ -1,0 +1,27 @@
+#include "WindowTexts.h"
+
+#include "HomeFolder.h"
+#include "Version.h"
+
+namespace splintra::window {
+
+const std::vector<FileFilter>& sourceFileFilters() {
+    static const std::vector<FileFilter> filters = {{"ADIF files (*.ADI)", "*.ADI"},
+                                                    {"All files", "*"}};
+    return filters;
+}
+
+std::string aboutText() {
+    return std::string("Splintra ") + kVersion +
+           "\n"
+           "Divides an ADIF log into files of at most N QSO records.\n"
+           "Every file starts with the log's header.\n" +
+           kComment;
+}
+
+std::string expandHome(const std::string& typed) {
+    if (typed.rfind("~/", 0) != 0) return typed;
+    return homeFolder() + typed.substr(1);
+}
+
+}  // namespace splintra::window

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+namespace splintra::window {
+
+/// What the user chose in the summary box.
+enum class SummaryChoice { Ok, OpenFolder, RemoveOlderFiles };
+
+/// What the main window shows of a run, whatever the toolkit. Texts and paths are UTF-8.
+class WindowView {
+  public:
+    virtual ~WindowView() = default;
+
+    /// A run begins: until runEnded(), only End, the close box and Info act.
+    virtual void runStarted() = 0;
+    /// The progress bar, shown, at `position` of `steps`.
+    virtual void showProgress(int position, int steps) = 0;
+    /// The progress bar is hidden.
+    virtual void hideProgress() = 0;
+    /// Lets the window handle what is pending: painting, and clicks on what still acts.
+    virtual void processEvents() = 0;
+    /// The run is over, however it ended: the controls act again and the focus is back where it
+    /// was when the run began.
+    virtual void runEnded() = 0;
+
+    /// The "Error" box with the error icon and one OK button.
+    virtual void showError(const std::string& text) = 0;
+    /// The application's error report; `detail`, when not empty, goes below the text.
+    virtual void showErrorReport(const std::string& text, const std::string& detail) = 0;
+    /// The summary box: OK (the default), Open folder and, when `offerRemoval`, Remove older
+    /// files. Returns the user's choice.
+    virtual SummaryChoice askSummary(const std::string& text, const std::string& caption,
+                                     bool offerRemoval) = 0;
+    /// The folder in the desktop's file manager, with `firstFile` (a file in it) selected where
+    /// the file manager can.
+    virtual void showFolder(const std::string& folder, const std::string& firstFile) = 0;
+    /// The window closes: asked for during a run, it comes once the run has ended.
+    virtual void closeWindow() = 0;
+};
+
+}  // namespace splintra::window
