@@ -233,6 +233,9 @@ void Division::fileIsFull() {
 void Division::finishFile(Output& out) {
     if (out.file) out.file->commit();
     host_.fileEnded(out.report);
+    // Files of a record or two each can take a block a long while: the window turns its event
+    // loop between files too.
+    host_.progressed(written_);
 }
 
 void Division::recordEnded(const Marker& marker) {

@@ -208,7 +208,8 @@ void TForm1::Button1Click() {
         // Qt reads the patterns from the label's parentheses.
         OpenDialog1.Filters << (label.endsWith(QLatin1Char(')'))
                                     ? label
-                                    : label + QStringLiteral(" (%1)").arg(fromUtf8(filter.pattern)));
+                                    : label +
+                                          QStringLiteral(" (%1)").arg(fromUtf8(filter.pattern)));
     }
     OpenDialog1.FilterIndex = 1;
     if (dialogs.open(this, OpenDialog1)) Edit1->setText(OpenDialog1.FileName);

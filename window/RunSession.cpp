@@ -53,7 +53,7 @@ class RunSession::Host : public RunHost {
         WindowView& view = session_.view_;
         view.hideProgress();
         std::string text = summaryText(files);
-        if (!older_.empty()) text += "\n" + olderFilesText(older_);
+        if (!older_.empty()) text.append("\n").append(olderFilesText(older_));
         switch (view.askSummary(text, kSummaryCaption, !older_.empty())) {
             case SummaryChoice::OpenFolder: {
                 const std::filesystem::path first =

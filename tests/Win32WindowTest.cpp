@@ -1,0 +1,500 @@
+// The Win32 window, driven from outside through window messages, as a user's clicks and keys
+// would drive it: the real splintra.exe, its real boxes, real files in a temporary folder.
+// SPLINTRA_EXE and SPLINTRA_SPLIT_EXE name the two programs.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ControlIds.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kHeader = "Test log\r\n<EOH>\r\n";
+
+std::string records(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i)
+        text += "<CALL:5>Q" + std::to_string(10000 + i).substr(1) + " <EOR>\r\n";
+    return text;
+}
+
+std::wstring environment(const wchar_t* name) {
+    wchar_t value[MAX_PATH * 2] = {};
+    const DWORD n = ::GetEnvironmentVariableW(name, value, MAX_PATH * 2);
+    return n > 0 && n < MAX_PATH * 2 ? std::wstring(value, n) : std::wstring();
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+/// A folder of its own for each test, removed with what is in it.
+class TempDir {
+  public:
+    TempDir() {
+        std::mt19937_64 random{std::random_device{}()};
+        do {
+            path_ = fs::temp_directory_path() / (L"splintra-window-" + std::to_wstring(random()));
+        } while (!fs::create_directory(path_));
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const std::wstring& name) const { return path_ / name; }
+
+  private:
+    fs::path path_;
+};
+
+/// File names in a folder, sorted.
+std::vector<std::wstring> namesIn(const fs::path& folder) {
+    std::vector<std::wstring> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().wstring());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::wstring textOf(HWND window) {
+    DWORD_PTR length = 0;
+    ::SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length);
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR copied = 0;
+    ::SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                          SMTO_ABORTIFHUNG, 5000, &copied);
+    text.resize(copied);
+    return text;
+}
+
+std::wstring classOf(HWND window) {
+    wchar_t name[64] = {};
+    ::GetClassNameW(window, name, 64);
+    return name;
+}
+
+/// Everything a box says: the texts of its children, one a line, buttons left out.
+std::wstring boxText(HWND box) {
+    std::wstring text;
+    ::EnumChildWindows(
+        box,
+        [](HWND child, LPARAM out) -> BOOL {
+            const std::wstring line = textOf(child);
+            if (classOf(child) != L"Button" && ::IsWindowVisible(child) && !line.empty())
+                *reinterpret_cast<std::wstring*>(out) += line + L"\n";
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&text));
+    return text;
+}
+
+/// The labels of a box's buttons, without their "&".
+std::vector<std::wstring> buttonsOf(HWND box) {
+    std::vector<std::wstring> labels;
+    ::EnumChildWindows(
+        box,
+        [](HWND child, LPARAM out) -> BOOL {
+            if (classOf(child) == L"Button" && ::IsWindowVisible(child)) {
+                std::wstring label = textOf(child);
+                std::erase(label, L'&');
+                reinterpret_cast<std::vector<std::wstring>*>(out)->push_back(label);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&labels));
+    return labels;
+}
+
+/// Presses the box's button labelled `label` ("&" left out).
+void press(HWND box, const std::wstring& label) {
+    struct Search {
+        std::wstring label;
+        HWND found = nullptr;
+    } search{label};
+    ::EnumChildWindows(
+        box,
+        [](HWND child, LPARAM data) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(data);
+            std::wstring text = textOf(child);
+            std::erase(text, L'&');
+            if (classOf(child) == L"Button" && text == s.label) s.found = child;
+            return s.found == nullptr;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    ASSERT_NE(search.found, nullptr) << "no button " << fs::path(label).string();
+    ::PostMessageW(search.found, BM_CLICK, 0, 0);
+}
+
+/// Waits up to `limit` for `condition`.
+template <typename Condition>
+bool waitFor(Condition condition, std::chrono::milliseconds limit = 20s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+/// The real program, started in a folder of its own; ended, by force if need be, at the end.
+class Splintra {
+  public:
+    explicit Splintra(const fs::path& folder, const std::wstring& argument = {}) {
+        const std::wstring exe = environment(L"SPLINTRA_EXE");
+        std::wstring command = L"\"" + exe + L"\"";
+        if (!argument.empty()) command += L" \"" + argument + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        if (!::CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              folder.c_str(), &startup, &process_))
+            return;
+        ::WaitForInputIdle(process_.hProcess, 10000);
+        waitFor([this] { return (form_ = topWindow(kFormClassName, nullptr)) != nullptr; });
+    }
+    ~Splintra() {
+        if (process_.hProcess == nullptr) return;
+        if (::WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+            ::TerminateProcess(process_.hProcess, 99);
+            ::WaitForSingleObject(process_.hProcess, 5000);
+        }
+        ::CloseHandle(process_.hThread);
+        ::CloseHandle(process_.hProcess);
+    }
+
+    HWND form() const { return form_; }
+    HWND operator[](int id) const { return ::GetDlgItem(form_, id); }
+
+    /// The program's visible top-level window of class `className` (any when null) and, when
+    /// given, caption `caption`; waits for it up to 20 s.
+    HWND waitForWindow(const wchar_t* className, const std::wstring& caption) const {
+        HWND found = nullptr;
+        waitFor([&] { return (found = topWindow(className, caption.c_str())) != nullptr; });
+        return found;
+    }
+    /// A box: the message box or task dialog captioned `caption`.
+    HWND waitForBox(const std::wstring& caption) const { return waitForWindow(L"#32770", caption); }
+
+    /// Waits for the program to end; its exit code, or -1 when it did not end in 20 s.
+    int exitCode() const {
+        if (::WaitForSingleObject(process_.hProcess, 20000) != WAIT_OBJECT_0) return -1;
+        DWORD code = 0;
+        ::GetExitCodeProcess(process_.hProcess, &code);
+        return static_cast<int>(code);
+    }
+    bool running() const { return ::WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+
+    /// Types into the source box and the number box, then presses Start.
+    void start(const fs::path& source, const std::wstring& number) const {
+        setText(kEdit1, source.wstring());
+        setText(kSpinEdit1, number);
+        ::PostMessageW((*this)[kButton4], BM_CLICK, 0, 0);
+    }
+    void setText(int id, const std::wstring& text) const {
+        ::SendMessageW((*this)[id], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    std::wstring text(int id) const { return textOf((*this)[id]); }
+
+  private:
+    HWND topWindow(const wchar_t* className, const wchar_t* caption) const {
+        struct Search {
+            DWORD process;
+            const wchar_t* className;
+            const wchar_t* caption;
+            HWND found = nullptr;
+        } search{process_.dwProcessId, className, caption};
+        ::EnumWindows(
+            [](HWND window, LPARAM data) -> BOOL {
+                auto& s = *reinterpret_cast<Search*>(data);
+                DWORD owner = 0;
+                ::GetWindowThreadProcessId(window, &owner);
+                if (owner == s.process && ::IsWindowVisible(window) &&
+                    (s.className == nullptr || classOf(window) == s.className) &&
+                    (s.caption == nullptr || textOf(window) == s.caption))
+                    s.found = window;
+                return s.found == nullptr;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found;
+    }
+
+    PROCESS_INFORMATION process_{};
+    HWND form_ = nullptr;
+};
+
+/// What splintra-split.exe makes of `source` with `options`, in a folder of its own.
+std::vector<std::pair<std::wstring, std::string>> toolFiles(const std::string& log,
+                                                            const std::wstring& name,
+                                                            const std::wstring& options) {
+    TempDir dir;
+    writeFile(dir / name, log);
+    const std::wstring exe = environment(L"SPLINTRA_SPLIT_EXE");
+    std::wstring command = L"\"" + exe + L"\" -q " + options + L" \"" + name + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::vector<std::pair<std::wstring, std::string>> files;
+    if (!::CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          dir.path().c_str(), &startup, &process))
+        return files;
+    ::WaitForSingleObject(process.hProcess, 60000);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    for (const std::wstring& file : namesIn(dir.path()))
+        files.emplace_back(file, readFile(dir / file));
+    return files;
+}
+
+std::vector<std::pair<std::wstring, std::string>> filesIn(const fs::path& folder) {
+    std::vector<std::pair<std::wstring, std::string>> files;
+    for (const std::wstring& file : namesIn(folder))
+        files.emplace_back(file, readFile(folder / file));
+    return files;
+}
+
+RECT placeOf(HWND control) {
+    RECT r{};
+    ::GetWindowRect(control, &r);
+    ::MapWindowPoints(HWND_DESKTOP, ::GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+class Win32WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (environment(L"SPLINTRA_EXE").empty()) GTEST_SKIP() << "SPLINTRA_EXE is not set";
+    }
+    TempDir dir;
+};
+
+TEST_F(Win32WindowTest, OpensWithItsDefaults) {
+    Splintra app(dir.path());
+    ASSERT_NE(app.form(), nullptr);
+    EXPECT_EQ(textOf(app.form()), L"  Splintra");
+    EXPECT_EQ(app.text(kEdit1), L"");
+    EXPECT_EQ(app.text(kSpinEdit1), L"1000");
+    EXPECT_FALSE(::IsWindowVisible(app[kProgressBar1]));
+
+    RECT client{};
+    ::GetClientRect(app.form(), &client);
+    EXPECT_EQ(client.right, 398);  // Wine's default of 96 DPI
+    EXPECT_EQ(client.bottom, 125);
+    const LONG style = ::GetWindowLongW(app.form(), GWL_STYLE);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_FALSE(style & WS_THICKFRAME);
+
+    struct Control {
+        int id;
+        const wchar_t* caption;
+        RECT place;
+    };
+    const Control controls[] = {
+        {kEdit1, nullptr, {16, 16, 281, 37}},
+        {kButton1, L"Browse", {304, 16, 379, 41}},
+        {kButton2, L"Info", {304, 56, 379, 77}},
+        {kButton3, L"End", {304, 84, 379, 105}},
+        {kButton4, L"Start", {208, 56, 283, 105}},
+        {kProgressBar1, nullptr, {0, 115, 398, 125}},
+        {kLabel1, L"Source file:", {16, 0, 0, 13}},
+        {kLabel2, L"QSOs' Number in one file", {16, 48, 102, 74}},
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.id);
+        if (c.caption != nullptr) EXPECT_EQ(app.text(c.id), c.caption);
+        const RECT r = placeOf(app[c.id]);
+        EXPECT_EQ(r.left, c.place.left);
+        EXPECT_EQ(r.top, c.place.top);
+        if (c.place.right != 0) EXPECT_EQ(r.right, c.place.right);
+        EXPECT_EQ(r.bottom, c.place.bottom);
+    }
+    // The number box and its buttons fill the box's place together.
+    EXPECT_EQ(placeOf(app[kSpinEdit1]).left, 16);
+    EXPECT_EQ(placeOf(app[kSpinButtons]).right, 16 + 73);
+    EXPECT_EQ(placeOf(app[kSpinButtons]).bottom, 80 + 22);
+
+    // Tab order: the source box, Browse, Info, End, Start, the number box.
+    std::vector<int> order;
+    HWND at = app[kEdit1];
+    for (int i = 0; i < 6; ++i, at = ::GetNextDlgTabItem(app.form(), at, FALSE))
+        order.push_back(::GetDlgCtrlID(at));
+    EXPECT_EQ(order,
+              (std::vector<int>{kEdit1, kButton1, kButton2, kButton3, kButton4, kSpinEdit1}));
+
+    ::PostMessageW(app[kButton2], BM_CLICK, 0, 0);
+    const HWND about = app.waitForBox(L"About Splintra...");
+    ASSERT_NE(about, nullptr);
+    EXPECT_NE(boxText(about).find(L"Splintra 1.0.0.0\nDivides an ADIF log"), std::wstring::npos)
+        << fs::path(boxText(about)).string();
+    press(about, L"OK");
+    ::PostMessageW(app[kButton3], BM_CLICK, 0, 0);  // End
+    EXPECT_EQ(app.exitCode(), 0);
+}
+
+// A path beyond ASCII typed into the box: the same files as splintra-split's, and the summary.
+TEST_F(Win32WindowTest, StartDividesAsTheToolDoes) {
+    const fs::path folder = dir / L"Prüfung Ø";
+    fs::create_directory(folder);
+    const std::string log = kHeader + records(25);
+    writeFile(folder / L"Log-é.adi", log);
+    Splintra app(dir.path());
+    app.start(folder / L"Log-é.adi", L"10");
+    const HWND summary = app.waitForBox(L"Information");
+    ASSERT_NE(summary, nullptr);
+    EXPECT_NE(boxText(summary).find(L"ADIF file is divided for 3 files"), std::wstring::npos);
+    EXPECT_EQ(buttonsOf(summary).size(), 2u);  // OK and Open folder: no older files
+    press(summary, L"OK");
+    ASSERT_TRUE(waitFor([&] { return ::IsWindowEnabled(app[kButton4]); }));
+    const auto expected = toolFiles(log, L"Log-e.adi", L"-n 10");
+    const auto made = filesIn(folder);
+    ASSERT_EQ(expected.size(), 4u);
+    ASSERT_EQ(made.size(), 4u);
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        std::wstring name = made[i].first;
+        name.replace(name.find(L'é'), 1, L"e");
+        EXPECT_EQ(name, expected[i].first);
+        EXPECT_EQ(made[i].second, expected[i].second);
+    }
+}
+
+TEST_F(Win32WindowTest, ErrorBoxes) {
+    Splintra app(dir.path());
+    app.start(L"", L"1000");
+    HWND box = app.waitForBox(L"Error");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(boxText(box), L"No source file set!\n");
+    press(box, L"OK");
+
+    const fs::path missing = dir / L"missing.adi";
+    app.start(missing, L"1000");
+    box = app.waitForBox(L"Splintra");
+    ASSERT_NE(box, nullptr);
+    const std::wstring text = boxText(box);
+    EXPECT_NE(text.find(L"Cannot open file " + missing.wstring() + L"."), std::wstring::npos)
+        << fs::path(text).string();
+    EXPECT_NE(text.find(missing.wstring() + L": "), std::wstring::npos);  // the path and reason
+    press(box, L"OK");
+    EXPECT_TRUE(namesIn(dir.path()).empty());
+}
+
+// What typed keys and the arrows do to the number box, and its mark for a text that is no
+// whole number.
+TEST_F(Win32WindowTest, NumberBoxKeysAndArrows) {
+    Splintra app(dir.path());
+    const HWND box = app[kSpinEdit1];
+    auto type = [&](wchar_t c) { ::SendMessageW(box, WM_CHAR, c, 1); };
+    auto key = [&](UINT vk) { ::SendMessageW(box, WM_KEYDOWN, vk, 1); };
+    auto marked = [&] { return ::GetPropW(box, kNoNumberProperty) != nullptr; };
+    ::SendMessageW(box, EM_SETSEL, 4, 4);
+    for (wchar_t c : {L'a', L' ', L'\r', L'x', L'#'}) type(c);  // dropped
+    EXPECT_EQ(app.text(kSpinEdit1), L"1000");
+    type(L'5');
+    EXPECT_EQ(app.text(kSpinEdit1), L"10005");
+    type(L'\b');
+    type(L'-');
+    EXPECT_EQ(app.text(kSpinEdit1), L"1000-");
+    EXPECT_TRUE(marked());
+    app.setText(kSpinEdit1, L"1000");
+    EXPECT_FALSE(marked());
+    key(VK_UP);
+    EXPECT_EQ(app.text(kSpinEdit1), L"1001");
+    key(VK_DOWN);
+    key(VK_DOWN);
+    EXPECT_EQ(app.text(kSpinEdit1), L"999");
+    app.setText(kSpinEdit1, L"$10");
+    key(VK_UP);
+    EXPECT_EQ(app.text(kSpinEdit1), L"17");
+    app.setText(kSpinEdit1, L"abc");  // as pasted: not filtered, but marked
+    EXPECT_TRUE(marked());
+    key(VK_UP);  // from 0
+    EXPECT_EQ(app.text(kSpinEdit1), L"1");
+    EXPECT_FALSE(marked());
+}
+
+TEST_F(Win32WindowTest, RemoveOlderFiles) {
+    writeFile(dir / L"LOG.adi", kHeader + records(4));
+    for (int i = 1; i <= 6; ++i) writeFile(dir / (L"LOG_" + std::to_wstring(i) + L".adi"), "old");
+    Splintra app(dir.path());
+    app.start(dir / L"LOG.adi", L"2");
+    const HWND summary = app.waitForBox(L"Information");
+    ASSERT_NE(summary, nullptr);
+    EXPECT_NE(boxText(summary).find(L"4 older files from an earlier run remain: LOG_3.adi"),
+              std::wstring::npos);
+    press(summary, L"Remove older files");
+    ASSERT_TRUE(waitFor([&] { return namesIn(dir.path()).size() == 3; }));
+    EXPECT_EQ(namesIn(dir.path()),
+              (std::vector<std::wstring>{L"LOG.adi", L"LOG_1.adi", L"LOG_2.adi"}));
+    EXPECT_EQ(readFile(dir / L"LOG_2.adi"), kHeader + records(4).substr(records(2).size()));
+}
+
+// End during a run: the run goes on to its summary, then the program ends.
+TEST_F(Win32WindowTest, EndWaitsForTheRun) {
+    writeFile(dir / L"LOG.adi", kHeader + records(1000));
+    Splintra app(dir.path());
+    app.start(dir / L"LOG.adi", L"1");
+    ASSERT_TRUE(waitFor([&] { return !::IsWindowEnabled(app[kButton4]); }));
+    EXPECT_FALSE(::IsWindowEnabled(app[kButton1]));  // no Browse during a run
+    ::PostMessageW(app[kButton3], BM_CLICK, 0, 0);
+    ::PostMessageW(app.form(), WM_CLOSE, 0, 0);
+    const HWND summary = app.waitForBox(L"Information");
+    ASSERT_NE(summary, nullptr);
+    EXPECT_NE(boxText(summary).find(L"ADIF file is divided for 1000 files"), std::wstring::npos);
+    EXPECT_TRUE(app.running());
+    press(summary, L"OK");
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_EQ(namesIn(dir.path()).size(), 1001u);
+}
+
+// The end of the user's session during a run stops it: only complete files remain.
+TEST_F(Win32WindowTest, SessionEndStopsTheRun) {
+    writeFile(dir / L"LOG.adi", kHeader + records(5000));
+    Splintra app(dir.path());
+    app.start(dir / L"LOG.adi", L"1");
+    ASSERT_TRUE(waitFor([&] { return fs::exists(dir / L"LOG_10.adi"); }));
+    DWORD_PTR answer = 0;
+    ::SendMessageTimeoutW(app.form(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000,
+                          &answer);
+    EXPECT_EQ(answer, TRUE);
+    EXPECT_EQ(app.exitCode(), 0);
+    const std::vector<std::wstring> names = namesIn(dir.path());
+    EXPECT_LT(names.size(), 5001u);
+    for (const std::wstring& name : names) {
+        if (name == L"LOG.adi") continue;
+        const std::string number = fs::path(name).stem().string().substr(4);
+        EXPECT_EQ(
+            readFile(dir / name),
+            kHeader + "<CALL:5>Q" + std::string(4 - number.size(), '0') + number + " <EOR>\r\n")
+            << fs::path(name).string();
+    }
+}
+
+// A log handed over on the command line, with letters beyond ASCII, is the source.
+TEST_F(Win32WindowTest, PathOnTheCommandLine) {
+    const fs::path source = dir / L"Ελλάδα.adi";
+    writeFile(source, kHeader + records(3));
+    Splintra app(dir.path(), source.wstring());
+    EXPECT_EQ(app.text(kEdit1), source.wstring());
+    ::PostMessageW(app[kButton4], BM_CLICK, 0, 0);
+    const HWND summary = app.waitForBox(L"Information");
+    ASSERT_NE(summary, nullptr);
+    press(summary, L"OK");
+    EXPECT_TRUE(waitFor([&] { return fs::exists(dir / L"Ελλάδα_1.adi"); }));
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "WindowView.h"
+
+/// The Win32 window's modal boxes and its calls out to the shell. Texts and paths are UTF-8.
+namespace boxes {
+
+/// The "Error" box: the error icon and one OK button, which Enter and Esc press.
+void error(HWND owner, const std::string& text);
+/// The application's error report: its title as caption, the error icon, `detail` below the
+/// text.
+void errorReport(HWND owner, const std::string& text, const std::string& detail);
+/// The summary: OK (the default), Open folder and, when `offerRemoval`, Remove older files.
+splintra::window::SummaryChoice summary(HWND owner, const std::string& text,
+                                        const std::string& caption, bool offerRemoval);
+/// "About Splintra..."
+void about(HWND owner);
+/// The system's file-open dialog over the source filters, the first selected, opening on
+/// `fileName`; true with `fileName` set when a name was accepted.
+bool openSource(HWND owner, std::wstring& fileName);
+/// Explorer on `folder`, with `file` selected.
+void showInExplorer(const std::string& folder, const std::string& file);
+
+}  // namespace boxes
