@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Cross-builds the core, splintra-split.exe and the core's GoogleTest suite for 64-bit Windows
-# with MinGW-w64 into build-windows/, then runs them under Wine: the suite, and a division of
-# every real log in ../shared/adif-samples/, which must equal the Linux tool's output byte for
-# byte. Wine runs console programs only, in a fresh prefix, and needs no display.
+# Cross-builds Splintra for 64-bit Windows with MinGW-w64 into build-windows/: splintra.exe (the
+# Win32 window), splintra-split.exe, the core's GoogleTest suite and the window's test; checks
+# that the programs import only the system's DLLs; makes the zip and the installer; then, under
+# Wine, in a fresh prefix with no display (the null graphics driver), runs the core's suite, drives
+# the real window through its messages, installs and uninstalls the installer silently, and
+# divides every real log in ../shared/adif-samples/, which must equal the Linux tool's output byte
+# for byte.
 # Usage: scripts/windows.sh [LINUX_BUILD_DIR]   (default: build, for the Linux splintra-split)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,9 +19,36 @@ mkdir -p "$out/cli11"
 ln -sfn /usr/include/CLI "$out/cli11/CLI"
 cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$root/scripts/mingw-w64.cmake" \
-      -DSPLINTRA_BUILD_GUI=OFF -DSPLINTRA_CLI11_INCLUDE="$out/cli11" \
+      -DSPLINTRA_BUILD_GUI=ON -DSPLINTRA_CLI11_INCLUDE="$out/cli11" \
       -DSPLINTRA_GTEST_SOURCE=/usr/src/googletest -DSPLINTRA_SAMPLES_DIR="$samples" >/dev/null
-cmake --build "$out" --target splintra-split core_tests
+cmake --build "$out" --target splintra splintra-split core_tests window_tests
+version=$(sed -n 's/^project(Splintra VERSION \([0-9]*\.[0-9]*\.[0-9]*\).*/\1/p' CMakeLists.txt)
+
+echo "== the programs import only the system's DLLs"
+system_dlls='^(kernel32|user32|gdi32|comctl32|comdlg32|shell32|ole32|advapi32|msvcrt)\.dll$'
+for exe in "$out/ui/win32/splintra.exe" "$out/cli/splintra-split.exe"; do
+    imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z')
+    others=$(echo "$imports" | grep -v -E "$system_dlls" || true)
+    if [ -n "$others" ]; then
+        echo "$(basename "$exe") imports DLLs that Windows does not have: $others" >&2
+        exit 1
+    fi
+    echo "$(basename "$exe"): $(echo $imports)"
+done
+
+echo "== the zip and the installer"
+dist=$out/dist
+rm -rf "$dist" && mkdir -p "$dist"
+cp "$out/ui/win32/splintra.exe" "$out/cli/splintra-split.exe" "$dist/"
+x86_64-w64-mingw32-strip "$dist"/*.exe
+sed "s/@VERSION@/$version/" data/windows/README.txt.in > "$dist/README.txt"
+zip=$out/splintra-$version-windows-x64.zip
+rm -f "$zip"
+(cd "$dist" && cmake -E tar cf "$zip" --format=zip splintra.exe splintra-split.exe README.txt)
+setup=$out/splintra-$version-setup.exe
+makensis -V2 -DVERSION="$version" -DVERSION4="$version.0" -DPROGRAMS="$dist" \
+         -DOUTFILE="$setup" data/windows/splintra.nsi
+ls -l "$zip" "$setup" | awk '{print $5, $9}'
 
 work=$(mktemp -d)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
@@ -26,10 +56,47 @@ wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$work"' EXIT
 "$wine" wineboot --init >/dev/null 2>&1 || true
+# Windows with no display: the null graphics driver, which takes effect once the server is idle.
+"$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+"$wineserver" -w
+winpath() { echo "Z:$(realpath "$1" | tr / '\\')"; }
 
 # A hung program fails the run in minutes instead of holding it to the end of its time.
 echo "== the core's suite under Wine"
 (cd "$work" && timeout 900 "$wine" "$out/tests/core_tests.exe")
+
+echo "== the window under Wine, driven through its messages"
+(cd "$work" && SPLINTRA_EXE=$(winpath "$out/ui/win32/splintra.exe") \
+     SPLINTRA_SPLIT_EXE=$(winpath "$out/cli/splintra-split.exe") \
+     timeout 600 "$wine" "$out/tests/window_tests.exe")
+
+echo "== the installer under Wine: a silent install for this user, then a silent uninstall"
+reg_has() { "$wine" reg query "$1" ${2:+/v "$2"} >/dev/null 2>&1; }
+appdata=$("$wine" cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')
+programs=$("$wine" cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')'\Microsoft\Windows\Start Menu\Programs'
+unix() { "$wine" winepath -u "$1" 2>/dev/null; }
+installed=$(unix "$appdata\\Programs\\Splintra")
+shortcut=$(unix "$programs\\Splintra.lnk")
+timeout 300 "$wine" "$setup" /S
+"$wineserver" -w
+failed=0
+check() { if eval "$2"; then echo "ok: $1"; else echo "MISSING: $1"; failed=1; fi; }
+check "the programs in $appdata\\Programs\\Splintra" \
+      '[ -f "$installed/splintra.exe" ] && [ -f "$installed/splintra-split.exe" ] && [ -f "$installed/uninstall.exe" ]'
+check "the Start menu entry" '[ -f "$shortcut" ]'
+check "Open with for .adi" 'reg_has "HKCU\Software\Classes\.adi\OpenWithProgids" Splintra.AdifLog'
+check "Open with for .adif" 'reg_has "HKCU\Software\Classes\.adif\OpenWithProgids" Splintra.AdifLog'
+check "the command that opens a log" 'reg_has "HKCU\Software\Classes\Splintra.AdifLog\shell\open\command"'
+check "the entry in Apps and Features" 'reg_has "HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Splintra" UninstallString'
+# As from Apps and Features: the uninstaller runs from a copy of itself in the temporary folder,
+# so that it can remove itself; the server's wait covers that copy.
+timeout 300 "$wine" "$installed/uninstall.exe" /S
+timeout 300 "$wineserver" -w
+check "no program folder after uninstalling" '[ ! -e "$installed" ]'
+check "no Start menu entry after uninstalling" '[ ! -e "$shortcut" ]'
+check "no registry entries after uninstalling" \
+      '! reg_has "HKCU\Software\Classes\Splintra.AdifLog" && ! reg_has "HKCU\Software\Classes\.adi" && ! reg_has "HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Splintra"'
+[ $failed -eq 0 ] || exit 1
 
 if [ ! -d "$samples" ]; then
     echo "no samples in $samples: the divisions are not compared"
