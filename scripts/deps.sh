@@ -7,7 +7,8 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libcli11
 if [ "${1:-}" != "--build" ]; then
     packages+=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils fonts-dejavu-core clang
                libclang-rt-14-dev time desktop-file-utils appstream dpkg-dev file lintian openbox
-               g++-mingw-w64-x86-64-posix wine64 nsis)
+               g++-mingw-w64-x86-64-posix wine64 nsis
+               shared-mime-info libglib2.0-bin)
 fi
 
 missing=()

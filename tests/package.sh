@@ -22,9 +22,22 @@ dpkg -x "$deb" "$work/root"
 for f in usr/bin/splintra usr/bin/splintra-split usr/share/applications/splintra.desktop \
          usr/share/metainfo/io.github.splintra.Splintra.metainfo.xml usr/share/man/man1/splintra-split.1.gz \
          usr/share/man/man1/splintra.1.gz usr/share/doc/splintra/copyright usr/share/doc/splintra/changelog.gz \
-         usr/share/icons/hicolor/32x32/apps/splintra.png usr/share/icons/hicolor/scalable/apps/splintra.svg; do
+         usr/share/icons/hicolor/32x32/apps/splintra.png usr/share/icons/hicolor/scalable/apps/splintra.svg \
+         usr/share/mime/packages/splintra.xml; do
     [ -e "$work/root/$f" ] || { echo "FAIL: $f missing from the package"; exit 1; }
 done
+
+# The package's MIME type names ADIF logs, whatever their first line says ("ADIF" is also where
+# AAC audio begins), and the desktop entry opens them.
+update-mime-database "$work/root/usr/share/mime" >/dev/null
+printf 'ADIF export\r\n<EOH>\r\n<CALL:4>K1AB<EOR>\r\n' > "$work/LOG.adi"
+cp "$work/LOG.adi" "$work/LOG.ADIF"
+for log in "$work/LOG.adi" "$work/LOG.ADIF"; do
+    type=$(XDG_DATA_HOME="$work/root/usr/share" gio info -a standard::content-type "$log" | sed -n 's/.*content-type: //p')
+    [ "$type" = application/x-adif ] || { echo "FAIL: $(basename "$log") is $type"; exit 1; }
+done
+grep -q '^MimeType=application/x-adif;$' "$work/root/usr/share/applications/splintra.desktop" ||
+    { echo "FAIL: the desktop entry does not open ADIF logs"; exit 1; }
 
 version=$("$work/root/usr/bin/splintra-split" --version)
 [ "$version" = "splintra-split 1.0.0" ] || { echo "FAIL: version '$version'"; exit 1; }

@@ -3,7 +3,8 @@
 # cancels Browse, types a log's path, presses Start and, in the summary, Open folder (the file
 # manager is a stand-in xdg-open that notes what it was asked to open), presses End, and checks
 # that the program exits and leaves nothing in HOME; then starts it again and ends it with
-# SIGTERM, which must leave nothing in the temporary folder either.
+# SIGTERM, which must leave nothing in the temporary folder either; on the way it divides a log
+# handed over on the command line.
 # Usage: smoke.sh SPLINTRA_BINARY [SCREENSHOT.png]
 set -euo pipefail
 binary=$1
@@ -31,7 +32,7 @@ for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep 
 
 start() {
     HOME=$home TMPDIR=$home/tmp XDG_RUNTIME_DIR=$runtime XDG_CONFIG_HOME= XDG_DATA_HOME= \
-        XDG_CACHE_HOME= XDG_CURRENT_DESKTOP= PATH="$tools:$PATH" QT_QPA_PLATFORM=xcb "$binary" &
+        XDG_CACHE_HOME= XDG_CURRENT_DESKTOP= PATH="$tools:$PATH" QT_QPA_PLATFORM=xcb "$binary" "$@" &
     pid=$!
 }
 start
@@ -75,8 +76,16 @@ wait "$pid" || { echo "FAIL: exit code $?"; exit 1; }
 left=$(find "$home" -mindepth 1 -not -path "$home/tmp" | head -5)
 if [ -n "$left" ]; then echo "FAIL: written into HOME:"; echo "$left"; exit 1; fi
 
-start
-timeout 20 xdotool search --sync --name '^  Splintra$' >/dev/null
+# A log handed over on the command line, as a file manager's "Open with" does, is the source.
+cp "$logs/LOG.adi" "$logs/HANDED.adi"
+start "$logs/HANDED.adi"
+window=$(timeout 20 xdotool search --sync --name '^  Splintra$' | head -1)
+focus_window "$window"
+xdotool mousemove --window "$window" 245 80 click 1
+box=$(timeout 20 xdotool search --sync --onlyvisible --name '^Information$' | head -1) || true
+if [ -z "$box" ]; then echo "FAIL: no summary for a log on the command line"; kill "$pid"; exit 1; fi
+[ -f "$logs/HANDED_1.adi" ] || { echo "FAIL: the log on the command line was not divided"; kill "$pid"; exit 1; }
+xdotool windowfocus --sync "$box" key Return
 sleep 0.3
 kill -TERM "$pid"
 for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
