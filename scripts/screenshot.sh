@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Takes the README's screenshots of the real window under Xvfb and openbox: docs/screenshot.png,
-# the window, and docs/summary.png, the summary box after a run that found older files.
+# Takes the README's screenshots of the real windows under Xvfb and openbox: docs/screenshot.png,
+# the Qt window, docs/summary.png, its summary box after a run that found older files, and
+# docs/windows.png, the Win32 window under Wine's X11 driver (when scripts/windows.sh has built it)
+# in Tahoma, the font Windows draws its dialogs in.
 # Usage: scripts/screenshot.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +17,13 @@ mkdir -p docs
 logs=$(mktemp -d)
 openbox --config-file /dev/null >/dev/null 2>&1 &
 wm=$!
-trap 'kill $pid $wm 2>/dev/null || true; rm -rf "$logs"' EXIT
+prefix=$(mktemp -d)
+stop_wine() {
+    local server
+    server=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+    WINEPREFIX=$prefix "$server" -k 2>/dev/null && WINEPREFIX=$prefix "$server" -w 2>/dev/null || true
+}
+trap 'kill $pid $wm 2>/dev/null || true; stop_wine; rm -rf "$logs" "$prefix"' EXIT
 sleep 0.5
 # A log of 4 QSOs, divided once before into 6 files of one QSO each.
 printf 'log\r\n<EOH>\r\n' > "$logs/CONTEST.ADI"
@@ -34,3 +42,21 @@ box=$(timeout 20 xdotool search --sync --onlyvisible --name '^Information$' | he
 sleep 0.5
 /usr/bin/import -window "$box" docs/summary.png
 echo "wrote docs/summary.png"
+
+kill $pid 2>/dev/null || true
+exe=build-windows/ui/win32/splintra.exe
+if [ ! -f "$exe" ] || [ ! -f /usr/share/wine/fonts/tahoma.ttf ]; then
+    echo "docs/windows.png needs $exe (scripts/windows.sh builds it) and Wine's Tahoma (fonts-wine)"
+    exit 0
+fi
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+"$wine" wineboot --init >/dev/null 2>&1 || true
+"$(command -v wineserver || echo /usr/lib/wine/wineserver)" -w
+# Wine draws with DejaVu unless it finds Tahoma, which Windows draws its dialogs in.
+cp /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf "$prefix/drive_c/windows/Fonts/"
+"$wine" "$exe" &
+window=$(timeout 30 xdotool search --sync --name '^  Splintra$' | head -1)
+sleep 1
+/usr/bin/import -window "$window" docs/windows.png
+echo "wrote docs/windows.png"
