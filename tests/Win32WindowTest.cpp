@@ -337,7 +337,11 @@ TEST_F(Win32WindowTest, OpensWithItsDefaults) {
     EXPECT_EQ(order,
               (std::vector<int>{kEdit1, kButton1, kButton2, kButton3, kButton4, kSpinEdit1}));
 
-    ::PostMessageW(app[kButton2], BM_CLICK, 0, 0);
+    // Tab from the source box to Info, through the dialog manager, and Return presses it.
+    for (UINT key : {VK_TAB, VK_TAB, VK_RETURN}) {
+        ::PostMessageW(app[kEdit1], WM_KEYDOWN, key, 1);
+        ::PostMessageW(app[kEdit1], WM_KEYUP, key, 0xC0000001);
+    }
     const HWND about = app.waitForBox(L"About Splintra...");
     ASSERT_NE(about, nullptr);
     EXPECT_NE(boxText(about).find(L"Splintra 1.0.0.0\nDivides an ADIF log"), std::wstring::npos)
@@ -490,11 +494,23 @@ TEST_F(Win32WindowTest, PathOnTheCommandLine) {
     writeFile(source, kHeader + records(3));
     Splintra app(dir.path(), source.wstring());
     EXPECT_EQ(app.text(kEdit1), source.wstring());
-    ::PostMessageW(app[kButton4], BM_CLICK, 0, 0);
-    const HWND summary = app.waitForBox(L"Information");
-    ASSERT_NE(summary, nullptr);
-    press(summary, L"OK");
-    EXPECT_TRUE(waitFor([&] { return fs::exists(dir / L"Ελλάδα_1.adi"); }));
+    // Start from the keyboard, twice: after the run the focus is back on Start.
+    auto keys = [&](std::initializer_list<UINT> list) {
+        for (UINT key : list) {
+            ::PostMessageW(app[kEdit1], WM_KEYDOWN, key, 1);
+            ::PostMessageW(app[kEdit1], WM_KEYUP, key, 0xC0000001);
+        }
+    };
+    keys({VK_TAB, VK_TAB, VK_TAB, VK_TAB, VK_RETURN});
+    for (int run = 0; run < 2; ++run) {
+        const HWND summary = app.waitForBox(L"Information");
+        ASSERT_NE(summary, nullptr);
+        EXPECT_TRUE(fs::exists(dir / L"Ελλάδα_1.adi"));
+        press(summary, L"OK");
+        ASSERT_TRUE(
+            waitFor([&] { return ::IsWindowEnabled(app[kButton4]) && !::IsWindow(summary); }));
+        if (run == 0) keys({VK_RETURN});
+    }
 }
 
 }  // namespace
