@@ -8,11 +8,13 @@
 
 namespace splintra {
 
-/// What a Marker is: an ADIF marker, or the value of a field being watched.
-enum class MarkerKind : std::uint8_t { HeaderEnd, RecordEnd, FieldValue };
+/// What a Marker is: an ADIF marker, the value of a field being watched, or a 0x1A byte outside
+/// field values, the end-of-file mark of old DOS files.
+enum class MarkerKind : std::uint8_t { HeaderEnd, RecordEnd, FieldValue, EndOfFileMark };
 
 /// An `<eoh>` or `<eor>` found in the data, with where a cut after it goes; or, for a watched
-/// field, where its value lies: from `end` to `cut` (which may lie past the data's end).
+/// field, where its value lies: from `end` to `cut` (which may lie past the data's end); or, for
+/// an end-of-file mark, its offset in `end` and `cut`.
 struct Marker {
     MarkerKind kind;
     std::int64_t end;  ///< offset right after the marker's ">"
@@ -43,6 +45,8 @@ class AdifScanner {
     /// after a final CR). The scanner then starts afresh at offset 0.
     void finish(std::vector<Marker>& out);
 
+    /// Whether the next byte to be scanned lies inside a field's value.
+    bool insideValue() const { return state_ == State::Data; }
     /// The end of a marker that is still to be settled, or -1.
     std::int64_t unsettledEnd() const { return waiting() ? markerEnd_ : -1; }
     /// The stream offset after the bytes scanned so far.

@@ -63,6 +63,9 @@ class Division {
     void forgetValues() { std::fill(valueRanges_.begin(), valueRanges_.end(), Range{-1, -1}); }
     void recordEnded(const Marker& marker);
     void fieldFound(const Marker& marker);
+    void endOfFileMarkFound(const Marker& marker) {
+        if (endOfFileMark_ < 0) endOfFileMark_ = marker.end;
+    }
     void startFile();
     void fileIsFull();
     void finishFile(Output& out);
@@ -79,6 +82,10 @@ class Division {
     bool headerFound_ = false;
     std::int64_t written_ = 0;  // the source offset up to which bytes went to a file
     std::int64_t lastCut_ = 0;  // where the current file's last record ends
+    std::int64_t headerEnd_ = 0;
+    // The first 0x1A byte outside values since the last record's end, or -1: where the data
+    // ends, unless another record follows.
+    std::int64_t endOfFileMark_ = -1;
     std::int64_t files_ = 0;
     const GroupKey* key_;
     GroupPlan* plan_;  // when grouped, each record goes to the plan
@@ -110,6 +117,10 @@ std::int64_t Division::run() {
                     fieldFound(m);
                     continue;
                 }
+                if (m.kind == MarkerKind::EndOfFileMark) {
+                    endOfFileMarkFound(m);
+                    continue;
+                }
                 if (m.end > kMax) return refuse(kNoHeaderEndText);
                 if (m.kind == MarkerKind::HeaderEnd) {
                     takeHeader(m);
@@ -131,6 +142,7 @@ std::int64_t Division::run() {
         for (; i < markers.size(); ++i) {
             if (markers[i].kind == MarkerKind::RecordEnd) recordEnded(markers[i]);
             if (markers[i].kind == MarkerKind::FieldValue) fieldFound(markers[i]);
+            if (markers[i].kind == MarkerKind::EndOfFileMark) endOfFileMarkFound(markers[i]);
         }
         if (block.bytes.empty()) break;
         if (current_) {
@@ -138,19 +150,25 @@ std::int64_t Division::run() {
             // Bytes after a marker still to be settled may belong before a cut.
             std::int64_t limit = block.unsettledEnd >= 0 ? block.unsettledEnd : blockEnd;
             if (options_.maxBytes > 0) limit = std::min(limit, lastCut_);
+            // An end-of-file mark ends the data unless a record follows it.
+            if (endOfFileMark_ >= 0) limit = std::min(limit, endOfFileMark_);
             emit(*current_, limit);
         }
         host_.progressed(plan_ ? plan_->progressAt(blockEnd) : blockEnd);
     }
 
+    // An end-of-file mark with no record after it ends the data, even before the header's end.
+    const std::int64_t dataEnd = endOfFileMark_ >= 0 ? endOfFileMark_ : block.offset;
+    const char* nothing =
+        endOfFileMark_ >= 0 && endOfFileMark_ < headerEnd_ ? kNoHeaderEndText : kNoRecordsText;
     if (plan_) {
-        if (plan_->records() == 0) return refuse(kNoRecordsText);
-        plan_->end(block.offset);
+        if (plan_->records() == 0) return refuse(nothing);
+        plan_->end(dataEnd);
         return plan_->files();
     }
     Output* last = current_ ? current_.get() : full_.get();
-    if (last == nullptr) return refuse(kNoRecordsText);
-    emit(*last, block.offset);  // whatever follows the last record stays with it
+    if (last == nullptr) return refuse(nothing);
+    emit(*last, dataEnd);  // whatever follows the last record stays with it
     finishFile(*last);
     return files_;
 }
@@ -188,6 +206,7 @@ void Division::takeHeader(const Marker& marker) {
         header_ += lineEnd.empty() ? "\r\n" : lineEnd;
     }
     written_ = bodyStart;
+    headerEnd_ = marker.end;
     forgetValues();  // the header's fields are no record's
     headerSettled();
 }
@@ -239,6 +258,10 @@ void Division::finishFile(Output& out) {
 }
 
 void Division::recordEnded(const Marker& marker) {
+    if (endOfFileMark_ >= 0) {
+        host_.warned(endOfFileMarkText(fileNameOf(source_.path()), source_.lineAt(endOfFileMark_)));
+        endOfFileMark_ = -1;
+    }
     const std::string_view date = dateField_ >= 0
                                       ? valueOf(static_cast<std::size_t>(dateField_)).substr(0, 8)
                                       : std::string_view();
@@ -335,6 +358,11 @@ std::string olderFilesText(const std::vector<std::string>& paths) {
     return std::to_string(paths.size()) +
            " older files from an earlier run remain: " + fileNameOf(paths.front()) +
            " \xE2\x80\xA6 " + fileNameOf(paths.back());
+}
+
+std::string endOfFileMarkText(const std::string& fileName, std::int64_t line) {
+    return fileName + ": line " + std::to_string(line) +
+           ": an end-of-file mark (byte 0x1A) is followed by more records; they are divided too";
 }
 
 std::string summaryText(std::int64_t files) {

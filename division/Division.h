@@ -62,6 +62,9 @@ inline bool fileEndsBefore(const DivisionOptions& options, std::int64_t records,
     if (options.recordsPerFile > 0 && records >= options.recordsPerFile) return true;
     return options.maxBytes > 0 && bytes + recordBytes > options.maxBytes;
 }
+/// The warning for a 0x1A byte outside field values, on line `line` of the source, that records
+/// follow: it ends no data.
+std::string endOfFileMarkText(const std::string& fileName, std::int64_t line);
 /// The warning for a file that holds a single record over the byte limit.
 std::string oversizedRecordText(const std::string& fileName, std::int64_t recordBytes,
                                 std::int64_t limit);
@@ -95,7 +98,9 @@ std::string summaryText(std::int64_t files);
 /// and whose first marker is `<eor>` has no header. A file ends right after its N-th `<eor>`
 /// (with the blanks and line end that follow it when nothing else does), but only when another
 /// `<eor>` follows; whatever follows the last record stays in the last file. No byte is added
-/// or dropped: the files less their headers, put together, are the data after the header.
+/// or dropped: the files less their headers, put together, are the data after the header. The
+/// data ends at a 0x1A byte outside field values that no `<eor>` follows, as in old DOS files; one
+/// that records follow is data, with a warning.
 class DivisionRun {
   public:
     /// A header (or, without one, a first record) that has not ended within this many bytes

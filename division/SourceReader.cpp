@@ -14,7 +14,7 @@ namespace splintra {
 
 namespace {
 
-constexpr char kEndOfData = 0x1A;
+constexpr char kEndOfFileMark = 0x1A;
 
 }  // namespace
 
@@ -101,11 +101,7 @@ class SourceReader::ReadAhead {
         } catch (const Error& e) {
             s.error = e.code();
         }
-        bool last = n < capacity_;
-        if (const void* stop = std::memchr(s.data, kEndOfData, n)) {
-            n = static_cast<std::size_t>(static_cast<const char*>(stop) - s.data);
-            last = true;
-        }
+        const bool last = n < capacity_;
         s.size = n;
         s.last = last;
         if (last) ended_.store(true, std::memory_order_release);
@@ -123,12 +119,29 @@ class SourceReader::ReadAhead {
             // Once handed over, the slot may at once be read into again.
             const bool last = s.last;
             s.markers.clear();
-            scanner.scan(std::string_view(s.data, s.size), s.markers);
+            scan(std::string_view(s.data, s.size), s.markers);
             if (last) scanner.finish(s.markers);
             s.unsettledEnd = last ? -1 : scanner.unsettledEnd();
             scanned_.store(done + 1, std::memory_order_release);
             events_.ring();
             if (last) return;
+        }
+    }
+
+    // Scans a block, noting each 0x1A byte outside field values after the marker that its
+    // scan settles.
+    void scan(std::string_view bytes, std::vector<Marker>& markers) {
+        for (;;) {
+            const void* found = std::memchr(bytes.data(), kEndOfFileMark, bytes.size());
+            if (found == nullptr) return scanner_.scan(bytes, markers);
+            const auto at =
+                static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
+            scanner_.scan(bytes.substr(0, at), markers);
+            const bool inValue = scanner_.insideValue();
+            const std::int64_t offset = scanner_.offset();
+            scanner_.scan(bytes.substr(at, 1), markers);
+            if (!inValue) markers.push_back({MarkerKind::EndOfFileMark, offset, offset, false});
+            bytes.remove_prefix(at + 1);
         }
     }
 
@@ -216,19 +229,39 @@ void SourceReader::copyRange(const SourceBlock& block, std::int64_t from, std::i
                                 static_cast<std::size_t>(to - from)));
 }
 
+std::int64_t SourceReader::lineAt(std::int64_t offset) {
+    std::int64_t line = 1;
+    char previous = 0;
+    std::vector<char> buffer(64 << 10);
+    for (std::int64_t at = 0; at < offset;) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::int64_t>(offset - at, std::ssize(buffer)));
+        const std::size_t n = file_.readAt(at, buffer.data(), want);
+        if (n == 0) break;
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = buffer[i];
+            if (c == '\n' || previous == '\r') ++line;  // an LF, or a CR without one
+            previous = c == '\n' ? 0 : c;
+        }
+        at += static_cast<std::int64_t>(n);
+    }
+    char next = 0;
+    if (previous == '\r' && (file_.readAt(offset, &next, 1) == 0 || next != '\n')) ++line;
+    return line;
+}
+
 std::string SourceReader::lineEndFrom(std::int64_t from) {
     char buffer[64 << 10];
     for (;;) {
         const std::size_t n = file_.readAt(from, buffer, sizeof buffer);
-        const char* p = std::find_if(
-            buffer, buffer + n, [](char c) { return c == '\r' || c == '\n' || c == kEndOfData; });
+        const char* p =
+            std::find_if(buffer, buffer + n, [](char c) { return c == '\r' || c == '\n'; });
         if (p == buffer + n) {
             if (n == 0) return {};
             from += static_cast<std::int64_t>(n);
             continue;
         }
         if (*p == '\n') return "\n";
-        if (*p == kEndOfData) return {};
         char next = 0;
         if (p + 1 < buffer + n) {
             next = p[1];

@@ -26,7 +26,8 @@ struct SourceBlock {
 /// Reads the source in blocks and finds their markers on a thread of its own, a few blocks ahead
 /// of the caller. The caller's thread reads blocks too, whenever it would otherwise wait.
 ///
-/// The data is the file up to its first 0x1A byte. Every failure throws Error, naming the file.
+/// Every 0x1A byte outside field values comes as an EndOfFileMark marker; the run decides where
+/// the data ends. Every failure throws Error, naming the file.
 class SourceReader {
   public:
     static constexpr std::size_t kDefaultBlockSize = std::size_t{256} << 10;
@@ -43,6 +44,11 @@ class SourceReader {
     void open(const std::string& path);
     /// The file's size when it was opened.
     std::int64_t size() const { return file_.size(); }
+    /// The source's path, as given to open().
+    const std::string& path() const { return file_.path(); }
+    /// The number, from 1, of the line that holds the byte at `offset`; lines end at LF, CR LF
+    /// and a CR alone. Reads the file again up to there.
+    std::int64_t lineAt(std::int64_t offset);
     /// The file's permission bits.
     unsigned permissions() const { return file_.permissions(); }
 

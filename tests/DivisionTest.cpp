@@ -83,8 +83,7 @@ TEST_F(DivisionTest, ExpectedConditionsAreReportedAndWriteNothing) {
         {"HeaderEndOnLastLine", "h\r\n<eoh>", kNoRecordsText},
         {"OnlyBlankLinesAfterTheHeader", "h\r\n<eoh>  \r\n\r\n  \r\n", kNoRecordsText},
         {"OnlyATailAfterTheHeader", "h<eoh>\r\n<APP_LoTW_EOF>\r\n", kNoRecordsText},
-        {"RecordAfterAnEofByte", "h\n<eoh>\n\x1A<c:1>a<eor>\n", kNoRecordsText},
-        {"HeaderEndAfterAnEofByte", "h\n\x1A<eoh>\na<eor>\n", kNoHeaderEndText},
+        {"AnEofByteBeforeTheHeaderEnd", "h\n\x1A<eoh>\n<c:1>a\n", kNoHeaderEndText},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,6 +99,54 @@ TEST_F(DivisionTest, ExpectedConditionsAreReportedAndWriteNothing) {
     EXPECT_EQ(run.run("", 1000, host), 0);
     EXPECT_EQ(host.refusals, std::vector<std::string>{kNoSourceText});
     EXPECT_EQ(host.totalBytes, -1);
+}
+
+// A 0x1A byte is data inside a value, and where records follow it; only with no record after it
+// does it end the data, as the end-of-file mark of old DOS files.
+TEST_F(DivisionTest, EndOfFileMarks) {
+    const std::string a = "<CALL:4>K1AB <EOR>\r\n", b = "<CALL:4>K2CD <EOR>\r\n";
+    const std::string inValue =
+        "<COMMENT:5>ab\x1A"
+        "cd<EOR>\r\n";
+    struct Case {
+        const char* name;
+        std::string body;
+        std::vector<std::string> parts;  // each file after the header
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"InAValue", inValue + a + b, {inValue, a, b}, {}},
+        {"RecordsFollow",
+         a + "\x1A" + b + "\x1A\r\n" + a,
+         {a, "\x1A" + b, "\x1A\r\n" + a},
+         {"CONTEST.ADI: line 5: an end-of-file mark (byte 0x1A) is followed by more records; "
+          "they are divided too",
+          "CONTEST.ADI: line 6: an end-of-file mark (byte 0x1A) is followed by more records; "
+          "they are divided too"}},
+        {"EndsTheData", a + b + "\x1A<CALL:4>K3EF garbage<EO", {a, b}, {}},
+        {"EndsTheDataAfterATail",
+         a + b + "<APP_X:1>y\r\n\x1A\x1A<EOR",
+         {a, b + "<APP_X:1>y\r\n"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedTempDir here;
+        for (const char* groupBy : {"", "call"}) {
+            DivisionOptions options;
+            options.recordsPerFile = 1;
+            options.groupBy = groupBy;
+            const std::string path = here.file("CONTEST.ADI");
+            writeFile(path, kHeader + c.body);
+            RecordingHost h;
+            EXPECT_EQ(run.run(path, options, h), std::ssize(c.parts));
+            EXPECT_EQ(h.warnings, c.warnings);
+            if (*groupBy != '\0') continue;
+            for (std::size_t i = 0; i < c.parts.size(); ++i)
+                EXPECT_EQ(readFile(here.file("CONTEST_" + std::to_string(i + 1) + ".adi")),
+                          kHeader + c.parts[i]);
+        }
+    }
 }
 
 TEST_F(DivisionTest, SourcesThatCannotBeOpened) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace splintra::model {
@@ -31,8 +32,11 @@ struct Mark {
     bool wholeLine;
 };
 
-/// Every marker, reading tags and skipping their field data.
-inline std::vector<Mark> marks(const std::string& d) {
+using Span = std::pair<std::size_t, std::size_t>;
+
+/// Every marker, reading tags and skipping their field data; the field data's spans go to
+/// `values` when given.
+inline std::vector<Mark> marks(const std::string& d, std::vector<Span>* values = nullptr) {
     std::vector<Mark> out;
     const std::size_t n = d.size();
     std::size_t i = 0;
@@ -90,8 +94,24 @@ inline std::vector<Mark> marks(const std::string& d) {
             continue;
         }
         i = k + 1 + static_cast<std::size_t>(std::min<std::uint64_t>(length, n - k - 1));
+        if (values != nullptr && i > k + 1) values->emplace_back(k + 1, i);
     }
     return out;
+}
+
+/// The data: the source up to its first 0x1A byte outside field data that no <eor> follows.
+inline std::string dataOf(const std::string& source) {
+    std::vector<Span> values;
+    std::size_t afterLastRecord = 0;
+    for (const Mark& m : marks(source, &values))
+        if (m.recordEnd) afterLastRecord = m.end;
+    for (std::size_t i = afterLastRecord; i < source.size(); ++i) {
+        if (source[i] != '\x1A') continue;
+        bool inValue = false;
+        for (const Span& v : values) inValue = inValue || (v.first <= i && i < v.second);
+        if (!inValue) return source.substr(0, i);
+    }
+    return source;
 }
 
 /// What a division of `source` with N records per file must give.
@@ -102,7 +122,7 @@ struct Division {
 };
 
 inline Division divide(const std::string& source, std::int64_t n) {
-    const std::string d = source.substr(0, source.find('\x1A'));
+    const std::string d = dataOf(source);
     const std::vector<Mark> all = marks(d);
     std::size_t first = d.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     first = d.find_first_not_of(" \t\r\n", first);
@@ -158,7 +178,7 @@ inline Division divide(const std::string& source, std::int64_t n) {
 inline Division divideLimited(const std::string& source, std::int64_t n, std::int64_t maxBytes) {
     const Division each = divide(source, 1);
     if (!each.error.empty()) return each;
-    const std::string d = source.substr(0, source.find('\x1A'));
+    const std::string d = dataOf(source);
     std::size_t lastCut = 0;
     for (const Mark& m : marks(d))
         if (m.recordEnd) lastCut = m.cut;

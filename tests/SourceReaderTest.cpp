@@ -56,18 +56,24 @@ TEST_P(SourceReaderTest, GivesTheDataInBlocksWithItsMarkers) {
 
 INSTANTIATE_TEST_SUITE_P(
     ByteSequences, SourceReaderTest,
-    testing::Values(ReadCase{"Empty", "", "", {}},
-                    ReadCase{"Records",
-                             "h<eoh>\r\na<eor>\r\nb<eor>",
-                             "h<eoh>\r\na<eor>\r\nb<eor>",
-                             {8, 16, 22}},
-                    ReadCase{"BlanksAcrossBlocks",
-                             "<eor>" + std::string(30, ' ') + "\nx",
-                             "<eor>" + std::string(30, ' ') + "\nx",
-                             {36}},
-                    ReadCase{"EofByteEndsTheData", "a<eor>\n<e\x1Aor>\n", "a<eor>\n<e", {7}},
-                    ReadCase{"EofByteSettlesAMarker", "a<eor>  \x1A\n", "a<eor>  ", {6}},
-                    ReadCase{"EofByteFirst", "\x1A<eor>", "", {}}),
+    testing::Values(
+        ReadCase{"Empty", "", "", {}},
+        ReadCase{
+            "Records", "h<eoh>\r\na<eor>\r\nb<eor>", "h<eoh>\r\na<eor>\r\nb<eor>", {8, 16, 22}},
+        ReadCase{"BlanksAcrossBlocks",
+                 "<eor>" + std::string(30, ' ') + "\nx",
+                 "<eor>" + std::string(30, ' ') + "\nx",
+                 {36}},
+        // A 0x1A byte outside values is marked at its offset; the data goes on.
+        ReadCase{"EofByteIsMarked", "a<eor>\n<e\x1Aor>\n", "a<eor>\n<e\x1Aor>\n", {7, 9}},
+        ReadCase{"EofByteSettlesAMarker", "a<eor>  \x1A\n", "a<eor>  \x1A\n", {6, 8}},
+        ReadCase{"EofByteFirst", "\x1A<eor>", "\x1A<eor>", {0, 6}},
+        ReadCase{"EofByteInAValue",
+                 "<c:3>a\x1A"
+                 "b<eor>",
+                 "<c:3>a\x1A"
+                 "b<eor>",
+                 {13}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SourceReaderTest, ReadsRangesAndLineEndsAgain) {
@@ -80,9 +86,13 @@ TEST(SourceReaderTest, ReadsRangesAndLineEndsAgain) {
     reader.copyRange(3, 25, [&](std::string_view s) { range.append(s); });
     EXPECT_EQ(range, bytes.substr(3, 22));
     const std::pair<std::int64_t, const char*> lineEnds[] = {
-        {0, "\r\n"}, {18, "\r\n"}, {19, "\n"}, {20, "\r"}, {24, "\n"}, {28, ""}, {40, ""}};
+        {0, "\r\n"}, {18, "\r\n"}, {19, "\n"}, {20, "\r"}, {24, "\n"}, {28, "\r\n"}, {40, ""}};
     for (const auto& [from, lineEnd] : lineEnds)
         EXPECT_EQ(reader.lineEndFrom(from), lineEnd) << from;
+    // Lines end at CR LF, at a CR alone and at LF.
+    const std::pair<std::int64_t, std::int64_t> lines[] = {{0, 1},  {18, 1}, {19, 1}, {20, 2},
+                                                           {23, 2}, {24, 3}, {28, 4}, {31, 4}};
+    for (const auto& [offset, line] : lines) EXPECT_EQ(reader.lineAt(offset), line) << offset;
 }
 
 }  // namespace

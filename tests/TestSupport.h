@@ -115,6 +115,7 @@ class RecordingHost : public RunHost {
     void finished(std::int64_t n) override { files = n; }
     void refused(const std::string& message) override { refusals.push_back(message); }
     void olderFilesFound(const std::vector<std::string>& paths) override { older = paths; }
+    void warned(const std::string& message) override { warnings.push_back(message); }
 
     std::int64_t totalBytes = -1;
     std::int64_t doneBytes = -1;
@@ -123,6 +124,7 @@ class RecordingHost : public RunHost {
     std::function<void()> onProgress;
     std::vector<std::string> refusals;
     std::vector<std::string> older;
+    std::vector<std::string> warnings;
 };
 
 }  // namespace splintra::test
