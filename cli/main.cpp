@@ -13,6 +13,7 @@
 #include "Grouping.h"
 #include "Naming.h"
 #include "OutputFile.h"
+#include "Process.h"
 #include "Version.h"
 
 namespace {
@@ -115,6 +116,7 @@ CLI::Validator checkedBy(bool (*valid)(const std::string&), const std::string& w
 }  // namespace
 
 int main(int argc, char** argv) {
+    prepareProcess();
     CLI::App app{
         "Divides an ADIF log into numbered files, every one starting with the log's header: "
         "LOG.adi gives LOG_1.adi, LOG_2.adi, ... No QSO record is cut, dropped or repeated.",
@@ -162,8 +164,11 @@ int main(int argc, char** argv) {
     app.footer(
         "Exit status: 0 when divided, 1 when the log could not be divided, 2 for a usage error.");
 
+    const std::vector<std::string> arguments = commandLineArguments(argc, argv);
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::ParseError& e) {
         for (const CLI::Option* option : app.get_options()) {
             if (option->count() > 1 && dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {

@@ -113,6 +113,31 @@ TEST(SplitToolTest, FailuresAndUsage) {
     EXPECT_EQ(r.out.find("TEXT"), std::string::npos);
 }
 
+// Started as a hostile shell might start it: with standard descriptors closed, under a file
+// size limit. The outputs hold only the log's bytes, and a limit is an error like any other.
+TEST(SplitToolTest, HostileSurroundings) {
+    ScopedTempDir dir;
+    const std::string tool = "cd '" + dir.path() + "' && '" + SPLINTRA_SPLIT + "' ";
+    const std::string header = "h<eoh>\n";
+    const std::string big = "<COMMENT:40>" + std::string(40, 'x') + "<eor>\n";
+    test::writeFile(dir.file("LOG.adi"), header + big + big);
+
+    // The warning of a record over the limit goes nowhere, not into LOG_1.adi.
+    CommandResult r = runCommand("(" + tool + "-C 40 LOG.adi <&- 2>&- >&-)");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(test::readFile(dir.file("LOG_1.adi")), header + big);
+    EXPECT_EQ(test::readFile(dir.file("LOG_2.adi")), header + big);
+
+    std::string huge = header;
+    while (huge.size() < 8192) huge += big;
+    test::writeFile(dir.file("HUGE.adi"), huge);
+    r = runCommand("(ulimit -f 4; " + tool + "-n 0 HUGE.adi)");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "splintra-split: HUGE_1.adi: File too large\n");
+    EXPECT_EQ(test::listFolder(dir.path()),
+              (std::set<std::string>{"HUGE.adi", "LOG.adi", "LOG_1.adi", "LOG_2.adi"}));
+}
+
 // Each option as a user meets it: what is printed, what is written, the exit code.
 TEST(SplitToolTest, OptionsEndToEnd) {
     ScopedTempDir dir;
