@@ -382,9 +382,7 @@ std::int64_t DivisionRun::run(const std::string& sourcePath, const DivisionOptio
     }
     OutputStem stem = splitSourcePath(sourcePath);
     if (!options.outputFolder.empty()) {
-        std::string folder = options.outputFolder;
-        if (!isPathSeparator(folder.back())) folder += '/';
-        stem.baseName = folder + fileNameOf(stem.baseName);
+        stem.baseName = joinPath(options.outputFolder, fileNameOf(stem.baseName));
     }
     std::optional<GroupKey> key;
     std::vector<std::string> fields;

@@ -9,6 +9,10 @@ namespace splintra {
 /// Whether the byte separates a path's parts: "/" on POSIX; "/", "\\" and ":" on Windows.
 bool isPathSeparator(char c);
 
+/// `name` in `folder`, joined by the platform's separator ("\\" on Windows, which names such as
+/// "\\?\C:\\logs" need) unless the folder ends in one.
+std::string joinPath(const std::string& folder, const std::string& name);
+
 /// `path` with every symbolic link, "." and ".." resolved, as an absolute path; "" when that
 /// fails (the file does not exist, a folder cannot be searched).
 std::string canonicalPath(const std::string& path);

@@ -10,6 +10,7 @@
 
 #include "Division.h"
 #include "OutputFile.h"
+#include "PosixSupport.h"
 #include "TestSupport.h"
 
 namespace splintra {
@@ -37,6 +38,30 @@ TEST(SafetyTest, ASourceLinkedToAnOutputIsRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(host.refusals, std::vector<std::string>{sourceIsOutputText(dir.file("A_1.adi"))});
     EXPECT_EQ(readFile(dir.file("A_1.adi")), content);
     EXPECT_EQ(test::listFolder(dir.path()), (std::set<std::string>{"A.ADI", "A_1.adi"}));
+}
+
+// real/A.ADI links to view/A_1.adi, and view is real mounted a second time: the output that
+// real/A_1.adi would be is the source itself, whatever its path says.
+TEST(SafetyTest, ASourceLinkedToAnOutputThroughABindMountIsRefused) {
+    ScopedTempDir dir;
+    const std::string content = log(10);
+    const std::string real = dir.file("real"), view = dir.file("view");
+    std::filesystem::create_directory(real);
+    std::filesystem::create_directory(view);
+    writeFile(real + "/A_1.adi", content);
+    ASSERT_EQ(::symlink((view + "/A_1.adi").c_str(), (real + "/A.ADI").c_str()), 0);
+    const int result = test::inPrivateMounts([&] {
+        if (::mount(real.c_str(), view.c_str(), nullptr, MS_BIND, nullptr) != 0) return 77;
+        RecordingHost host;
+        DivisionRun run;
+        const bool refused = run.run(real + "/A.ADI", 3, host) == 0 &&
+                             host.refusals.size() == 1 && readFile(real + "/A_1.adi") == content &&
+                             test::listFolder(real) == std::set<std::string>{"A.ADI", "A_1.adi"};
+        return refused ? 0 : 1;
+    });
+    if (result == 77) GTEST_SKIP() << "needs root and a private mount namespace";
+    EXPECT_EQ(result, 0) << "the run went on, or wrote something";
+    EXPECT_EQ(readFile(real + "/A_1.adi"), content);
 }
 
 TEST(SafetyTest, HardLinksAndLinksInAnOutputsPlaceLeaveTheSourceAlone) {

@@ -199,6 +199,11 @@ class Splintra {
         return static_cast<int>(code);
     }
     bool running() const { return ::WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+    /// Ends the program at once, as the task manager does.
+    void kill() const {
+        ::TerminateProcess(process_.hProcess, 1);
+        ::WaitForSingleObject(process_.hProcess, 20000);
+    }
 
     /// Types into the source box and the number box, then presses Start.
     void start(const fs::path& source, const std::wstring& number) const {
@@ -238,24 +243,32 @@ class Splintra {
     HWND form_ = nullptr;
 };
 
-/// What splintra-split.exe makes of `source` with `options`, in a folder of its own.
+/// Runs splintra-split.exe with `arguments` in `folder`; its exit code, or -1.
+int runTool(const fs::path& folder, const std::wstring& arguments) {
+    const std::wstring exe = environment(L"SPLINTRA_SPLIT_EXE");
+    std::wstring command = L"\"" + exe + L"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          folder.c_str(), &startup, &process))
+        return -1;
+    DWORD code = 1;
+    if (::WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0)
+        ::GetExitCodeProcess(process.hProcess, &code);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return static_cast<int>(code);
+}
+
+/// What splintra-split.exe makes of `log`, named `name`, with `options`, in a folder of its own.
 std::vector<std::pair<std::wstring, std::string>> toolFiles(const std::string& log,
                                                             const std::wstring& name,
                                                             const std::wstring& options) {
     TempDir dir;
     writeFile(dir / name, log);
-    const std::wstring exe = environment(L"SPLINTRA_SPLIT_EXE");
-    std::wstring command = L"\"" + exe + L"\" -q " + options + L" \"" + name + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
     std::vector<std::pair<std::wstring, std::string>> files;
-    if (!::CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                          dir.path().c_str(), &startup, &process))
-        return files;
-    ::WaitForSingleObject(process.hProcess, 60000);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
+    if (runTool(dir.path(), L"-q " + options + L" \"" + name + L"\"") != 0) return files;
     for (const std::wstring& file : namesIn(dir.path()))
         files.emplace_back(file, readFile(dir / file));
     return files;
@@ -365,16 +378,9 @@ TEST_F(Win32WindowTest, StartDividesAsTheToolDoes) {
     EXPECT_EQ(buttonsOf(summary).size(), 2u);  // OK and Open folder: no older files
     press(summary, L"OK");
     ASSERT_TRUE(waitFor([&] { return ::IsWindowEnabled(app[kButton4]); }));
-    const auto expected = toolFiles(log, L"Log-e.adi", L"-n 10");
-    const auto made = filesIn(folder);
+    const auto expected = toolFiles(log, L"Log-é.adi", L"-n 10");
     ASSERT_EQ(expected.size(), 4u);
-    ASSERT_EQ(made.size(), 4u);
-    for (std::size_t i = 0; i < made.size(); ++i) {
-        std::wstring name = made[i].first;
-        name.replace(name.find(L'é'), 1, L"e");
-        EXPECT_EQ(name, expected[i].first);
-        EXPECT_EQ(made[i].second, expected[i].second);
-    }
+    EXPECT_EQ(filesIn(folder), expected);
 }
 
 TEST_F(Win32WindowTest, ErrorBoxes) {
@@ -486,6 +492,25 @@ TEST_F(Win32WindowTest, SessionEndStopsTheRun) {
             kHeader + "<CALL:5>Q" + std::string(4 - number.size(), '0') + number + " <EOR>\r\n")
             << fs::path(name).string();
     }
+}
+
+// The tool takes its command line in UTF-16: names beyond the ANSI code page reach it whole.
+TEST_F(Win32WindowTest, ToolTakesNamesBeyondAscii) {
+    writeFile(dir / L"Log-é ✓.adi", kHeader + records(2));
+    EXPECT_EQ(runTool(dir.path(), L"-q -n 1 -o \"Ausgabe-ä ✓\" \"Log-é ✓.adi\""), 0);
+    EXPECT_EQ(namesIn(dir / L"Ausgabe-ä ✓"),
+              (std::vector<std::wstring>{L"Log-é ✓_1.adi", L"Log-é ✓_2.adi"}));
+}
+
+// However the program ends, even killed, an unfinished output leaves no file behind.
+TEST_F(Win32WindowTest, AKilledRunLeavesOnlyCompleteFiles) {
+    writeFile(dir / L"LOG.adi", kHeader + records(5000));
+    Splintra app(dir.path());
+    app.start(dir / L"LOG.adi", L"1");
+    ASSERT_TRUE(waitFor([&] { return fs::exists(dir / L"LOG_10.adi"); }));
+    app.kill();
+    for (const std::wstring& name : namesIn(dir.path()))
+        EXPECT_EQ(name.rfind(L".splintra-", 0), std::wstring::npos) << fs::path(name).string();
 }
 
 // A log handed over on the command line, with letters beyond ASCII, is the source.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+
 #include "Division.h"
 #include "Errors.h"
 #include "TestSupport.h"
@@ -57,6 +59,21 @@ TEST(WindowsTest, PathsWithLettersBeyondAscii) {
               "log\r\n<EOH>\r\n<CALL:4>K001 <EOR>\r\n");
     EXPECT_EQ(readWide(folder + "\\mein Log \xC3\xBC_2.adi"),
               "log\r\n<EOH>\r\n<CALL:4>K002 <EOR>\r\n");
+}
+
+// An output folder given as "\\?\C:\...", which takes no "/" in its names.
+TEST(WindowsTest, ExtendedLengthOutputFolder) {
+    ScopedTempDir dir;
+    const std::string source = dir.file("LOG.adi");
+    writeWide(source, kLog);
+    std::string folder = "\\\\?\\" + dir.path() + "\\o3";
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    DivisionOptions options;
+    options.recordsPerFile = 1;
+    options.outputFolder = folder;
+    RecordingHost host;
+    EXPECT_EQ(DivisionRun().run(source, options, host), 2);
+    EXPECT_EQ(readWide(dir.file("o3/LOG_2.adi")), "log\r\n<EOH>\r\n<CALL:4>K002 <EOR>\r\n");
 }
 
 TEST(WindowsTest, ASourceAnotherProgramWritesIsRefused) {

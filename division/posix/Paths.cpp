@@ -13,6 +13,11 @@
 
 namespace splintra {
 
+std::string joinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty() || isPathSeparator(folder.back())) return folder + name;
+    return folder + '/' + name;
+}
+
 std::string canonicalPath(const std::string& path) {
     char resolved[PATH_MAX];
     return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
@@ -41,14 +46,19 @@ bool isPathSeparator(char c) {
     return c == '/';
 }
 
-// A link named like the log may point at one of its own outputs.
+// A link named like the log may point at one of its own outputs. The folders are compared as
+// directories, not as paths, which a bind mount or a second path to one folder would tell apart;
+// a hard link is another entry, which an output may replace.
 std::string outputThatIsSource(const std::string& sourcePath, const OutputStem& stem,
                                bool grouped) {
     const std::string real = canonicalPath(sourcePath);
-    if (real.empty()) return {};
-    const std::string folder = canonicalPath(outputFolder(stem).empty() ? "." : outputFolder(stem));
+    if (real.empty() || !isOutputName(stem, fileNameOf(real), grouped)) return {};
     const std::string parent = real.substr(0, std::max<std::size_t>(real.rfind('/'), 1));
-    return parent == folder && isOutputName(stem, fileNameOf(real), grouped) ? real : std::string();
+    struct stat source {}, output {};
+    if (::stat(parent.c_str(), &source) != 0 ||
+        ::stat(outputFolder(stem).empty() ? "." : outputFolder(stem).c_str(), &output) != 0)
+        return {};
+    return source.st_dev == output.st_dev && source.st_ino == output.st_ino ? real : std::string();
 }
 
 std::string fileNameOf(const std::string& path) {

@@ -1,10 +1,13 @@
 // The output file's platform calls on Windows: a hidden temporary file beside the final one,
-// which takes the final name (replacing a file there) once complete. Ctrl-C and Ctrl-Break remove
-// the temporary files of unfinished outputs before the process ends.
+// which takes the final name (replacing a file there) once complete. Until then the file is
+// marked for deletion, so that it vanishes with its handle however the process ends; Ctrl-C
+// and Ctrl-Break remove it by name as well.
 
 #include "OutputFile.h"
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include "TemporaryRegistry.h"
 #include "WideNames.h"
@@ -18,6 +21,13 @@ constinit TemporaryRegistry<wchar_t, 32768> temporaries;
 BOOL WINAPI removeTemporaries(DWORD) {
     temporaries.forEach([](const wchar_t* path) { ::DeleteFileW(path); });
     return FALSE;  // then the default handler ends the process
+}
+
+int markForDeletion(HANDLE file, bool deleteOnClose) {
+    FILE_DISPOSITION_INFO disposition{deleteOnClose ? TRUE : FALSE};
+    if (::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition))
+        return 0;
+    return static_cast<int>(::GetLastError());
 }
 
 std::size_t folderEnd(const std::string& path) {
@@ -42,12 +52,12 @@ int OutputFile::openTemporary(unsigned) {
         for (int k = 0; k < 8; ++k) name += kLetters[random() % (sizeof kLetters - 1)];
         const std::wstring wide = widen(name);
         registration_ = temporaries.add(wide);
-        const HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                       FILE_ATTRIBUTE_HIDDEN, nullptr);
+        const HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
+                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
             handle_.reset(reinterpret_cast<FileHandle::Native>(h));
             temporaryPath_ = std::move(name);
-            return 0;
+            return markForDeletion(h, true);
         }
         const DWORD code = ::GetLastError();
         temporaries.remove(registration_);
@@ -72,13 +82,24 @@ int OutputFile::writeAll(std::string_view first, std::string_view second) {
 // MoveFileExW replaces the file there in place: nothing is left to let go of.
 void OutputFile::settleReleases() {}
 
+// Renamed through its own handle, the file is never without a name that it keeps.
 int OutputFile::closeAndName() {
+    const HANDLE h = nativeHandle(handle_.get());
+    // The temporary file lies beside the final one: a bare name renames it within its folder.
+    const std::wstring name = widen(path_.substr(folderEnd(path_)));
+    std::vector<unsigned char> rename(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(rename.data());
+    info->ReplaceIfExists = TRUE;
+    info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+    std::copy(name.begin(), name.end(), info->FileName);
+    if (const int code = markForDeletion(h, false)) return code;
+    if (!::SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(rename.size()))) {
+        const int code = static_cast<int>(::GetLastError());
+        markForDeletion(h, true);
+        return code;
+    }
     if (const int code = handle_.reset()) return code;
-    const std::wstring from = widen(temporaryPath_);
-    const std::wstring to = widen(path_);
-    if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
-        return static_cast<int>(::GetLastError());
-    ::SetFileAttributesW(to.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::SetFileAttributesW(widen(path_).c_str(), FILE_ATTRIBUTE_NORMAL);
     temporaries.remove(registration_);
     temporaryPath_.clear();
     return 0;

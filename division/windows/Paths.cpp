@@ -38,6 +38,11 @@ bool isPathSeparator(char c) {
     return c == '/' || c == '\\' || c == ':';
 }
 
+std::string joinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty() || isPathSeparator(folder.back())) return folder + name;
+    return folder + '\\' + name;
+}
+
 std::string canonicalPath(const std::string& path) {
     FileHandle handle(reinterpret_cast<FileHandle::Native>(::CreateFileW(
         widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
