@@ -195,7 +195,8 @@ int main(int argc, char** argv) {
         return files > 0 ? 0 : 1;
     } catch (const splintra::Error& e) {
         host.eraseBar();
-        printError(e.path() + ": " + e.reason());
+        printError(e.kind() == splintra::Error::Kind::SourceChanged ? e.what()
+                                                                    : e.path() + ": " + e.reason());
         return 1;
     } catch (const std::exception& e) {
         host.eraseBar();

@@ -250,6 +250,8 @@ void Division::fileIsFull() {
 }
 
 void Division::finishFile(Output& out) {
+    // No file is named with bytes of a log that changed while they were read.
+    source_.checkUnchanged();
     if (out.file) out.file->commit();
     host_.fileEnded(out.report);
     // Files of a record or two each can take a block a long while: the window turns its event
@@ -420,7 +422,10 @@ std::int64_t DivisionRun::run(const std::string& sourcePath, const DivisionOptio
         const std::vector<std::string> older = olderOutputs(stem, files, canonicalPath(sourcePath));
         if (!older.empty()) host.olderFilesFound(older);
     }
-    if (files > 0) host.finished(files);
+    if (files > 0) {
+        source.checkUnchanged();  // a dry run's plan, too, holds only for the log as it was
+        host.finished(files);
+    }
     return files;
 }
 

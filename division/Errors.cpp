@@ -5,7 +5,15 @@ namespace splintra {
 namespace {
 
 std::string messageFor(Error::Kind kind, const std::string& path, int code) {
-    return kind == Error::Kind::OpenSource ? "Cannot open file " + path : Error::ioErrorText(code);
+    switch (kind) {
+        case Error::Kind::OpenSource:
+            return "Cannot open file " + path;
+        case Error::Kind::SourceChanged:
+            return path + " changed while it was being divided";
+        case Error::Kind::Io:
+            break;
+    }
+    return Error::ioErrorText(code);
 }
 
 }  // namespace

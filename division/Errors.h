@@ -12,12 +12,12 @@ class Error : public std::runtime_error {
     enum class Kind {
         OpenSource,  ///< the source cannot be opened: "Cannot open file <path>"
         Io,          ///< any other operation failed: the text for the code, e.g. "File not found"
+        /// the source's size or modification time changed during the run: "<path> changed
+        /// while it was being divided"; no code
+        SourceChanged,
     };
 
     Error(Kind kind, std::string path, int code);
-
-    /// The platform's code for a file that ended before bytes it had a moment ago.
-    static const int kShrunkFileCode;
 
     Kind kind() const noexcept { return kind_; }
     /// The file the operation was on.
@@ -28,7 +28,7 @@ class Error : public std::runtime_error {
     std::string reason() const { return systemErrorText(code_); }
     /// The path and the reason in words, for a line below what(): "/logs is a folder.",
     /// "/logs/LOG.adi: No such file or directory", "/logs: Permission denied (the folder is
-    /// read-only)".
+    /// read-only)"; "" when what() says it all.
     std::string detail() const;
 
     /// The short text for an error code: "File not found", "File access denied", "I/O error 28".

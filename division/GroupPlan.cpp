@@ -139,6 +139,8 @@ OutputFile& GroupPlan::outputFor(Slot& slot, std::uint32_t file) {
 }
 
 void GroupPlan::close(Slot& slot) {
+    // No file is named with bytes of a log that changed while they were read.
+    source_.checkUnchanged();
     slot.output->commit();
     slot.output.reset();
     host_.fileEnded(reportOf(files_[slot.file]));
@@ -180,6 +182,8 @@ void GroupPlan::write() {
     const auto total = static_cast<std::int64_t>(notes_.size());
     std::int64_t done = 0;  // records written here, for the progress
     for (std::size_t first = kOpenFiles; first < groups_.size(); first += kOpenFiles) {
+        // The notes hold offsets into the file as it was: it must still be so.
+        source_.checkUnchanged();
         const std::vector<std::uint32_t> notes =
             notesOf(first, std::min(groups_.size(), first + kOpenFiles));
         for (std::size_t k = 0; k < notes.size(); ++k) {

@@ -18,17 +18,21 @@ class InputFile {
     void close() noexcept { handle_.reset(); }
 
     const std::string& path() const { return path_; }
-    /// The file's size when it was opened.
+    /// The file's size when it was opened: no byte past it is read.
     std::int64_t size() const { return size_; }
+    /// Whether the file's size or modification time differs from when it was opened.
+    bool changedSinceOpened();
     /// The file's permission bits (0644, 0600...).
     unsigned permissions() const { return permissions_; }
-    /// Reads up to `size` bytes at `offset`; 0 at the end. Threads may call it at once.
+    /// Reads up to `size` bytes at `offset`, never past size(); 0 at the end. Threads may call
+    /// it at once.
     std::size_t readAt(std::int64_t offset, char* buffer, std::size_t size);
 
   private:
     FileHandle handle_;
     std::string path_;
     std::int64_t size_ = 0;
+    std::int64_t modified_ = 0;  // in the platform's own units
     unsigned permissions_ = 0;
 };
 

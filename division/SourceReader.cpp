@@ -15,6 +15,8 @@ namespace splintra {
 namespace {
 
 constexpr char kEndOfFileMark = 0x1A;
+// A slot's error when the file held fewer bytes than when it was opened.
+constexpr int kShrunk = -1;
 
 }  // namespace
 
@@ -92,6 +94,9 @@ class SourceReader::ReadAhead {
         Slot& s = slots_[k % kBlocks];
         // Every block before is full, or else the data ended in it.
         s.offset = static_cast<std::int64_t>(k) * static_cast<std::int64_t>(capacity_);
+        // Only the bytes the file held when it was opened; fewer means it has shrunk since.
+        const auto due = static_cast<std::size_t>(std::clamp<std::int64_t>(
+            file_.size() - s.offset, 0, static_cast<std::int64_t>(capacity_)));
         std::size_t n = 0;
         s.error = 0;
         try {
@@ -101,6 +106,7 @@ class SourceReader::ReadAhead {
         } catch (const Error& e) {
             s.error = e.code();
         }
+        if (s.error == 0 && n < due) s.error = kShrunk;
         const bool last = n < capacity_;
         s.size = n;
         s.last = last;
@@ -185,6 +191,7 @@ bool SourceReader::next(SourceBlock& block) {
         return true;
     }
     const Slot& s = readAhead_->next();
+    if (s.error == kShrunk) throw Error(Error::Kind::SourceChanged, file_.path(), 0);
     if (s.error != 0) throw Error(Error::Kind::Io, file_.path(), s.error);
     block = SourceBlock{s.offset, std::string_view(s.data, s.size), &s.markers, s.unsettledEnd};
     dataEnd_ = s.offset + static_cast<std::int64_t>(s.size);
@@ -206,10 +213,7 @@ void SourceReader::copyRange(std::int64_t from, std::int64_t to, const Sink& sin
             windowOffset_ = from;
             windowSize_ = static_cast<std::int64_t>(
                 file_.readAt(from, window_.get(), static_cast<std::size_t>(want)));
-            if (windowSize_ == 0) {
-                // The file has shrunk under the run.
-                throw Error(Error::Kind::Io, file_.path(), Error::kShrunkFileCode);
-            }
+            if (windowSize_ == 0) throw Error(Error::Kind::SourceChanged, file_.path(), 0);
         }
         const std::int64_t n = std::min(to, windowOffset_ + windowSize_) - from;
         sink(std::string_view(window_.get() + (from - windowOffset_), static_cast<std::size_t>(n)));
@@ -227,6 +231,10 @@ void SourceReader::copyRange(const SourceBlock& block, std::int64_t from, std::i
     if (from < to)
         sink(block.bytes.substr(static_cast<std::size_t>(from - block.offset),
                                 static_cast<std::size_t>(to - from)));
+}
+
+void SourceReader::checkUnchanged() {
+    if (file_.changedSinceOpened()) throw Error(Error::Kind::SourceChanged, file_.path(), 0);
 }
 
 std::int64_t SourceReader::lineAt(std::int64_t offset) {

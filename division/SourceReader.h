@@ -46,6 +46,9 @@ class SourceReader {
     std::int64_t size() const { return file_.size(); }
     /// The source's path, as given to open().
     const std::string& path() const { return file_.path(); }
+    /// Throws Error (Kind::SourceChanged) when the file's size or modification time differs from
+    /// when it was opened: the run must not go on with what it read.
+    void checkUnchanged();
     /// The number, from 1, of the line that holds the byte at `offset`; lines end at LF, CR LF
     /// and a CR alone. Reads the file again up to there.
     std::int64_t lineAt(std::int64_t offset);

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <utility>
 
 #include "Division.h"
 #include "Errors.h"
@@ -363,39 +365,52 @@ TEST_F(DivisionTest, AnOutputNameTakenByALinkReplacesTheLinkOnly) {
 }
 
 // A source that changes while it is divided: what was read is divided, and the run ends cleanly.
-TEST_F(DivisionTest, ASourceThatShrinksOrGrowsMidRun) {
+// A log that changes under a run: only the bytes it held when opened are read, and a change of
+// its size or time stops the run before its last files are named, and before a further pass.
+TEST_F(DivisionTest, ASourceThatChangesMidRunStopsIt) {
     const std::string body = records(400);
-    for (const bool grow : {false, true}) {
-        SCOPED_TRACE(grow ? "grows" : "shrinks");
-        ScopedTempDir here;
-        const std::string path = here.file("LOG.adi");
-        writeFile(path, kHeader + body);
-        const std::string added = records(50, "\r\n", 401);
-        RecordingHost h;
-        bool changed = false;
-        h.onProgress = [&] {
-            if (changed) return;
-            changed = true;
-            if (grow) {
-                std::ofstream(path, std::ios::binary | std::ios::app) << added;
-            } else {
-                std::filesystem::resize_file(path, kHeader.size() + body.size() / 2);
+    const std::string path = dir.file("LOG.adi");
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"Grows", [&] { std::ofstream(path, std::ios::binary | std::ios::app) << "<CALL:4>ZZ"; }},
+        {"Shrinks", [&] { std::filesystem::resize_file(path, kHeader.size() + body.size() / 2); }},
+        {"IsRewrittenInPlace",
+         [&] {
+             std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+             file.seekp(static_cast<std::streamoff>(kHeader.size()));
+             file << records(100, "\r\n", 7001);
+         }},
+    };
+    for (const auto& change : changes) {
+        for (const char* groupBy : {"", "call"}) {  // 400 groups: several passes
+            SCOPED_TRACE(testing::Message() << change.name << " " << groupBy);
+            for (const std::string& name : files()) std::filesystem::remove(dir.file(name));
+            writeFile(path, kHeader + body);
+            DivisionOptions options;
+            options.recordsPerFile = 100;
+            options.groupBy = groupBy;
+            RecordingHost h;
+            bool changed = false;
+            h.onProgress = [&] {
+                if (!std::exchange(changed, true)) change.change();
+            };
+            try {
+                run.run(path, options, h);
+                ADD_FAILURE() << "no error";
+            } catch (const Error& e) {
+                EXPECT_EQ(e.kind(), Error::Kind::SourceChanged);
+                EXPECT_EQ(e.what(), path + " changed while it was being divided");
             }
-        };
-        const std::int64_t files = run.run(path, 100, h);
-        ASSERT_GE(files, 1);
-        std::string joined;
-        for (std::int64_t i = 1; i <= files; ++i)
-            joined +=
-                readFile(here.file("LOG_" + std::to_string(i) + ".adi")).substr(kHeader.size());
-        if (grow) {
-            EXPECT_EQ(joined, body + added);
-        } else {
-            EXPECT_EQ(joined, body.substr(0, joined.size()));
-            EXPECT_GE(joined.size(), body.size() / 2);
-            EXPECT_LT(joined.size(), body.size());
+            EXPECT_EQ(h.files, -1);
+            for (const std::string& name : files()) {
+                if (name == "LOG.adi") continue;
+                const std::string part = readFile(dir.file(name)).substr(kHeader.size());
+                EXPECT_NE(body.find(part), std::string::npos)
+                    << name;  // whole records, as they were
+            }
         }
-        EXPECT_EQ(h.files, files);
     }
 }
 

@@ -9,8 +9,6 @@
 
 namespace splintra {
 
-const int Error::kShrunkFileCode = EIO;
-
 std::string Error::ioErrorText(int code) {
     switch (code) {
         case ENOENT:
@@ -37,6 +35,7 @@ std::string Error::systemErrorText(int code) {
 }
 
 std::string Error::detail() const {
+    if (kind_ == Kind::SourceChanged) return {};
     if (code_ == EISDIR) return path_ + " is a folder.";
     if (kind_ == Kind::OpenSource && code_ == EINVAL) return path_ + " is no regular file.";
     if (code_ == EACCES || code_ == EPERM || code_ == EROFS) {

@@ -54,7 +54,8 @@ std::string outputThatIsSource(const std::string& sourcePath, const OutputStem& 
     const std::string real = canonicalPath(sourcePath);
     if (real.empty() || !isOutputName(stem, fileNameOf(real), grouped)) return {};
     const std::string parent = real.substr(0, std::max<std::size_t>(real.rfind('/'), 1));
-    struct stat source {}, output {};
+    struct stat source {
+    }, output{};
     if (::stat(parent.c_str(), &source) != 0 ||
         ::stat(outputFolder(stem).empty() ? "." : outputFolder(stem).c_str(), &output) != 0)
         return {};

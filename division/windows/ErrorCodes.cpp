@@ -6,8 +6,6 @@
 
 namespace splintra {
 
-const int Error::kShrunkFileCode = ERROR_HANDLE_EOF;
-
 std::string Error::ioErrorText(int code) {
     switch (code) {
         case ERROR_FILE_NOT_FOUND:
@@ -37,6 +35,7 @@ std::string Error::systemErrorText(int code) {
 }
 
 std::string Error::detail() const {
+    if (kind_ == Kind::SourceChanged) return {};
     const DWORD attributes = ::GetFileAttributesW(widen(path_).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return path_ + " is a folder.";

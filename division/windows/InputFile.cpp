@@ -1,9 +1,22 @@
 #include "InputFile.h"
 
+#include <algorithm>
+
 #include "Errors.h"
 #include "WideNames.h"
 
 namespace splintra {
+
+namespace {
+
+std::int64_t modifiedOf(HANDLE file) {
+    FILETIME written{};
+    if (!::GetFileTime(file, nullptr, nullptr, &written)) return 0;
+    return static_cast<std::int64_t>(std::uint64_t{written.dwHighDateTime} << 32 |
+                                     written.dwLowDateTime);
+}
+
+}  // namespace
 
 void InputFile::open(const std::string& path) {
     close();
@@ -21,11 +34,23 @@ void InputFile::open(const std::string& path) {
     if (!::GetFileSizeEx(h, &size))
         throw Error(Error::Kind::OpenSource, path, static_cast<int>(::GetLastError()));
     size_ = size.QuadPart;
+    modified_ = modifiedOf(h);
     permissions_ = 0666;
     handle_ = std::move(handle);
 }
 
+bool InputFile::changedSinceOpened() {
+    const HANDLE h = nativeHandle(handle_.get());
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(h, &size))
+        throw Error(Error::Kind::Io, path_, static_cast<int>(::GetLastError()));
+    return size.QuadPart != size_ || modifiedOf(h) != modified_;
+}
+
 std::size_t InputFile::readAt(std::int64_t offset, char* buffer, std::size_t size) {
+    if (offset >= size_) return 0;
+    size = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(size), size_ - offset));
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
     at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);

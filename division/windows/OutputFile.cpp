@@ -5,9 +5,7 @@
 
 #include "OutputFile.h"
 
-#include <algorithm>
 #include <random>
-#include <vector>
 
 #include "TemporaryRegistry.h"
 #include "WideNames.h"
@@ -82,24 +80,19 @@ int OutputFile::writeAll(std::string_view first, std::string_view second) {
 // MoveFileExW replaces the file there in place: nothing is left to let go of.
 void OutputFile::settleReleases() {}
 
-// Renamed through its own handle, the file is never without a name that it keeps.
+// The file keeps its handle, with delete sharing, while it takes its name: it is left unmarked
+// for deletion only from just before the rename.
 int OutputFile::closeAndName() {
     const HANDLE h = nativeHandle(handle_.get());
-    // The temporary file lies beside the final one: a bare name renames it within its folder.
-    const std::wstring name = widen(path_.substr(folderEnd(path_)));
-    std::vector<unsigned char> rename(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
-    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(rename.data());
-    info->ReplaceIfExists = TRUE;
-    info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
-    std::copy(name.begin(), name.end(), info->FileName);
     if (const int code = markForDeletion(h, false)) return code;
-    if (!::SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(rename.size()))) {
+    const std::wstring to = widen(path_);
+    if (!::MoveFileExW(widen(temporaryPath_).c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         const int code = static_cast<int>(::GetLastError());
         markForDeletion(h, true);
         return code;
     }
     if (const int code = handle_.reset()) return code;
-    ::SetFileAttributesW(widen(path_).c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::SetFileAttributesW(to.c_str(), FILE_ATTRIBUTE_NORMAL);
     temporaries.remove(registration_);
     temporaryPath_.clear();
     return 0;
