@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <sstream>
 
 #include "Division.h"
 #include "Errors.h"
@@ -69,8 +70,10 @@ class ConsoleHost : public splintra::RunHost {
         eraseBar();
         printError("warning: " + message);
     }
+    // A line for each series: each group's, when grouped.
     void olderFilesFound(const std::vector<std::string>& paths) override {
-        warned(splintra::olderFilesText(paths));
+        std::istringstream lines(splintra::olderFilesText(paths));
+        for (std::string line; std::getline(lines, line);) warned(line);
     }
     void finished(std::int64_t files) override {
         eraseBar();

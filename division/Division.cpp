@@ -342,24 +342,60 @@ std::string oversizedRecordText(const std::string& fileName, std::int64_t record
            " bytes: with the header, more than the limit of " + std::to_string(limit) + " bytes";
 }
 
-std::vector<std::string> olderOutputs(const OutputStem& stem, std::int64_t files,
-                                      const std::string& sourceRealPath) {
+namespace {
+
+template <typename Name>
+std::vector<std::string> olderInSeries(const Name& name, std::int64_t files,
+                                       const std::string& sourceRealPath) {
     std::vector<std::string> older;
     for (std::int64_t k = files + 1;; ++k) {
-        const std::string path = outputName(stem, k);
+        const std::string path = name(k);
         if (!isFileOrLink(path)) break;
         if (canonicalPath(path) != sourceRealPath) older.push_back(path);
     }
     return older;
 }
 
+// "BASE_" or "BASE_<group>_": what the files of one series share.
+std::string seriesOf(const std::string& path) {
+    return path.substr(0, path.rfind('_') + 1);
+}
+
+}  // namespace
+
+std::vector<std::string> olderOutputs(const OutputStem& stem, std::int64_t files,
+                                      const std::string& sourceRealPath) {
+    return olderInSeries([&](std::int64_t k) { return outputName(stem, k); }, files,
+                         sourceRealPath);
+}
+
+std::vector<std::string> olderOutputs(const OutputStem& stem, const std::string& group,
+                                      std::int64_t files, const std::string& sourceRealPath) {
+    return olderInSeries([&](std::int64_t k) { return outputName(stem, group, k); }, files,
+                         sourceRealPath);
+}
+
 std::string olderFilesText(const std::vector<std::string>& paths) {
-    if (paths.empty()) return {};
-    if (paths.size() == 1)
-        return "1 older file from an earlier run remains: " + fileNameOf(paths.front());
-    return std::to_string(paths.size()) +
-           " older files from an earlier run remain: " + fileNameOf(paths.front()) +
-           " \xE2\x80\xA6 " + fileNameOf(paths.back());
+    std::string text;
+    for (std::size_t first = 0; first < paths.size();) {
+        std::size_t end = first + 1;
+        while (end < paths.size() && seriesOf(paths[end]) == seriesOf(paths[first])) ++end;
+        if (!text.empty()) text += '\n';
+        if (end - first == 1) {
+            text += "1 older file from an earlier run remains: " + fileNameOf(paths[first]);
+        } else {
+            text += std::to_string(end - first) + " older files from an earlier run remain: " +
+                    fileNameOf(paths[first]) + " \xE2\x80\xA6 " + fileNameOf(paths[end - 1]);
+        }
+        first = end;
+    }
+    return text;
+}
+
+std::string groupNamesClashText(const std::string& one, const std::string& other) {
+    return "The groups " + one + " and " + other +
+           " differ only in letter case, which many file systems do not tell apart - nothing "
+           "divided!";
 }
 
 std::string endOfFileMarkText(const std::string& fileName, std::int64_t line) {
@@ -418,8 +454,10 @@ std::int64_t DivisionRun::run(const std::string& sourcePath, const DivisionOptio
             plan->write();
         }
     }
-    if (files > 0 && !key && !options.dryRun) {
-        const std::vector<std::string> older = olderOutputs(stem, files, canonicalPath(sourcePath));
+    if (files > 0) {  // a dry run, too, tells of them: they would remain after a real one
+        const std::vector<std::string> older =
+            plan ? plan->olderOutputs(canonicalPath(sourcePath))
+                 : olderOutputs(stem, files, canonicalPath(sourcePath));
         if (!older.empty()) host.olderFilesFound(older);
     }
     if (files > 0) {

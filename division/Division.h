@@ -74,8 +74,15 @@ std::string oversizedRecordText(const std::string& fileName, std::int64_t record
 /// its links followed, the source `sourceRealPath` is never one of them.
 std::vector<std::string> olderOutputs(const OutputStem& stem, std::int64_t files,
                                       const std::string& sourceRealPath);
+/// The same for the series of the group `group`: BASE_<group>_<k+1>.ext, ...
+std::vector<std::string> olderOutputs(const OutputStem& stem, const std::string& group,
+                                      std::int64_t files, const std::string& sourceRealPath);
+/// The refusal when two groups' files would differ only in letter case, which many file
+/// systems do not tell apart.
+std::string groupNamesClashText(const std::string& one, const std::string& other);
 /// "4 older files from an earlier run remain: LOG_4.adi … LOG_7.adi", or for one file "1 older
-/// file from an earlier run remains: LOG_4.adi".
+/// file from an earlier run remains: LOG_4.adi"; for the files of several series, a line for
+/// each series.
 std::string olderFilesText(const std::vector<std::string>& paths);
 
 inline constexpr const char* kNoSourceText = "No source file set!";

@@ -1,6 +1,7 @@
 #include "GroupPlan.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -11,6 +12,9 @@
 namespace splintra {
 
 namespace {
+
+// The shortest a long group's name is made: a start, "~" and 8 hex digits.
+constexpr std::size_t kHashedNameBytes = 16;
 
 // Reading a whole block ahead pays only while the next record to write lies this near.
 constexpr std::int64_t kNearBytes = 64 << 10;
@@ -34,7 +38,39 @@ std::string dateText(std::uint64_t packed) {
 
 GroupPlan::GroupPlan(SourceReader& source, const OutputStem& stem, const DivisionOptions& options,
                      RunHost& host)
-    : source_(source), stem_(stem), options_(options), host_(host), slots_(kOpenFiles) {}
+    : source_(source), stem_(stem), options_(options), host_(host), slots_(kOpenFiles) {
+    // A file name takes 255 bytes (Windows: UTF-16 units, no more than the bytes here), the
+    // base name, two "_", a number of up to 10 digits and the extension included.
+    const std::size_t fixed =
+        splintra::fileNameOf(stem.baseName).size() + 2 + 10 + stem.extension.size();
+    maxNameBytes_ = std::max<std::size_t>(fixed < 255 ? 255 - fixed : 0, kHashedNameBytes);
+}
+
+std::string GroupPlan::fileNameOf(const std::string& group) {
+    std::string name = group;
+    if (name.size() > maxNameBytes_) {
+        std::uint32_t hash = 2166136261u;  // FNV-1a
+        for (unsigned char c : group) hash = (hash ^ c) * 16777619u;
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08x", hash);
+        name = group.substr(0, maxNameBytes_ - 9) + "~" + hex;
+    }
+    std::string lower = name;
+    for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    const auto [it, added] = lowerCaseNames_.try_emplace(lower, name);
+    if (!added) throw std::runtime_error(groupNamesClashText(it->second, name));
+    return name;
+}
+
+std::vector<std::string> GroupPlan::olderOutputs(const std::string& sourceRealPath) const {
+    std::vector<std::string> older;
+    for (const Group& g : groups_) {
+        const std::vector<std::string> more =
+            splintra::olderOutputs(stem_, g.fileName, g.files, sourceRealPath);
+        older.insert(older.end(), more.begin(), more.end());
+    }
+    return older;
+}
 
 GroupPlan::~GroupPlan() = default;
 
@@ -96,7 +132,7 @@ std::uint32_t GroupPlan::groupOf(const std::string& group) {
         if (entry->length == group.size() && entry->bytes == packed) return entry->index;
     }
     auto [it, added] = groupIndex_.try_emplace(group, static_cast<std::uint32_t>(groups_.size()));
-    if (added) groups_.push_back({&it->first, 0, 0, kNone, kNone});
+    if (added) groups_.push_back({&it->first, fileNameOf(group), 0, 0, kNone, kNone});
     if (entry) *entry = {packed, static_cast<std::uint32_t>(group.size()), it->second};
     return it->second;
 }
@@ -154,8 +190,8 @@ void GroupPlan::closeAll() {
 
 FileReport GroupPlan::reportOf(const File& file) const {
     FileReport report;
-    report.path = outputName(stem_, *groups_[file.group].name, file.number);
-    report.group = *groups_[file.group].name;
+    report.path = outputName(stem_, groups_[file.group].fileName, file.number);
+    report.group = groups_[file.group].fileName;
     report.records = file.records;
     report.bytes = file.bytes;
     report.firstDate = dateText(file.firstDate);

@@ -56,11 +56,15 @@ class GroupPlan {
     /// Writes the groups that were not written while the source was read, and tells the host of
     /// each file as it is named.
     void write();
+    /// Files numbered on from each group's last output, left by an earlier run: see
+    /// olderOutputs().
+    std::vector<std::string> olderOutputs(const std::string& sourceRealPath) const;
 
   private:
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
     struct Group {
         const std::string* name;  // the key in groupIndex_
+        std::string fileName;     // the name in its files' names: see fileNameOf()
         std::uint32_t current;    // its last file
         std::uint32_t files = 0;
         std::uint32_t firstNote, lastNote;  // of a group written afterwards
@@ -93,6 +97,10 @@ class GroupPlan {
 
     /// The index of the group named `group`, added when new.
     std::uint32_t groupOf(const std::string& group);
+    /// The name a new group's files carry: its own, or, where that would make a file name too
+    /// long, its start with "~" and a hash of the whole, so that groups stay apart. Throws when
+    /// it equals another group's but for letter case.
+    std::string fileNameOf(const std::string& group);
     FileReport reportOf(const File& file) const;
     std::vector<std::uint32_t> notesOf(std::size_t firstGroup, std::size_t lastGroup) const;
     OutputFile& outputFor(Slot& slot, std::uint32_t file);
@@ -108,6 +116,8 @@ class GroupPlan {
     std::int64_t progress_ = 0;
     std::vector<Group> groups_;
     std::unordered_map<std::string, std::uint32_t> groupIndex_;
+    std::unordered_map<std::string, std::string> lowerCaseNames_;  // of the files, to the name
+    std::size_t maxNameBytes_;  // of a group in a file name
     // Looked at before groupIndex_: a multiply in place of hashing the name.
     std::array<ShortName, 256> shortNames_{};
     std::vector<File> files_;

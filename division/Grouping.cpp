@@ -7,7 +7,9 @@ namespace splintra {
 
 namespace {
 
-constexpr std::string_view kNone = "none";
+// No value gives it: values are upper-cased and hold no "_", so that on a file system that
+// ignores letter case a value "none" does not take its files.
+constexpr std::string_view kNone = "_none";
 
 char lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;

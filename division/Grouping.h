@@ -20,8 +20,8 @@ class GroupKey {
 
     /// The group's name, from the values of fields() in a record ("" for a missing field):
     /// upper-cased, every byte other than a letter, a digit, "-" and "." made "-"; several
-    /// values joined with "-"; "none" for a missing or empty value, and "none" alone when
-    /// every value is missing. Each value counts with at most kMaxValueBytes bytes.
+    /// values joined with "-"; "_none", which no value gives, for a missing or empty value, and
+    /// "_none" alone when every value is missing. Each value counts with at most kMaxValueBytes bytes.
     void name(const std::vector<std::string_view>& values, std::string& out) const;
 
     static constexpr std::size_t kMaxValueBytes = 64;

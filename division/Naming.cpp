@@ -58,7 +58,7 @@ bool isOutputName(const OutputStem& stem, const std::string& fileName, bool grou
         const std::size_t split = number.rfind('_');
         if (split == 0 || split == std::string::npos ||
             number.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                     "0123456789-.") != split)
+                                     "0123456789-._~") < split)
             return false;
         number.erase(0, split + 1);
         if (number.empty()) return false;

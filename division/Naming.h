@@ -26,7 +26,7 @@ std::string outputName(const OutputStem& stem, const std::string& group, std::in
 std::string outputFolder(const OutputStem& stem);
 /// Whether a file called `fileName` in the output folder is one that a run may write: the
 /// base name's last part, "_", a number from 1 without leading zeros, the extension; when
-/// `grouped`, "_" and a group's name (letters, digits, "-" and ".") before the "_".
+/// `grouped`, "_" and a group's name (letters, digits, "-", ".", "_" and "~") before the "_".
 bool isOutputName(const OutputStem& stem, const std::string& fileName, bool grouped = false);
 
 /// An integer as the records-per-file box reads it: leading blanks, then an optional sign and

@@ -216,16 +216,16 @@ INSTANTIATE_TEST_SUITE_P(
                   kHead,
                   {{"LOG_K1ABC-P-20M_1.adi", qso("20230101", "20m", "K1ABC/P")},
                    {"LOG_K1ABC-P-40M_1.adi", qso("20231231", "40M", "k1abc-p")},
-                   {"LOG_none-20M_1.adi", qso("20240105", "20M")},
+                   {"LOG__none-20M_1.adi", qso("20240105", "20M")},
                    {"LOG_W1AW-20M_1.adi", qso("20230615", "20m", "W1AW")}}},
         LimitCase{
             "ByAFieldNoRecordHas",
             kHead + kQsos + "\r\n<APP_LoTW_EOF>\r\n",
             limits(3, 0, "my_gridsquare"),
             kHead,
-            {{"LOG_none_1.adi", qso("20230101", "20m", "K1ABC/P") +
+            {{"LOG__none_1.adi", qso("20230101", "20m", "K1ABC/P") +
                                     qso("20231231", "40M", "k1abc-p") + qso("20240105", "20M")},
-             {"LOG_none_2.adi", qso("20230615", "20m", "W1AW") + "\r\n<APP_LoTW_EOF>\r\n"}}},
+             {"LOG__none_2.adi", qso("20230615", "20m", "W1AW") + "\r\n<APP_LoTW_EOF>\r\n"}}},
         LimitCase{"GroupsWithAByteLimit",
                   kHead + kQsos,
                   limits(0, 120, "band"),
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
             "<BAND:3>80m<eoh>\n<C:1>A<eor>\n<BAND:3>20m<C:1>B<eor>\n",
             limits(0, 0, "band"),
             "<BAND:3>80m<eoh>\n",
-            {{"LOG_none_1.adi", "<C:1>A<eor>\n"}, {"LOG_20M_1.adi", "<BAND:3>20m<C:1>B<eor>\n"}}},
+            {{"LOG__none_1.adi", "<C:1>A<eor>\n"}, {"LOG_20M_1.adi", "<BAND:3>20m<C:1>B<eor>\n"}}},
         LimitCase{"OnlyTheFirstValueOfAFieldCountsAndDataIsSkipped",
                   "<BAND:3>20m<X:12><BAND:3>40m<BAND:2>6m<eor>\n",
                   limits(0, 0, "band"),

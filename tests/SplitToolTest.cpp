@@ -174,7 +174,7 @@ TEST(SplitToolTest, OptionsEndToEnd) {
         {"ByYearIntoAFolder",
          "--by year -o out/logs LOG.adi",
          "ADIF file is divided for 3 files\n  2023: 1 files, 2 records\n"
-         "  2024: 1 files, 1 records\n  none: 1 files, 1 records\n",
+         "  2024: 1 files, 1 records\n  _none: 1 files, 1 records\n",
          {"LOG.adi", "out"}},
     };
     for (const auto& c : cases) {
@@ -187,7 +187,7 @@ TEST(SplitToolTest, OptionsEndToEnd) {
         EXPECT_EQ(test::listFolder(dir.path()), c.files);
     }
     EXPECT_EQ(test::listFolder(dir.file("out/logs")),
-              (std::set<std::string>{"LOG_2023_1.adi", "LOG_2024_1.adi", "LOG_none_1.adi"}));
+              (std::set<std::string>{"LOG_2023_1.adi", "LOG_2024_1.adi", "LOG__none_1.adi"}));
     EXPECT_EQ(test::readFile(dir.file("out/logs/LOG_2023_1.adi")),
               header + "<QSO_DATE:8>20230101<eor>\n<QSO_DATE:8>20230105<eor>\n");
     EXPECT_EQ(test::readFile(dir.file("LOG.adi")), log);
@@ -203,6 +203,47 @@ TEST(SplitToolTest, OptionsEndToEnd) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(std::filesystem::exists(dir.file("LOG_4.adi")));
+
+    // So are a grouped series' older files, a line for each group, in a dry run too.
+    EXPECT_EQ(runCommand(tool + "--by year -n 1 LOG.adi").exitCode, 0);
+    for (const char* dryRun : {"--dry-run ", ""}) {
+        r = runCommand(tool + "-q " + dryRun + "--by year -n 5 LOG.adi");
+        EXPECT_EQ(r.exitCode, 0);
+        r = runCommand(tool + dryRun + "--by year -n 5 LOG.adi");
+        EXPECT_NE(r.out.find("splintra-split: warning: 1 older file from an earlier run remains: "
+                             "LOG_2023_2.adi\n"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_EQ(r.out.find("LOG_2024_2"), std::string::npos);
+        EXPECT_TRUE(std::filesystem::exists(dir.file("LOG_2023_2.adi")));
+    }
+}
+
+// Group names too long for a file name are cut short, with a hash that keeps the groups apart;
+// the dry run names the same files.
+TEST(SplitToolTest, LongGroupNames) {
+    ScopedTempDir dir;
+    const std::string tool = "cd '" + dir.path() + "' && '" + SPLINTRA_SPLIT + "' ";
+    const std::string value(64, 'v');
+    std::string log = "h<eoh>\n";
+    for (const char* last : {"a", "b"}) {
+        for (const char* field : {"CALL", "QTH", "NAME"})
+            log += std::string("<") + field + ":64>" + value;
+        log += "<COMMENT:64>" + value.substr(1) + last + "<eor>\n";
+    }
+    test::writeFile(dir.file("LOG.adi"), log);
+    const CommandResult plan = runCommand(tool + "--dry-run --by call,qth,name,comment LOG.adi");
+    EXPECT_EQ(plan.exitCode, 0) << plan.out;
+    const CommandResult real = runCommand(tool + "-q --by call,qth,name,comment LOG.adi");
+    EXPECT_EQ(real.exitCode, 0) << real.out;
+    const std::set<std::string> names = test::listFolder(dir.path());
+    ASSERT_EQ(names.size(), 3u);
+    for (const std::string& name : names) {
+        EXPECT_LE(name.size(), 255u);
+        if (name != "LOG.adi") {
+            EXPECT_NE(plan.out.find(name + ": 1 records"), std::string::npos) << name;
+        }
+    }
 }
 
 }  // namespace
