@@ -9,6 +9,7 @@
 
 #include "Division.h"
 #include "Errors.h"
+#include "Paths.h"
 #include "TestSupport.h"
 
 namespace splintra {
@@ -22,12 +23,10 @@ using test::writeFile;
 class ReportingHost : public test::RecordingHost {
   public:
     void fileEnded(const FileReport& file) override { reports[fileNameOf(file.path)] = file; }
-    void warned(const std::string& message) override { warnings.push_back(message); }
     static std::string fileNameOf(const std::string& path) {
-        return path.substr(path.rfind('/') + 1);
+        return path.substr(path.find_last_of("/\\") + 1);
     }
     std::map<std::string, FileReport> reports;
-    std::vector<std::string> warnings;
 };
 
 struct LimitCase {
@@ -224,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
             limits(3, 0, "my_gridsquare"),
             kHead,
             {{"LOG__none_1.adi", qso("20230101", "20m", "K1ABC/P") +
-                                    qso("20231231", "40M", "k1abc-p") + qso("20240105", "20M")},
+                                     qso("20231231", "40M", "k1abc-p") + qso("20240105", "20M")},
              {"LOG__none_2.adi", qso("20230615", "20m", "W1AW") + "\r\n<APP_LoTW_EOF>\r\n"}}},
         LimitCase{"GroupsWithAByteLimit",
                   kHead + kQsos,
@@ -303,7 +302,7 @@ TEST(OutputFolderTest, CreatedWithItsParentsExceptInADryRun) {
     options.dryRun = true;
     ReportingHost plan;
     EXPECT_EQ(DivisionRun().run(source, options, plan), 2);
-    EXPECT_EQ(plan.reports["LOG_1.adi"].path, dir.file("out/2026/LOG_1.adi"));
+    EXPECT_EQ(plan.reports["LOG_1.adi"].path, joinPath(dir.file("out/2026"), "LOG_1.adi"));
     EXPECT_EQ(test::listFolder(dir.path()), std::set<std::string>{"LOG.ADI"});
 
     options.dryRun = false;

@@ -112,14 +112,14 @@ TEST(NamingTest, OutputNamesARunMayWrite) {
         const char* name;
         bool plain, grouped;
     } cases[] = {
-        {"LOG_1.adi", true, false},        {"LOG_12.adi", true, false},
-        {"LOG_01.adi", false, false},      {"LOG_0.adi", false, false},
-        {"LOG_.adi", false, false},        {"LOG_1.ADI", false, false},
-        {"LOG_2023_1.adi", false, true},   {"LOG_K1ABC-FN42PR_3.adi", false, true},
-        {"LOG__none_1.adi", false, true},  {"LOG_20M.X_1.adi", false, true},
+        {"LOG_1.adi", true, false},          {"LOG_12.adi", true, false},
+        {"LOG_01.adi", false, false},        {"LOG_0.adi", false, false},
+        {"LOG_.adi", false, false},          {"LOG_1.ADI", false, false},
+        {"LOG_2023_1.adi", false, true},     {"LOG_K1ABC-FN42PR_3.adi", false, true},
+        {"LOG__none_1.adi", false, true},    {"LOG_20M.X_1.adi", false, true},
         {"LOG_K1-_none_1.adi", false, true}, {"LOG_K1ABC~0a1b2c3d_1.adi", false, true},
-        {"LOG__1.adi", false, false},      {"LOG_A B_1.adi", false, false},
-        {"LOG_2023_01.adi", false, false}, {"LOG_2023_.adi", false, false},
+        {"LOG__1.adi", false, false},        {"LOG_A B_1.adi", false, false},
+        {"LOG_2023_01.adi", false, false},   {"LOG_2023_.adi", false, false},
         {"LOGX_1.adi", false, false},
     };
     for (const auto& c : cases) {

@@ -54,8 +54,8 @@ TEST(SafetyTest, ASourceLinkedToAnOutputThroughABindMountIsRefused) {
         if (::mount(real.c_str(), view.c_str(), nullptr, MS_BIND, nullptr) != 0) return 77;
         RecordingHost host;
         DivisionRun run;
-        const bool refused = run.run(real + "/A.ADI", 3, host) == 0 &&
-                             host.refusals.size() == 1 && readFile(real + "/A_1.adi") == content &&
+        const bool refused = run.run(real + "/A.ADI", 3, host) == 0 && host.refusals.size() == 1 &&
+                             readFile(real + "/A_1.adi") == content &&
                              test::listFolder(real) == std::set<std::string>{"A.ADI", "A_1.adi"};
         return refused ? 0 : 1;
     });

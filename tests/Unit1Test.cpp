@@ -688,9 +688,9 @@ void Unit1Test::startRefusedAndEndHeldDuringRun() {
         QVERIFY(!form.Button4->isEnabled());
         QVERIFY(form.SpinEdit1->isReadOnly());
         QVERIFY(form.ProgressBar1->isVisible());
-        QTest::keyClick(form.SpinEdit1, Qt::Key_5);  // read-only: N stays 1
+        QTest::keyClick(form.SpinEdit1, Qt::Key_5);         // read-only: N stays 1
         QTest::keyClicks(form.Edit1, QStringLiteral("x"));  // the path box is read-only too
-        QTest::mouseClick(form.Button1, Qt::LeftButton);  // and Browse does nothing
+        QTest::mouseClick(form.Button1, Qt::LeftButton);    // and Browse does nothing
         QTest::mouseClick(form.Button4, Qt::LeftButton);
         QTest::mouseClick(form.Button2, Qt::LeftButton);
         QTest::mouseClick(form.Button3, Qt::LeftButton);

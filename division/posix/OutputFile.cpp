@@ -142,9 +142,17 @@ void OutputFile::allowUnnamedFiles(bool allow) {
 }
 
 int OutputFile::openTemporary(unsigned permissions) {
+    // The replaced files' handles that wait for the releasing thread count against the limit of
+    // open files: at the limit, they are let go of first.
+    const auto open = [](const char* path, int flags, unsigned mode) {
+        const int fd = ::open(path, flags, mode);
+        if (fd >= 0 || errno != EMFILE) return fd;
+        settleReleases();
+        return ::open(path, flags, mode);
+    };
     const std::string folder = folderOf(path_);
     if (unnamedAllowed && canNameUnnamedFiles()) {
-        const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions);
+        const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions);
         if (fd >= 0) {
             handle_.reset(fd);
             return 0;
@@ -161,7 +169,7 @@ int OutputFile::openTemporary(unsigned permissions) {
         // Registered before it exists, so that a signal never misses it.
         registration_ = temporaries.add(name);
         const int fd =
-            ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, permissions);
+            open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, permissions);
         if (fd >= 0) {
             handle_.reset(fd);
             temporaryPath_ = std::move(name);
