@@ -148,12 +148,15 @@ int main(int argc, char** argv) {
             checkedBy([](const std::string& t) { return splintra::parseByteSize(t).has_value(); },
                       "not a size: "));
     app.add_option("--by", options.groupBy,
-                   "A series of files per group: year, month (of QSO_DATE) or fields separated "
-                   "by commas, such as band or station_callsign,my_gridsquare")
+                   "A series of files per group: fields separated by commas, such as band or "
+                   "station_callsign,my_gridsquare, where year and month are those of QSO_DATE")
         ->type_name("KEY")
-        ->check(
-            checkedBy([](const std::string& t) { return splintra::GroupKey::parse(t).has_value(); },
-                      "not a key: "));
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                const std::string problem = splintra::GroupKey::problem(text);
+                return problem.empty() ? problem : "not a key: " + text + ": " + problem;
+            },
+            ""));
     app.add_option("-o,--output-dir", options.outputFolder,
                    "Write the files into DIR, created when missing, instead of beside SOURCE")
         ->type_name("DIR")

@@ -39,58 +39,67 @@ void appendCleaned(std::string_view value, std::string& out) {
 
 }  // namespace
 
-std::optional<GroupKey> GroupKey::parse(const std::string& text) {
-    std::string lowered;
-    for (char c : text) lowered += lower(c);
-    GroupKey key;
-    if (lowered == "year" || lowered == "month") {
-        key.kind_ = lowered == "year" ? Kind::Year : Kind::Month;
-        key.fields_ = {"qso_date"};
-        return key;
-    }
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t comma = lowered.find(',', from);
-        std::string name = lowered.substr(from, comma - from);
-        if (name.empty() || name.find_first_of("<>: \t\r\n") != std::string::npos)
-            return std::nullopt;
-        key.fields_.push_back(std::move(name));
-        if (comma == std::string::npos) break;
+std::string GroupKey::problem(const std::string& text) {
+    std::vector<std::string> names;
+    for (std::size_t from = 0;;) {
+        const std::size_t comma = text.find(',', from);
+        std::string name;
+        for (char c : text.substr(from, comma - from)) name += lower(c);
+        if (name.empty()) return "an empty name in the list";
+        if (name.find_first_of("<>: \t\r\n") != std::string::npos)
+            return "no field is named " + name;
+        if (std::find(names.begin(), names.end(), name) != names.end())
+            return "the field " + name + " is named twice";
+        names.push_back(std::move(name));
+        if (names.size() > kMaxNames) return "more than 255 names";
+        if (comma == std::string::npos) return {};
         from = comma + 1;
     }
-    return key;
+}
+
+std::optional<GroupKey> GroupKey::parse(const std::string& text) {
+    if (!problem(text).empty()) return std::nullopt;
+    GroupKey key;
+    for (std::size_t from = 0;;) {
+        const std::size_t comma = text.find(',', from);
+        std::string name;
+        for (char c : text.substr(from, comma - from)) name += lower(c);
+        const Kind kind = name == "year" ? Kind::Year : name == "month" ? Kind::Month : Kind::Field;
+        if (kind != Kind::Field) name = "qso_date";
+        auto field = std::find(key.fields_.begin(), key.fields_.end(), name);
+        if (field == key.fields_.end()) field = key.fields_.insert(field, name);
+        key.parts_.push_back({kind, static_cast<std::size_t>(field - key.fields_.begin())});
+        if (comma == std::string::npos) return key;
+        from = comma + 1;
+    }
 }
 
 void GroupKey::name(const std::vector<std::string_view>& values, std::string& out) const {
     out.clear();
-    if (kind_ != Kind::Fields) {
-        const std::string_view date = values[0];
-        if (date.empty()) {
-            out = kNone;
-        } else {
-            // "YYYY" or "YYYY-MM", made in place: this runs once per record.
-            std::array<char, 7> text{};
-            const std::size_t year = std::min<std::size_t>(date.size(), 4);
-            for (std::size_t i = 0; i < year; ++i) text[i] = cleaned(date[i]);
-            std::size_t size = year;
-            if (kind_ == Kind::Month && date.size() > 4) {
-                text[size++] = '-';
-                for (std::size_t i = 4; i < std::min<std::size_t>(date.size(), 6); ++i)
-                    text[size++] = cleaned(date[i]);
-            }
-            out.assign(text.data(), size);
-        }
-        return;
-    }
     bool any = false;
-    for (std::size_t i = 0; i < values.size(); ++i) {
+    for (std::size_t i = 0; i < parts_.size(); ++i) {
         if (i > 0) out += '-';
-        if (values[i].empty()) {
+        const std::string_view value = values[parts_[i].field];
+        if (value.empty()) {
             out += kNone;
-        } else {
-            appendCleaned(values[i], out);
-            any = true;
+            continue;
         }
+        any = true;
+        if (parts_[i].kind == Kind::Field) {
+            appendCleaned(value, out);
+            continue;
+        }
+        // "YYYY" or "YYYY-MM", made in place: this runs once per record.
+        std::array<char, 7> text{};
+        const std::size_t year = std::min<std::size_t>(value.size(), 4);
+        for (std::size_t k = 0; k < year; ++k) text[k] = cleaned(value[k]);
+        std::size_t size = year;
+        if (parts_[i].kind == Kind::Month && value.size() > 4) {
+            text[size++] = '-';
+            for (std::size_t k = 4; k < std::min<std::size_t>(value.size(), 6); ++k)
+                text[size++] = cleaned(value[k]);
+        }
+        out.append(text.data(), size);
     }
     if (!any) out = kNone;
 }

@@ -7,28 +7,37 @@
 
 namespace splintra {
 
-/// What puts a record into a group: the year or the month of its QSO_DATE, or the values of
-/// some of its fields.
+/// What puts a record into a group: the values of some of its fields, where "year" and "month"
+/// stand for the year and the month of its QSO_DATE.
 class GroupKey {
   public:
-    /// "year", "month", or field names separated by commas ("station_callsign,my_gridsquare"),
-    /// in any letter case. Gives nothing for an empty name or an empty list.
+    /// Names separated by commas, in any letter case: fields ("station_callsign,my_gridsquare"),
+    /// "year" and "month" among them ("year,band"). Gives nothing where problem() finds one.
     static std::optional<GroupKey> parse(const std::string& text);
+    /// What is wrong with a key, naming the name at fault ("the field band is named twice"), or
+    /// "" when nothing is.
+    static std::string problem(const std::string& text);
 
-    /// The fields whose values make the key, lower-cased.
+    /// The fields whose values make the key, lower-cased, each once.
     const std::vector<std::string>& fields() const { return fields_; }
 
-    /// The group's name, from the values of fields() in a record ("" for a missing field):
-    /// upper-cased, every byte other than a letter, a digit, "-" and "." made "-"; several
-    /// values joined with "-"; "_none", which no value gives, for a missing or empty value, and
-    /// "_none" alone when every value is missing. Each value counts with at most kMaxValueBytes bytes.
+    /// The group's name, from the values of fields() in a record ("" for a missing field), one
+    /// part for each name of the key, joined with "-": a field's value upper-cased, every byte
+    /// other than a letter, a digit, "-" and "." made "-"; a year as "YYYY", a month as
+    /// "YYYY-MM"; "_none", which no value gives, for a missing or empty value, and "_none" alone
+    /// when every value is missing. Each value counts with at most kMaxValueBytes bytes.
     void name(const std::vector<std::string_view>& values, std::string& out) const;
 
     static constexpr std::size_t kMaxValueBytes = 64;
+    static constexpr std::size_t kMaxNames = 255;
 
   private:
-    enum class Kind { Year, Month, Fields };
-    Kind kind_ = Kind::Fields;
+    enum class Kind { Year, Month, Field };
+    struct Part {
+        Kind kind;
+        std::size_t field;  // in fields_
+    };
+    std::vector<Part> parts_;
     std::vector<std::string> fields_;
 };
 

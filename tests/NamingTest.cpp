@@ -148,6 +148,11 @@ TEST(NamingTest, GroupNamesFromValues) {
         {"station_callsign,my_gridsquare", {"", "FN42"}, "_none-FN42"},
         {"station_callsign,my_gridsquare", {"", ""}, "_none"},
         {"comment", {"a b\xc3\xa4/..\\"}, "A-B---..-"},
+        // year and month combine with fields, and with each other: QSO_DATE is read once
+        {"year,band", {"20240105", "20m"}, "2024-20M"},
+        {"band,Month", {"20m", "20240105"}, "20M-2024-01"},
+        {"month,year", {"20240105"}, "2024-01-2024"},
+        {"year,band", {"", "20m"}, "_none-20M"},
     };
     std::string name;
     for (const auto& c : cases) {
@@ -159,8 +164,26 @@ TEST(NamingTest, GroupNamesFromValues) {
     EXPECT_EQ(GroupKey::parse("Station_Callsign,BAND")->fields(),
               (std::vector<std::string>{"station_callsign", "band"}));
     EXPECT_EQ(GroupKey::parse("year")->fields(), std::vector<std::string>{"qso_date"});
-    for (const char* bad : {"", ",", "band,", ",band", "a,,b", "my call", "<eor>", "a:b"})
-        EXPECT_FALSE(GroupKey::parse(bad)) << bad;
+    EXPECT_EQ(GroupKey::parse("year,band,month")->fields(),
+              (std::vector<std::string>{"qso_date", "band"}));
+    std::string many = "f0";
+    for (int i = 1; i < 256; ++i) many += ",f" + std::to_string(i);
+    const std::pair<std::string, std::string> bad[] = {
+        {"", "an empty name in the list"},
+        {",", "an empty name in the list"},
+        {"band,", "an empty name in the list"},
+        {"a,,b", "an empty name in the list"},
+        {"my call", "no field is named my call"},
+        {"<eor>", "no field is named <eor>"},
+        {"band,BAND", "the field band is named twice"},
+        {"year,Year", "the field year is named twice"},
+        {many, "more than 255 names"},
+    };
+    for (const auto& [key, problem] : bad) {
+        EXPECT_FALSE(GroupKey::parse(key)) << key;
+        EXPECT_EQ(GroupKey::problem(key), problem) << key;
+    }
+    EXPECT_TRUE(GroupKey::parse(many.substr(0, many.rfind(','))));  // 255 names
 }
 
 }  // namespace

@@ -97,12 +97,15 @@ TEST(SplitToolTest, FailuresAndUsage) {
         EXPECT_EQ(r.exitCode, 2) << args << ": " << r.out;
         EXPECT_EQ(r.out.rfind("splintra-split: ", 0), 0u) << r.out;
     }
+    CommandResult r = runCommand(tool + "--by band,Band a.adi");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.out.find("the field band is named twice"), std::string::npos) << r.out;
     for (const char* option : {"-n 1", "-C 1K", "--by year", "-o x", "--dry-run", "-q"}) {
         const CommandResult r = runCommand(tool + option + " " + option + " a.adi");
         EXPECT_EQ(r.exitCode, 2) << option;
         EXPECT_NE(r.out.find("may be given only once"), std::string::npos) << r.out;
     }
-    CommandResult r = runCommand(tool + "--version");
+    r = runCommand(tool + "--version");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "splintra-split 1.0.0\n");
     r = runCommand(tool + "--help");
