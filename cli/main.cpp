@@ -201,8 +201,16 @@ int main(int argc, char** argv) {
         return files > 0 ? 0 : 1;
     } catch (const splintra::Error& e) {
         host.eraseBar();
-        printError(e.kind() == splintra::Error::Kind::SourceChanged ? e.what()
-                                                                    : e.path() + ": " + e.reason());
+        using Kind = splintra::Error::Kind;
+        if (e.kind() == Kind::Io ||
+            (e.kind() == Kind::OpenSource && e.code() != splintra::Error::kNotRegularFileCode)) {
+            printError(e.path() + ": " + e.reason());
+        } else {
+            // What the run's own words say better than a code: "Cannot open file /dev/zero: not
+            // a regular file", "LOG.adi changed while it was being divided".
+            printError(e.kind() == Kind::OpenSource ? std::string(e.what()) + ": " + e.reason()
+                                                    : e.what());
+        }
         return 1;
     } catch (const std::exception& e) {
         host.eraseBar();

@@ -384,12 +384,18 @@ std::string olderFilesText(const std::vector<std::string>& paths) {
         if (end - first == 1) {
             text += "1 older file from an earlier run remains: " + fileNameOf(paths[first]);
         } else {
-            text += std::to_string(end - first) + " older files from an earlier run remain: " +
-                    fileNameOf(paths[first]) + " \xE2\x80\xA6 " + fileNameOf(paths[end - 1]);
+            text += std::to_string(end - first) +
+                    " older files from an earlier run remain: " + fileNameOf(paths[first]) +
+                    " \xE2\x80\xA6 " + fileNameOf(paths[end - 1]);
         }
         first = end;
     }
     return text;
+}
+
+std::string sourceWithoutFolderText(const std::string& path) {
+    return "The source " + path +
+           " is no file in a folder, where the outputs could go - name an output folder!";
 }
 
 std::string groupNamesClashText(const std::string& one, const std::string& other) {
@@ -418,10 +424,6 @@ std::int64_t DivisionRun::run(const std::string& sourcePath, const DivisionOptio
         host.refused(kNoSourceText);
         return 0;
     }
-    OutputStem stem = splitSourcePath(sourcePath);
-    if (!options.outputFolder.empty()) {
-        stem.baseName = joinPath(options.outputFolder, fileNameOf(stem.baseName));
-    }
     std::optional<GroupKey> key;
     std::vector<std::string> fields;
     if (!options.groupBy.empty()) {
@@ -434,6 +436,16 @@ std::int64_t DivisionRun::run(const std::string& sourcePath, const DivisionOptio
     SourceReader source(blockSize_);
     source.watchFields(fields);
     source.open(sourcePath);
+    // The outputs are named after the file the log is, which a path through /dev or /proc is
+    // not: they go beside it, or, where it has no folder of its own, only into one given.
+    std::string named = namingPath(sourcePath);
+    if (named.empty() && options.outputFolder.empty()) {
+        host.refused(sourceWithoutFolderText(sourcePath));
+        return 0;
+    }
+    OutputStem stem = splitSourcePath(named.empty() ? sourcePath : named);
+    if (!options.outputFolder.empty())
+        stem.baseName = joinPath(options.outputFolder, fileNameOf(stem.baseName));
     // Replacing an output must never replace the source.
     const std::string clash = outputThatIsSource(sourcePath, stem, key.has_value());
     if (!clash.empty()) {

@@ -90,6 +90,9 @@ inline constexpr const char* kNoHeaderEndText = "<EOH> not found - no valid ADIF
 inline constexpr const char* kNoRecordsText = "No QSO records after <EOH> - nothing to divide!";
 inline constexpr const char* kSummaryCaption = "Information";
 
+/// The refusal when the source, reached through /dev or /proc, is no file in a folder and no
+/// output folder is given.
+std::string sourceWithoutFolderText(const std::string& path);
 /// The refusal when the source, links followed, is a file that the run would write.
 std::string sourceIsOutputText(const std::string& path);
 

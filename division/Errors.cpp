@@ -10,6 +10,8 @@ std::string messageFor(Error::Kind kind, const std::string& path, int code) {
             return "Cannot open file " + path;
         case Error::Kind::SourceChanged:
             return path + " changed while it was being divided";
+        case Error::Kind::DanglingLink:
+            return path + " is a symbolic link that points nowhere";
         case Error::Kind::Io:
             break;
     }
@@ -23,6 +25,11 @@ Error::Error(Kind kind, std::string path, int code)
       kind_(kind),
       path_(std::move(path)),
       code_(code) {}
+
+std::string Error::reason() const {
+    if (kind_ == Kind::OpenSource && code_ == kNotRegularFileCode) return "not a regular file";
+    return systemErrorText(code_);
+}
 
 std::string errorReportText(const std::string& message) {
     if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";

@@ -15,17 +15,24 @@ class Error : public std::runtime_error {
         /// the source's size or modification time changed during the run: "<path> changed
         /// while it was being divided"; no code
         SourceChanged,
+        /// a folder to make is a symbolic link to nothing: "<path> is a symbolic link that points
+        /// nowhere"; no code
+        DanglingLink,
     };
 
     Error(Kind kind, std::string path, int code);
+
+    /// The code of Kind::OpenSource for a source that is no regular file: a FIFO, a device.
+    static const int kNotRegularFileCode;
 
     Kind kind() const noexcept { return kind_; }
     /// The file the operation was on.
     const std::string& path() const noexcept { return path_; }
     /// The system's error code (errno on POSIX).
     int code() const noexcept { return code_; }
-    /// The system's own words for the code, e.g. "No such file or directory".
-    std::string reason() const { return systemErrorText(code_); }
+    /// The system's own words for the code, e.g. "No such file or directory"; "not a regular
+    /// file" for kNotRegularFileCode.
+    std::string reason() const;
     /// The path and the reason in words, for a line below what(): "/logs is a folder.",
     /// "/logs/LOG.adi: No such file or directory", "/logs: Permission denied (the folder is
     /// read-only)"; "" when what() says it all.

@@ -117,7 +117,7 @@ class GroupPlan {
     std::vector<Group> groups_;
     std::unordered_map<std::string, std::uint32_t> groupIndex_;
     std::unordered_map<std::string, std::string> lowerCaseNames_;  // of the files, to the name
-    std::size_t maxNameBytes_;  // of a group in a file name
+    std::size_t maxNameBytes_;                                     // of a group in a file name
     // Looked at before groupIndex_: a multiply in place of hashing the name.
     std::array<ShortName, 256> shortNames_{};
     std::vector<File> files_;

@@ -17,7 +17,13 @@ std::string joinPath(const std::string& folder, const std::string& name);
 /// fails (the file does not exist, a folder cannot be searched).
 std::string canonicalPath(const std::string& path);
 
-/// Creates the folder and its parents where missing; throws Error, naming the folder.
+/// The path that outputs are named after: the source's own, or, for a source reached through
+/// /dev or /proc (/dev/stdin, /proc/self/fd/3), the real file it stands for; "" when it stands
+/// for none (a file since removed).
+std::string namingPath(const std::string& sourcePath);
+
+/// Creates the folder and its parents where missing; throws Error, naming the folder. A
+/// symbolic link there that points nowhere is Error::Kind::DanglingLink.
 void makeFolder(const std::string& path);
 
 /// Whether `path` names a file, or a symbolic link, rather than a folder or nothing.

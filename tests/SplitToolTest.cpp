@@ -1,7 +1,9 @@
 // splintra-split end to end: the real program, its output and its exit codes.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -71,6 +73,8 @@ TEST(SplitToolTest, FailuresAndUsage) {
     test::writeFile(dir.file("LOG.adi"), "h<eoh>\r\n<C:1>A<eor>\r\n<C:1>B<eor>\r\n");
     std::filesystem::create_directory(dir.file("DIR.ADI"));
     std::filesystem::create_directory(dir.file("LOG_2.adi"));
+    ASSERT_EQ(::mkfifo(dir.file("FIFO.adi").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("missing", dir.file("nowhere").c_str()), 0);
     const struct {
         std::string args, out;
     } failures[] = {
@@ -83,6 +87,13 @@ TEST(SplitToolTest, FailuresAndUsage) {
         {"'" + dir.file("NOHEADER.ADI") + "'",
          "splintra-split: <EOH> not found - no valid ADIF file!\n"},
         {"''", "splintra-split: No source file set!\n"},
+        {"'" + dir.file("FIFO.adi") + "'",
+         "splintra-split: Cannot open file " + dir.file("FIFO.adi") + ": not a regular file\n"},
+        {"-o '" + dir.file("nowhere") + "' '" + dir.file("LOG.adi") + "'",
+         "splintra-split: " + dir.file("nowhere") + " is a symbolic link that points nowhere\n"},
+        // A pipe is no file, and /dev/stdin on a pipe no file in a folder.
+        {"/dev/stdin < /dev/null",
+         "splintra-split: Cannot open file /dev/stdin: not a regular file\n"},
     };
     for (const auto& f : failures) {
         const CommandResult r = runCommand(tool + f.args);
@@ -131,6 +142,13 @@ TEST(SplitToolTest, HostileSurroundings) {
     EXPECT_EQ(test::readFile(dir.file("LOG_1.adi")), header + big);
     EXPECT_EQ(test::readFile(dir.file("LOG_2.adi")), header + big);
 
+    // A log given as /dev/stdin is divided beside the file it is, never into /dev.
+    test::writeFile(dir.file("IN.adi"), header + big + big);
+    r = runCommand("cd / && '" + std::string(SPLINTRA_SPLIT) + "' -q -n 1 /dev/stdin < '" +
+                   dir.file("IN.adi") + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(test::readFile(dir.file("IN_2.adi")), header + big);
+
     // Under a small limit of open files, a run again over its own outputs, which it replaces
     // while 32 groups are open, goes as well as the first.
     std::string calls = header;
@@ -140,7 +158,7 @@ TEST(SplitToolTest, HostileSurroundings) {
         r = runCommand("(ulimit -n 40; " + tool + "-q --by call CALLS.adi)");
         EXPECT_EQ(r.exitCode, 0) << r.out;
     }
-    EXPECT_EQ(test::listFolder(dir.path()).size(), 4u + 300u);
+    EXPECT_EQ(test::listFolder(dir.path()).size(), 7u + 300u);
 
     std::string huge = header;
     while (huge.size() < 8192) huge += big;

@@ -9,6 +9,8 @@
 
 namespace splintra {
 
+const int Error::kNotRegularFileCode = EINVAL;
+
 std::string Error::ioErrorText(int code) {
     switch (code) {
         case ENOENT:
@@ -35,9 +37,10 @@ std::string Error::systemErrorText(int code) {
 }
 
 std::string Error::detail() const {
-    if (kind_ == Kind::SourceChanged) return {};
+    if (kind_ == Kind::SourceChanged || kind_ == Kind::DanglingLink) return {};
     if (code_ == EISDIR) return path_ + " is a folder.";
-    if (kind_ == Kind::OpenSource && code_ == EINVAL) return path_ + " is no regular file.";
+    if (kind_ == Kind::OpenSource && code_ == kNotRegularFileCode)
+        return path_ + " is no regular file.";
     if (code_ == EACCES || code_ == EPERM || code_ == EROFS) {
         const std::size_t slash = path_.rfind('/');
         const std::string folder =

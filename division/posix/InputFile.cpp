@@ -29,7 +29,8 @@ void InputFile::open(const std::string& path) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) throw Error(Error::Kind::OpenSource, path, errno);
     if (!S_ISREG(st.st_mode))
-        throw Error(Error::Kind::OpenSource, path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        throw Error(Error::Kind::OpenSource, path,
+                    S_ISDIR(st.st_mode) ? EISDIR : Error::kNotRegularFileCode);
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     size_ = st.st_size;
     modified_ = modifiedOf(st);

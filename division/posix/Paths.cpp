@@ -23,10 +23,29 @@ std::string canonicalPath(const std::string& path) {
     return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
 }
 
+// /dev/stdin and /proc/self/fd/N are links to the file they stand for, in folders of the
+// system's; so is /dev/fd/N. A file that truly lies there, such as one in /dev/shm, is its own.
+std::string namingPath(const std::string& sourcePath) {
+    const auto under = [](const std::string& path, const char* folder) {
+        return path.rfind(folder, 0) == 0;
+    };
+    const std::string real = canonicalPath(sourcePath);
+    if (!under(sourcePath, "/dev/") && !under(sourcePath, "/proc/") && !under(real, "/proc/"))
+        return sourcePath;
+    if (!under(real, "/") || under(real, "/proc/") || real.ends_with(" (deleted)")) return {};
+    return real;
+}
+
 void makeFolder(const std::string& path) {
     std::error_code error;
     std::filesystem::create_directories(path, error);
-    if (error) throw Error(Error::Kind::Io, path, error.value());
+    if (!error) return;
+    struct stat link {
+    }, target{};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+        ::stat(path.c_str(), &target) != 0)
+        throw Error(Error::Kind::DanglingLink, path, 0);
+    throw Error(Error::Kind::Io, path, error.value());
 }
 
 bool isFileOrLink(const std::string& path) {

@@ -6,6 +6,8 @@
 
 namespace splintra {
 
+const int Error::kNotRegularFileCode = ERROR_INVALID_PARAMETER;
+
 std::string Error::ioErrorText(int code) {
     switch (code) {
         case ERROR_FILE_NOT_FOUND:
@@ -35,7 +37,7 @@ std::string Error::systemErrorText(int code) {
 }
 
 std::string Error::detail() const {
-    if (kind_ == Kind::SourceChanged) return {};
+    if (kind_ == Kind::SourceChanged || kind_ == Kind::DanglingLink) return {};
     const DWORD attributes = ::GetFileAttributesW(widen(path_).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return path_ + " is a folder.";

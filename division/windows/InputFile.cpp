@@ -29,7 +29,7 @@ void InputFile::open(const std::string& path) {
     const HANDLE h = nativeHandle(handle.get());
     // Devices such as NUL and CON, and pipes, are no logs.
     if (::GetFileType(h) != FILE_TYPE_DISK)
-        throw Error(Error::Kind::OpenSource, path, ERROR_INVALID_PARAMETER);
+        throw Error(Error::Kind::OpenSource, path, Error::kNotRegularFileCode);
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(h, &size))
         throw Error(Error::Kind::OpenSource, path, static_cast<int>(::GetLastError()));

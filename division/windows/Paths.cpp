@@ -58,6 +58,10 @@ std::string canonicalPath(const std::string& path) {
     return narrow(buffer);
 }
 
+std::string namingPath(const std::string& sourcePath) {
+    return sourcePath;
+}
+
 void makeFolder(const std::string& path) {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(widen(path)), error);
