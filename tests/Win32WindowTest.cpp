@@ -503,14 +503,21 @@ TEST_F(Win32WindowTest, ToolTakesNamesBeyondAscii) {
 }
 
 // However the program ends, even killed, an unfinished output leaves no file behind.
-TEST_F(Win32WindowTest, AKilledRunLeavesOnlyCompleteFiles) {
-    writeFile(dir / L"LOG.adi", kHeader + records(5000));
+TEST_F(Win32WindowTest, AKilledRunLeavesNoUnfinishedFile) {
+    const std::string big =
+        kHeader + "<COMMENT:40000000>" + std::string(40000000, 'x') + "<EOR>\r\n";
+    writeFile(dir / L"LOG.adi", big);
+    auto unfinished = [&] {
+        for (const std::wstring& name : namesIn(dir.path()))
+            if (name.rfind(L".splintra-", 0) == 0) return true;
+        return false;
+    };
     Splintra app(dir.path());
-    app.start(dir / L"LOG.adi", L"1");
-    ASSERT_TRUE(waitFor([&] { return fs::exists(dir / L"LOG_10.adi"); }));
+    app.start(dir / L"LOG.adi", L"0");
+    ASSERT_TRUE(waitFor(unfinished, 60s));
     app.kill();
-    for (const std::wstring& name : namesIn(dir.path()))
-        EXPECT_EQ(name.rfind(L".splintra-", 0), std::wstring::npos) << fs::path(name).string();
+    EXPECT_FALSE(unfinished());
+    if (fs::exists(dir / L"LOG_1.adi")) EXPECT_EQ(readFile(dir / L"LOG_1.adi"), big);
 }
 
 // A log handed over on the command line, with letters beyond ASCII, is the source.
