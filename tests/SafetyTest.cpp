@@ -1,9 +1,12 @@
 // What a run promises about its outputs: the source is never one of them, nothing unfinished
 // survives a signal, outputs are as private as the source, and runs side by side both finish.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 
 #include <thread>
@@ -164,6 +167,35 @@ TEST_P(SignalTest, NothingUnfinishedSurvives) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), c.signal);
     EXPECT_EQ(test::listFolder(dir.path()), std::set<std::string>{"LOG.adi"});
+}
+
+// Hidden temporary files that a killed run left are removed by a later run in their folder:
+// those that no living run holds locked, and that have lain untouched for a minute.
+TEST(SafetyTest, AbandonedTemporaryFilesAreRemoved) {
+    ScopedTempDir dir;
+    writeFile(dir.file("LOG.adi"), log(3));
+    const std::string abandoned = dir.file(".splintra-abandon1"),
+                      held = dir.file(".splintra-heldbyme"), fresh = dir.file(".splintra-freshone");
+    const timeval old[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+    for (const std::string& path : {abandoned, held, fresh}) writeFile(path, "half a file");
+    ASSERT_EQ(::utimes(abandoned.c_str(), old), 0);
+    ASSERT_EQ(::utimes(held.c_str(), old), 0);
+    const int lock = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        OutputFile::allowUnnamedFiles(false);
+        RecordingHost host;
+        ::_exit(DivisionRun().run(dir.file("LOG.adi"), 1, host) == 3 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ::close(lock);
+    EXPECT_EQ(test::listFolder(dir.path()),
+              (std::set<std::string>{".splintra-freshone", ".splintra-heldbyme", "LOG.adi",
+                                     "LOG_1.adi", "LOG_2.adi", "LOG_3.adi"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, SignalTest,

@@ -1,20 +1,26 @@
 // The output file's platform calls on POSIX: an unnamed file (O_TMPFILE) linked to its name once
-// complete, or, where the file system has none, a hidden temporary file renamed. The file it
-// replaces is let go of on a thread of its own.
+// complete, or, where the file system has none, a hidden temporary file renamed, which a later
+// run removes if a killed one left it. The file it replaces is let go of on a thread of its own.
 
 #include "OutputFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <random>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -46,6 +52,38 @@ bool canNameUnnamedFiles() {
 std::string folderOf(const std::string& path) {
     const std::string::size_type slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+constexpr std::string_view kTemporaryPrefix = ".splintra-";
+
+// A run that was killed on a file system without unnamed files leaves its hidden temporary files
+// behind. Each run holds a lock on its own for as long as it lives, so that one whose lock can
+// be taken, and that has not been written to for a minute, belongs to no running process.
+void removeAbandonedTemporaries(const std::string& folder) {
+    static std::mutex mutex;
+    static std::vector<std::string> swept;  // once per folder and process is enough
+    {
+        std::lock_guard lock(mutex);
+        if (std::find(swept.begin(), swept.end(), folder) != swept.end()) return;
+        swept.push_back(folder);
+    }
+    DIR* entries = ::opendir(folder.c_str());
+    if (entries == nullptr) return;
+    const time_t minuteAgo = ::time(nullptr) - 60;
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(kTemporaryPrefix) || name.size() != kTemporaryPrefix.size() + 8)
+            continue;
+        const int fd = ::openat(::dirfd(entries), entry->d_name,
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime < minuteAgo &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(::dirfd(entries), entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(entries);
 }
 
 // Closes handles on a thread of its own. Removing a name leaves the file's storage to be freed by
@@ -160,17 +198,19 @@ int OutputFile::openTemporary(unsigned permissions) {
         // EISDIR: a kernel without O_TMPFILE; EOPNOTSUPP: a file system without it.
         if (errno != EISDIR && errno != EOPNOTSUPP) return errno;
     }
+    removeAbandonedTemporaries(folder);
     static thread_local std::mt19937 random{std::random_device{}()};
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     const std::string prefix = folder == "." ? std::string() : folder;
     for (int attempt = 0;; ++attempt) {
-        std::string name = prefix + ".splintra-";
+        std::string name = prefix + std::string(kTemporaryPrefix);
         for (int k = 0; k < 8; ++k) name += kLetters[random() % (sizeof kLetters - 1)];
         // Registered before it exists, so that a signal never misses it.
         registration_ = temporaries.add(name);
         const int fd =
             open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, permissions);
         if (fd >= 0) {
+            ::flock(fd, LOCK_EX | LOCK_NB);  // it is ours while we live
             handle_.reset(fd);
             temporaryPath_ = std::move(name);
             return 0;
