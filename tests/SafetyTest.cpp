@@ -67,6 +67,29 @@ TEST(SafetyTest, ASourceLinkedToAnOutputThroughABindMountIsRefused) {
     EXPECT_EQ(readFile(real + "/A_1.adi"), content);
 }
 
+// A log reached through /proc is divided beside the file it is; one that is in no folder any
+// more (removed while open) only into a folder given.
+TEST(SafetyTest, ASourceThroughProcIsNamedAfterItsFile) {
+    ScopedTempDir dir;
+    writeFile(dir.file("LOG.adi"), log(2));
+    const int fd = ::open(dir.file("LOG.adi").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::string through = "/proc/self/fd/" + std::to_string(fd);
+    RecordingHost host;
+    DivisionRun run;
+    EXPECT_EQ(run.run(through, 1, host), 2);
+    EXPECT_EQ(readFile(dir.file("LOG_2.adi")), "h <eoh>\r\n<CALL:5>K1001 <eor>\r\n");
+    ASSERT_EQ(::unlink(dir.file("LOG.adi").c_str()), 0);
+    EXPECT_EQ(run.run(through, 1, host), 0);
+    EXPECT_EQ(host.refusals, std::vector<std::string>{sourceWithoutFolderText(through)});
+    DivisionOptions options;
+    options.recordsPerFile = 1;
+    options.outputFolder = dir.file("out");
+    EXPECT_EQ(run.run(through, options, host), 2);
+    EXPECT_EQ(test::listFolder(dir.file("out")).size(), 2u);
+    ::close(fd);
+}
+
 TEST(SafetyTest, HardLinksAndLinksInAnOutputsPlaceLeaveTheSourceAlone) {
     ScopedTempDir dir;
     const std::string content = log(10);
