@@ -11,6 +11,7 @@
 
 #include "Division.h"
 #include "Errors.h"
+#include "GroupTally.h"
 #include "Grouping.h"
 #include "Naming.h"
 #include "OutputFile.h"
@@ -53,11 +54,7 @@ class ConsoleHost : public splintra::RunHost {
         drawn_ = true;
     }
     void fileEnded(const splintra::FileReport& file) override {
-        if (!file.group.empty()) {
-            Group& group = groups_[file.group];
-            ++group.files;
-            group.records += file.records;
-        }
+        groups_.add(file);
         if (!dryRun_ || quiet_) return;
         eraseBar();
         std::cout << file.path << ": " << file.records << " records, " << file.bytes << " bytes";
@@ -78,12 +75,9 @@ class ConsoleHost : public splintra::RunHost {
     void finished(std::int64_t files) override {
         eraseBar();
         if (quiet_) return;
-        std::cout << (dryRun_ ? "ADIF file would be divided for " + std::to_string(files) + " files"
-                              : splintra::summaryText(files))
+        std::cout << (dryRun_ ? splintra::plannedSummaryText(files) : splintra::summaryText(files))
                   << '\n';
-        for (const auto& [name, group] : groups_)
-            std::cout << "  " << name << ": " << group.files << " files, " << group.records
-                      << " records\n";
+        if (!groups_.empty()) std::cout << groups_.lines() << '\n';
     }
     void refused(const std::string& message) override {
         eraseBar();
@@ -96,10 +90,6 @@ class ConsoleHost : public splintra::RunHost {
     }
 
   private:
-    struct Group {
-        std::int64_t files = 0;
-        std::int64_t records = 0;
-    };
     static constexpr int kWidth = 40;
     bool quiet_;
     bool dryRun_;
@@ -108,7 +98,7 @@ class ConsoleHost : public splintra::RunHost {
     std::int64_t total_ = 0;
     Clock::time_point start_;
     Clock::time_point lastDraw_{};
-    std::map<std::string, Group> groups_;  // by name, for the summary
+    splintra::GroupTally groups_;
 };
 
 CLI::Validator checkedBy(bool (*valid)(const std::string&), const std::string& what) {

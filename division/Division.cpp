@@ -409,6 +409,10 @@ std::string endOfFileMarkText(const std::string& fileName, std::int64_t line) {
            ": an end-of-file mark (byte 0x1A) is followed by more records; they are divided too";
 }
 
+std::string plannedSummaryText(std::int64_t files) {
+    return "ADIF file would be divided for " + std::to_string(files) + " files";
+}
+
 std::string summaryText(std::int64_t files) {
     return "ADIF file is divided for " + std::to_string(files) + " files";
 }

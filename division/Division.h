@@ -98,6 +98,8 @@ std::string sourceIsOutputText(const std::string& path);
 
 /// The summary shown after a run that made `files` files.
 std::string summaryText(std::int64_t files);
+/// The summary of a dry run that planned `files` files.
+std::string plannedSummaryText(std::int64_t files);
 
 /// Divides an ADIF log into numbered files of at most N records, each starting with the log's
 /// header.

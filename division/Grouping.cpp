@@ -37,14 +37,22 @@ void appendCleaned(std::string_view value, std::string& out) {
     for (std::size_t i = 0; i < value.size(); ++i) out[at + i] = cleaned(value[i]);
 }
 
+// The name between `from` and the next comma, lower-cased, without blanks around it.
+std::string nameAt(const std::string& text, std::size_t from, std::size_t comma) {
+    std::string name;
+    for (char c : text.substr(from, comma - from)) name += lower(c);
+    const std::size_t first = name.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return name.substr(first, name.find_last_not_of(" \t") - first + 1);
+}
+
 }  // namespace
 
 std::string GroupKey::problem(const std::string& text) {
     std::vector<std::string> names;
     for (std::size_t from = 0;;) {
         const std::size_t comma = text.find(',', from);
-        std::string name;
-        for (char c : text.substr(from, comma - from)) name += lower(c);
+        std::string name = nameAt(text, from, comma);
         if (name.empty()) return "an empty name in the list";
         if (name.find_first_of("<>: \t\r\n") != std::string::npos)
             return "no field is named " + name;
@@ -62,8 +70,7 @@ std::optional<GroupKey> GroupKey::parse(const std::string& text) {
     GroupKey key;
     for (std::size_t from = 0;;) {
         const std::size_t comma = text.find(',', from);
-        std::string name;
-        for (char c : text.substr(from, comma - from)) name += lower(c);
+        std::string name = nameAt(text, from, comma);
         const Kind kind = name == "year" ? Kind::Year : name == "month" ? Kind::Month : Kind::Field;
         if (kind != Kind::Field) name = "qso_date";
         auto field = std::find(key.fields_.begin(), key.fields_.end(), name);

@@ -150,6 +150,7 @@ TEST(NamingTest, GroupNamesFromValues) {
         {"comment", {"a b\xc3\xa4/..\\"}, "A-B---..-"},
         // year and month combine with fields, and with each other: QSO_DATE is read once
         {"year,band", {"20240105", "20m"}, "2024-20M"},
+        {" year , band ", {"20240105", "20m"}, "2024-20M"},  // blanks around names go
         {"band,Month", {"20m", "20240105"}, "20M-2024-01"},
         {"month,year", {"20240105"}, "2024-01-2024"},
         {"year,band", {"", "20m"}, "_none-20M"},

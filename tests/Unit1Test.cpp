@@ -17,11 +17,14 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <filesystem>
+#include <map>
 
 #include "PosixSupport.h"
 #include "TerminationWatcher.h"
@@ -66,6 +69,9 @@ struct Recorder {
     int abouts = 0;
     SummaryChoice choice = SummaryChoice::Ok;
     std::function<bool(TOpenDialog&)> open = [](TOpenDialog&) { return false; };
+    QList<std::vector<splintra::FileReport>> previews;
+    QStringList previewTexts;
+    bool divide = false;  // the preview's answer
     std::function<void()> onInformation = [] {};
 
     void attach(TForm1& form) {
@@ -84,11 +90,46 @@ struct Recorder {
         form.dialogs.openFolder = [this](const QString& folder) { openedFolders << folder; };
         form.dialogs.about = [this](QWidget*) { ++abouts; };
         form.dialogs.open = [this](QWidget*, TOpenDialog& d) { return open(d); };
+        form.dialogs.preview = [this](QWidget*, const std::vector<splintra::FileReport>& files,
+                                      const QString& text) {
+            previews << files;
+            previewTexts << text;
+            return divide;
+        };
     }
 };
 
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
+}
+
+/// Every file under `folder`, by its path there, with its bytes.
+std::map<std::string, std::string> tree(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[std::filesystem::relative(entry.path(), folder).string()] =
+                readFile(entry.path().string());
+    return files;
+}
+
+/// Runs splintra-split with `arguments` in `folder`; its standard output.
+QString runTool(const std::string& folder, const QStringList& arguments) {
+    QProcess tool;
+    tool.setWorkingDirectory(qs(folder));
+    tool.start(QStringLiteral(SPLINTRA_SPLIT), arguments);
+    tool.waitForFinished(60000);
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+/// Opens the panel and fills it in.
+void fillPanel(TForm1& form, const QString& size, int unit, const QString& groups,
+               const QString& folder) {
+    if (!form.Button5->isChecked()) QTest::mouseClick(form.Button5, Qt::LeftButton);
+    form.Edit2->setText(size);
+    form.ComboBox1->setCurrentIndex(unit);
+    form.ComboBox2->setEditText(groups);
+    form.Edit3->setText(folder);
 }
 
 }  // namespace
@@ -129,6 +170,12 @@ class Unit1Test : public QObject {
     void endClosesWhenIdle();
     void dropAFile_data();
     void dropAFile();
+    void optionsGiveTheToolsFiles_data();
+    void optionsGiveTheToolsFiles();
+    void previewShowsTheDryRunsPlan();
+    void badOptionsWriteNothing_data();
+    void badOptionsWriteNothing();
+    void panelOpensAndItsOptionsApplyOnlyThen();
 };
 
 void Unit1Test::defaults() {
@@ -946,6 +993,196 @@ void Unit1Test::dropAFile() {
     }
     QCOMPARE(form.Edit1->text(), source);
     QVERIFY(!form.Edit1->acceptDrops());  // drops over the box reach the window
+}
+
+// Each option, and a size with groups, gives byte for byte what splintra-split gives with the
+// same options, on every real log.
+void Unit1Test::optionsGiveTheToolsFiles_data() {
+    QTest::addColumn<QString>("records");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<QString>("groups");
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QStringList>("tool");
+    QTest::newRow("size in KB") << "1000"
+                                << "60" << 0 << "nothing" << false
+                                << QStringList{"-n", "1000", "-C", "60KB"};
+    QTest::newRow("size in MB, no record limit")
+        << "0"
+        << "1" << 1 << "" << false << QStringList{"-n", "0", "-C", "1MB"};
+    QTest::newRow("by year") << "1000"
+                             << "" << 1 << "year" << false
+                             << QStringList{"-n", "1000", "--by", "year"};
+    QTest::newRow("by station callsign") << "100"
+                                         << "" << 1 << "station callsign" << false
+                                         << QStringList{"-n", "100", "--by", "station_callsign"};
+    QTest::newRow("typed fields with a size")
+        << "0"
+        << "40" << 0 << "band, mode" << false
+        << QStringList{"-n", "0", "-C", "40KB", "--by", "band,mode"};
+    QTest::newRow("into a folder") << "250"
+                                   << "0" << 0 << "month" << true
+                                   << QStringList{"-n", "250", "--by", "month", "-o", "out/logs"};
+}
+
+void Unit1Test::optionsGiveTheToolsFiles() {
+    QFETCH(QString, records);
+    QFETCH(QString, size);
+    QFETCH(int, unit);
+    QFETCH(QString, groups);
+    QFETCH(bool, folder);
+    QFETCH(QStringList, tool);
+    const auto logs = splintra::test::samples(SPLINTRA_SAMPLES_DIR);
+    if (logs.empty()) QSKIP("no real logs");
+    for (const auto& log : logs) {
+        ScopedTempDir window, byTool;
+        const std::string name = log.filename().string();
+        std::filesystem::copy_file(log, window.file(name));
+        std::filesystem::copy_file(log, byTool.file(name));
+        TForm1 form;
+        Recorder rec;
+        rec.attach(form);
+        form.Edit1->setText(qs(window.file(name)));
+        form.SpinEdit1->setText(records);
+        fillPanel(form, size, unit, groups, folder ? qs(window.file("out/logs")) : QString());
+        QTest::mouseClick(form.Button4, Qt::LeftButton);
+        QVERIFY2(rec.errors.isEmpty() && rec.reports.isEmpty(), qPrintable(name.c_str()));
+        QCOMPARE(rec.information.size(), 1);
+        runTool(byTool.path(), tool + QStringList{"-q", qs(name)});
+        const auto made = tree(window.path()), expected = tree(byTool.path());
+        QVERIFY2(made == expected, qPrintable(qs(name) + ": the files differ from the tool's"));
+        QVERIFY(made.size() > 1);
+    }
+}
+
+// The preview's rows are --dry-run's lines, and Divide writes what the preview showed.
+void Unit1Test::previewShowsTheDryRunsPlan() {
+    const auto logs = splintra::test::samples(SPLINTRA_SAMPLES_DIR);
+    if (logs.empty()) QSKIP("no real logs");
+    for (const auto& log : logs) {
+        ScopedTempDir dir;
+        const std::string name = log.filename().string();
+        std::filesystem::copy_file(log, dir.file(name));
+        TForm1 form;
+        Recorder rec;
+        rec.attach(form);
+        form.Edit1->setText(qs(dir.file(name)));
+        fillPanel(form, QStringLiteral("100"), 0, QStringLiteral("band"), QString());
+        QTest::mouseClick(form.Button7, Qt::LeftButton);
+        QCOMPARE(rec.previews.size(), 1);
+        QCOMPARE(splintra::test::listFolder(dir.path()), std::set<std::string>{name});
+        QString shown;
+        for (const splintra::FileReport& file : rec.previews[0]) {
+            shown += qs(std::filesystem::path(file.path).filename().string()) +
+                     QStringLiteral(": %1 records, %2 bytes").arg(file.records).arg(file.bytes);
+            if (!file.firstDate.empty())
+                shown += qs(", QSO_DATE " + file.firstDate + " to " + file.lastDate);
+            shown += QLatin1Char('\n');
+        }
+        shown += rec.previewTexts[0] + QLatin1Char('\n');
+        const QString dryRun = runTool(
+            dir.path(), {"--dry-run", "-n", "1000", "-C", "100KB", "--by", "band", qs(name)});
+        QString plan;
+        for (const QString& line : dryRun.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (!line.startsWith(QLatin1String("  "))) plan += line + QLatin1Char('\n');
+        QCOMPARE(shown, plan);
+
+        rec.divide = true;
+        QTest::mouseClick(form.Button7, Qt::LeftButton);
+        QCOMPARE(rec.information.size(), 1);
+        std::size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            files += entry.path().filename() != name;
+        QCOMPARE(files, rec.previews[1].size());
+    }
+}
+
+void Unit1Test::badOptionsWriteNothing_data() {
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QString>("groups");
+    QTest::addColumn<QString>("folder");  // under the test's folder
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a size that is no number") << "12x"
+                                              << ""
+                                              << ""
+                                              << "Max. file size: 12x is not a whole number.";
+    QTest::newRow("a negative size") << "-5"
+                                     << ""
+                                     << ""
+                                     << "Max. file size: -5 is not a whole number.";
+    QTest::newRow("an empty field name") << ""
+                                         << "band,,mode"
+                                         << ""
+                                         << "Separate files by: an empty name in the list.";
+    QTest::newRow("a repeated field name") << ""
+                                           << "band,Band"
+                                           << ""
+                                           << "Separate files by: the field band is named twice.";
+    QTest::newRow("a folder that is a file")
+        << ""
+        << ""
+        << "LOG.adi"
+        << "Output folder: %1/LOG.adi is a file, not a folder.";
+    QTest::newRow("a folder under a file")
+        << ""
+        << ""
+        << "LOG.adi/out"
+        << "Output folder: %1/LOG.adi/out cannot be made: Not a directory.";
+}
+
+void Unit1Test::badOptionsWriteNothing() {
+    QFETCH(QString, size);
+    QFETCH(QString, groups);
+    QFETCH(QString, folder);
+    QFETCH(QString, error);
+    ScopedTempDir dir;
+    writeFile(dir.file("LOG.adi"), kHeader + records(5));
+    TForm1 form;
+    Recorder rec;
+    rec.attach(form);
+    form.Edit1->setText(qs(dir.file("LOG.adi")));
+    fillPanel(form, size, 0, groups, folder.isEmpty() ? QString() : qs(dir.path()) + "/" + folder);
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QTest::mouseClick(form.Button7, Qt::LeftButton);
+    const QString expected =
+        error.contains(QLatin1String("%1")) ? error.arg(qs(dir.path())) : error;
+    QCOMPARE(rec.errors, (QStringList{expected, expected}));
+    QVERIFY(rec.information.isEmpty() && rec.previews.isEmpty());
+    QCOMPARE(splintra::test::listFolder(dir.path()), std::set<std::string>{"LOG.adi"});
+}
+
+// Closed, the panel's options do not apply; open, the window grows by it, the number box says
+// what 0 means, and a grouped summary lists its groups.
+void Unit1Test::panelOpensAndItsOptionsApplyOnlyThen() {
+    ScopedTempDir dir;
+    writeFile(dir.file("LOG.adi"),
+              kHeader + "<BAND:3>20m<CALL:4>K001<EOR>\r\n<BAND:3>40m<CALL:4>K002<EOR>\r\n" +
+                  "<BAND:3>20m<CALL:4>K003<EOR>\r\n");
+    TForm1 form;
+    Recorder rec;
+    rec.attach(form);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(form.Panel1->isHidden());
+    form.Edit1->setText(qs(dir.file("LOG.adi")));
+    fillPanel(form, QString(), 0, QStringLiteral("band"), QString());
+    QCOMPARE(form.size(), QSize(398, 215));
+    QVERIFY(form.Panel1->isVisible());
+    QCOMPARE(form.SpinEdit1->toolTip(),
+             QStringLiteral("With a size limit or groups, 0 or less means no record limit."));
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QCOMPARE(rec.information,
+             QStringList{QStringLiteral("Information: ADIF file is divided for 2 files\n"
+                                        "  20M: 1 files, 2 records\n  40M: 1 files, 1 records")});
+    QTest::mouseClick(form.Button5, Qt::LeftButton);  // closed: plain files again
+    QCOMPARE(form.size(), QSize(398, 125));
+    QVERIFY(form.Panel1->isHidden());
+    QCOMPARE(form.SpinEdit1->toolTip(), QString());
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QCOMPARE(rec.information.last(),
+             QStringLiteral("Information: ADIF file is divided for 1 files"));
+    QCOMPARE(splintra::test::listFolder(dir.path()),
+             (std::set<std::string>{"LOG.adi", "LOG_1.adi", "LOG_20M_1.adi", "LOG_40M_1.adi"}));
 }
 
 // HOME points at an empty folder for the whole run; the window must leave nothing there.

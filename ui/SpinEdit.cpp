@@ -52,7 +52,12 @@ void TSpinEdit::markIfNoNumber() {
         palette.setColor(QPalette::Text, QColor(0x80, 0x00, 0x00));
     }
     lineEdit()->setPalette(palette);
-    setToolTip(mark ? QString::fromUtf8(number_box::noNumberTip()) : QString());
+    setToolTip(mark ? QString::fromUtf8(number_box::noNumberTip()) : plainTip_);
+}
+
+void TSpinEdit::setPlainTip(const QString& tip) {
+    plainTip_ = tip;
+    if (!marked_) setToolTip(tip);
 }
 
 bool TSpinEdit::typable(const QString& text) const {

@@ -19,6 +19,9 @@ class TSpinEdit : public QAbstractSpinBox {
     /// Sounds when a typed key is dropped; tests replace it to observe.
     std::function<void()> beep;
 
+    /// The tooltip while the text is a whole number.
+    void setPlainTip(const QString& tip);
+
     /// Whether the text is marked as no whole number.
     bool marked() const { return marked_; }
 
@@ -36,4 +39,5 @@ class TSpinEdit : public QAbstractSpinBox {
     void markIfNoNumber();
 
     bool marked_ = false;
+    QString plainTip_;
 };

@@ -3,22 +3,30 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
 #include <QSettings>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include "NumberBox.h"
 #include "WindowTexts.h"
 
 namespace {
+
+// The options panel's height, which the window grows by when it opens.
+constexpr int kPanelHeight = 90;
 
 // The local file a drag carries, or an empty string.
 QString droppedFile(const QMimeData* mime) {
@@ -101,6 +109,42 @@ TFormDialogs TFormDialogs::standard() {
         dialog.FileName = box.selectedFiles().constFirst();
         return true;
     };
+    d.chooseFolder = [](QWidget* parent, const QString& start) {
+        return QFileDialog::getExistingDirectory(parent, QString(), start);
+    };
+    d.preview = [](QWidget* parent, const std::vector<splintra::FileReport>& files,
+                   const QString& text) {
+        QDialog box(parent);
+        box.setWindowTitle(fromUtf8(splintra::window::kPreviewCaption));
+        auto* table = new QTableWidget(static_cast<int>(files.size()), 5, &box);
+        table->setHorizontalHeaderLabels({QStringLiteral("File"), QStringLiteral("QSOs"),
+                                          QStringLiteral("Size"), QStringLiteral("First QSO_DATE"),
+                                          QStringLiteral("Last QSO_DATE")});
+        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        table->verticalHeader()->hide();
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const splintra::FileReport& file = files[static_cast<std::size_t>(row)];
+            const QStringList cells = {QFileInfo(fromUtf8(file.path)).fileName(),
+                                       QString::number(file.records), QString::number(file.bytes),
+                                       fromUtf8(file.firstDate), fromUtf8(file.lastDate)};
+            for (int column = 0; column < cells.size(); ++column)
+                table->setItem(row, column, new QTableWidgetItem(cells[column]));
+        }
+        table->resizeColumnsToContents();
+        auto* buttons = new QDialogButtonBox(&box);
+        QPushButton* divide = buttons->addButton(fromUtf8(splintra::window::kDivideCaption),
+                                                 QDialogButtonBox::AcceptRole);
+        buttons->addButton(fromUtf8(splintra::window::kCloseCaption), QDialogButtonBox::RejectRole);
+        divide->setDefault(true);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+        auto* layout = new QVBoxLayout(&box);
+        layout->addWidget(table);
+        layout->addWidget(new QLabel(text, &box));
+        layout->addWidget(buttons);
+        box.resize(560, 320);
+        return box.exec() == QDialog::Accepted;
+    };
     return d;
 }
 
@@ -117,7 +161,18 @@ TForm1::TForm1(QWidget* parent)
       Label1(new QLabel(QStringLiteral("Source file:"), this)),
       SpinEdit1(new TSpinEdit(this)),
       Label2(new QLabel(QStringLiteral("QSOs' Number in one file"), this)),
-      ListBox1(new QListWidget(this)) {
+      ListBox1(new QListWidget(this)),
+      Button5(new QPushButton(fromUtf8(splintra::window::kOptionsCaption), this)),
+      Panel1(new QWidget(this)),
+      Label3(new QLabel(fromUtf8(splintra::window::kSizeLabel), Panel1)),
+      Edit2(new QLineEdit(Panel1)),
+      ComboBox1(new QComboBox(Panel1)),
+      Label4(new QLabel(fromUtf8(splintra::window::kGroupsLabel), Panel1)),
+      ComboBox2(new QComboBox(Panel1)),
+      Label5(new QLabel(fromUtf8(splintra::window::kFolderLabel), Panel1)),
+      Edit3(new QLineEdit(Panel1)),
+      Button6(new QPushButton(QStringLiteral("Browse..."), Panel1)),
+      Button7(new QPushButton(fromUtf8(splintra::window::kPreviewCaption), Panel1)) {
     keepQtSettingsPrivate();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(fromUtf8(splintra::window::kWindowCaption));
@@ -133,11 +188,28 @@ TForm1::TForm1(QWidget* parent)
     };
     // Label2 is wider than its two lines need so that they show whole in any sans-serif font.
     const Place places[] = {
-        {Label1, "Label1", 16, 0, 53, 13},        {Edit1, "Edit1", 16, 16, 265, 21},
-        {Button1, "Button1", 304, 16, 75, 25},    {Label2, "Label2", 16, 48, 86, 25},
-        {SpinEdit1, "SpinEdit1", 16, 80, 73, 22}, {ListBox1, "ListBox1", 104, 56, 89, 49},
-        {Button4, "Button4", 208, 56, 75, 49},    {Button2, "Button2", 304, 56, 75, 21},
-        {Button3, "Button3", 304, 84, 75, 21},    {ProgressBar1, "ProgressBar1", 0, 115, 398, 10},
+        {Label1, "Label1", 16, 0, 53, 13},
+        {Edit1, "Edit1", 16, 16, 265, 21},
+        {Button1, "Button1", 304, 16, 75, 25},
+        {Label2, "Label2", 16, 48, 86, 25},
+        {SpinEdit1, "SpinEdit1", 16, 80, 73, 22},
+        {ListBox1, "ListBox1", 104, 56, 89, 49},
+        {Button4, "Button4", 208, 56, 75, 49},
+        {Button2, "Button2", 304, 56, 75, 21},
+        {Button3, "Button3", 304, 84, 75, 21},
+        {ProgressBar1, "ProgressBar1", 0, 115, 398, 10},
+        // The options: their toggle where the list box lies, their panel below the controls.
+        {Button5, "Button5", 104, 80, 89, 22},
+        {Panel1, "Panel1", 0, 112, 398, kPanelHeight},
+        {Label3, "Label3", 16, 8, 100, 13},
+        {Edit2, "Edit2", 120, 4, 73, 21},
+        {ComboBox1, "ComboBox1", 200, 4, 60, 21},
+        {Button7, "Button7", 304, 2, 75, 25},
+        {Label4, "Label4", 16, 36, 100, 13},
+        {ComboBox2, "ComboBox2", 120, 32, 161, 21},
+        {Label5, "Label5", 16, 64, 100, 13},
+        {Edit3, "Edit3", 120, 60, 161, 21},
+        {Button6, "Button6", 304, 58, 75, 25},
     };
     for (const Place& p : places) {
         p.widget->setObjectName(QLatin1String(p.name));
@@ -156,12 +228,30 @@ TForm1::TForm1(QWidget* parent)
     setTabOrder(Button2, Button3);
     setTabOrder(Button3, Button4);
     setTabOrder(Button4, SpinEdit1);
-    setTabOrder(SpinEdit1, ListBox1);
+    setTabOrder(SpinEdit1, Button5);
+    setTabOrder(Button5, Edit2);
+    setTabOrder(Edit2, ComboBox1);
+    setTabOrder(ComboBox1, ComboBox2);
+    setTabOrder(ComboBox2, Edit3);
+    setTabOrder(Edit3, Button6);
+    setTabOrder(Button6, Button7);
+    setTabOrder(Button7, ListBox1);
     ProgressBar1->setFocusPolicy(Qt::NoFocus);
+
+    for (const auto& unit : splintra::window::sizeUnits()) ComboBox1->addItem(fromUtf8(unit.label));
+    ComboBox1->setCurrentIndex(1);  // MB
+    ComboBox2->setEditable(true);
+    for (const auto& choice : splintra::window::groupChoices())
+        ComboBox2->addItem(fromUtf8(choice.label));
+    ComboBox2->setInsertPolicy(QComboBox::NoInsert);
+    Button5->setCheckable(true);
+    connect(Button5, &QPushButton::toggled, this, [this] { Button5Click(); });
+    Panel1->hide();
 
     for (auto [button, handler] :
          {std::pair{Button1, &TForm1::Button1Click}, std::pair{Button2, &TForm1::Button2Click},
-          std::pair{Button3, &TForm1::Button3Click}, std::pair{Button4, &TForm1::Button4Click}}) {
+          std::pair{Button3, &TForm1::Button3Click}, std::pair{Button4, &TForm1::Button4Click},
+          std::pair{Button6, &TForm1::Button6Click}, std::pair{Button7, &TForm1::Button7Click}}) {
         connect(button, &QPushButton::clicked, this,
                 [this, handler = handler] { (this->*handler)(); });
         // A click leaves the focus where it was, so that it can go back there after a run.
@@ -224,7 +314,30 @@ void TForm1::Button3Click() {
 }
 
 void TForm1::Button4Click() {
-    session_.start(Edit1->text().toStdString(), SpinEdit1->Value());
+    session_.start(Edit1->text().toStdString(), SpinEdit1->Value(), panelOptions());
+}
+
+void TForm1::Button5Click() {
+    const bool open = Button5->isChecked();
+    Panel1->setVisible(open);
+    const int height = open ? 125 + kPanelHeight : 125;
+    setFixedSize(398, height);
+    ProgressBar1->move(0, height - 10);
+    SpinEdit1->setPlainTip(open ? fromUtf8(splintra::window::kNoRecordLimitTip) : QString());
+}
+
+void TForm1::Button6Click() {
+    const QString folder = dialogs.chooseFolder(this, Edit3->text());
+    if (!folder.isEmpty()) Edit3->setText(folder);
+}
+
+void TForm1::Button7Click() {
+    session_.preview(Edit1->text().toStdString(), SpinEdit1->Value(), panelOptions());
+}
+
+splintra::window::PanelOptions TForm1::panelOptions() const {
+    return {Button5->isChecked(), Edit2->text().toStdString(), ComboBox1->currentIndex(),
+            ComboBox2->currentText().toStdString(), Edit3->text().toStdString()};
 }
 
 // Return or Enter on a focused button presses it, as Space does.
@@ -261,6 +374,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::runStarted() {
     focusBeforeStart_ = focusWidget();
+    Button5->setEnabled(false);
+    Panel1->setEnabled(false);
     Edit1->setReadOnly(true);
     Button1->setEnabled(false);
     Button4->setEnabled(false);
@@ -282,6 +397,8 @@ void TForm1::processEvents() {
 }
 
 void TForm1::runEnded() {
+    Button5->setEnabled(true);
+    Panel1->setEnabled(true);
     Edit1->setReadOnly(false);
     Button1->setEnabled(true);
     Button4->setEnabled(true);
@@ -300,6 +417,10 @@ void TForm1::showErrorReport(const std::string& text, const std::string& detail)
 SummaryChoice TForm1::askSummary(const std::string& text, const std::string& caption,
                                  bool offerRemoval) {
     return dialogs.summary(this, fromUtf8(text), fromUtf8(caption), offerRemoval);
+}
+
+bool TForm1::showPreview(const std::vector<splintra::FileReport>& files, const std::string& text) {
+    return dialogs.preview(this, files, fromUtf8(text));
 }
 
 void TForm1::showFolder(const std::string& folder, const std::string&) {

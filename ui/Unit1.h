@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -42,6 +43,12 @@ struct TFormDialogs {
     std::function<void(QWidget* parent)> about;
     /// Shows the file dialog; true with dialog.FileName set when a name was accepted.
     std::function<bool(QWidget* parent, TOpenDialog& dialog)> open;
+    /// The folder dialog, opening on `start`; the folder chosen, or "" when cancelled.
+    std::function<QString(QWidget* parent, const QString& start)> chooseFolder;
+    /// The preview: a table of the planned files and `text` below it; true for Divide.
+    std::function<bool(QWidget* parent, const std::vector<splintra::FileReport>& files,
+                       const QString& text)>
+        preview;
 
     static TFormDialogs standard();
 };
@@ -64,6 +71,18 @@ class TForm1 : public QWidget, private splintra::window::WindowView {
     TSpinEdit* SpinEdit1;
     QLabel* Label2;
     QListWidget* ListBox1;  // never shown; the run keeps the header itself
+    // The options, in a panel that Button5 opens below the window's controls.
+    QPushButton* Button5;  // Options, a toggle
+    QWidget* Panel1;
+    QLabel* Label3;
+    QLineEdit* Edit2;      // Max. file size
+    QComboBox* ComboBox1;  // its unit
+    QLabel* Label4;
+    QComboBox* ComboBox2;  // Separate files by
+    QLabel* Label5;
+    QLineEdit* Edit3;      // Output folder
+    QPushButton* Button6;  // its Browse
+    QPushButton* Button7;  // Preview
 
     TFormDialogs dialogs = TFormDialogs::standard();
 
@@ -76,6 +95,9 @@ class TForm1 : public QWidget, private splintra::window::WindowView {
     void Button2Click();  ///< Info
     void Button3Click();  ///< End
     void Button4Click();  ///< Start: the division run, reported in its boxes
+    void Button5Click();  ///< Options: opens or closes the panel
+    void Button6Click();  ///< the output folder's Browse
+    void Button7Click();  ///< Preview
 
     /// Ends the program as a signal asks: a run in progress stops at once, leaving only its
     /// complete files; open dialogs close; then the window closes.
@@ -91,6 +113,8 @@ class TForm1 : public QWidget, private splintra::window::WindowView {
 
   private:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    /// The panel as the user left it.
+    splintra::window::PanelOptions panelOptions() const;
 
     // What the window shows of a run.
     void runStarted() override;
@@ -102,6 +126,8 @@ class TForm1 : public QWidget, private splintra::window::WindowView {
     void showErrorReport(const std::string& text, const std::string& detail) override;
     SummaryChoice askSummary(const std::string& text, const std::string& caption,
                              bool offerRemoval) override;
+    bool showPreview(const std::vector<splintra::FileReport>& files,
+                     const std::string& text) override;
     void showFolder(const std::string& folder, const std::string& firstFile) override;
     void closeWindow() override;
 

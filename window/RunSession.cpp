@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ErrorReport.h"
+#include "GroupTally.h"
 #include "Paths.h"
 #include "WindowTexts.h"
 
@@ -30,7 +31,7 @@ std::string utf8Of(const std::filesystem::path& path) {
 // The window as the division run's surroundings.
 class RunSession::Host : public RunHost {
   public:
-    explicit Host(RunSession& session) : session_(session) {}
+    Host(RunSession& session, bool dryRun) : session_(session), dryRun_(dryRun) {}
 
     void started(std::int64_t totalBytes) override {
         total_ = totalBytes;
@@ -46,13 +47,20 @@ class RunSession::Host : public RunHost {
         if (session_.cancelPending_) throw RunCancelled();
     }
     void fileEnded(const FileReport& file) override {
-        if (firstFile_.empty()) firstFile_ = file.path;
+        if (files_.empty()) firstFile_ = file.path;
+        if (dryRun_) files_.push_back(file);
+        groups_.add(file);
     }
     void olderFilesFound(const std::vector<std::string>& paths) override { older_ = paths; }
     void finished(std::int64_t files) override {
         WindowView& view = session_.view_;
         view.hideProgress();
+        if (dryRun_) {
+            planned_ = view.showPreview(files_, plannedSummaryText(files));
+            return;
+        }
         std::string text = summaryText(files);
+        if (!groups_.empty()) text.append("\n").append(groups_.lines());
         if (!older_.empty()) text.append("\n").append(olderFilesText(older_));
         switch (view.askSummary(text, kSummaryCaption, !older_.empty())) {
             case SummaryChoice::OpenFolder: {
@@ -70,26 +78,50 @@ class RunSession::Host : public RunHost {
     }
     void refused(const std::string& message) override { session_.view_.showError(message); }
 
+    /// After a dry run: whether the user chose to divide as planned.
+    bool divideAsPlanned() const { return planned_; }
+
   private:
     using Clock = std::chrono::steady_clock;
     static constexpr int kSteps = 10000;
     static constexpr auto kTurnInterval = std::chrono::milliseconds(10);
 
     RunSession& session_;
+    const bool dryRun_;
     std::int64_t total_ = 0;
     Clock::time_point lastTurn_;
     std::string firstFile_;
+    std::vector<FileReport> files_;  // in a dry run, for the preview
+    GroupTally groups_;
     std::vector<std::string> older_;
+    bool planned_ = false;
 };
 
-void RunSession::start(const std::string& sourceText, std::int64_t recordsPerFile) {
+void RunSession::start(const std::string& sourceText, std::int64_t recordsPerFile,
+                       const PanelOptions& panel) {
     if (running_) return;
+    const ReadOptions read = readOptions(recordsPerFile, panel, false);
+    if (!read.error.empty()) return view_.showError(read.error);
+    run(sourceText, read.options);
+}
+
+void RunSession::preview(const std::string& sourceText, std::int64_t recordsPerFile,
+                         const PanelOptions& panel) {
+    if (running_) return;
+    const ReadOptions read = readOptions(recordsPerFile, panel, true);
+    if (!read.error.empty()) return view_.showError(read.error);
+    if (run(sourceText, read.options)) start(sourceText, recordsPerFile, panel);
+}
+
+bool RunSession::run(const std::string& sourceText, const DivisionOptions& options) {
     running_ = true;
     view_.runStarted();
     std::optional<ErrorReport> failure;
+    bool divide = false;
     try {
-        Host host(*this);
-        division_.run(expandHome(sourceText), recordsPerFile, host);
+        Host host(*this, options.dryRun);
+        division_.run(expandHome(sourceText), options, host);
+        divide = options.dryRun && host.divideAsPlanned();
     } catch (const RunCancelled&) {
     } catch (const std::exception& e) {
         failure = errorReportFor(e);
@@ -100,7 +132,11 @@ void RunSession::start(const std::string& sourceText, std::int64_t recordsPerFil
     cancelPending_ = false;
     view_.runEnded();
     if (failure) view_.showErrorReport(failure->text, failure->detail);
-    if (quitPending_) view_.closeWindow();
+    if (quitPending_) {
+        view_.closeWindow();
+        return false;
+    }
+    return divide;
 }
 
 bool RunSession::closeRequested() {

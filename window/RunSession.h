@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Division.h"
+#include "PanelOptions.h"
 #include "WindowView.h"
 
 namespace splintra::window {
@@ -17,9 +18,16 @@ class RunSession {
     explicit RunSession(WindowView& view) : view_(view) {}
 
     /// Start: divides the log named by `sourceText` (as typed, UTF-8; "~/" stands for the home
-    /// folder) into files of at most `recordsPerFile` records beside it. Returns once the summary
-    /// or the report of what stopped the run has been shown. Ignored during a run.
-    void start(const std::string& sourceText, std::int64_t recordsPerFile);
+    /// folder) into files of at most `recordsPerFile` records, by the options of `panel` when
+    /// it is open, beside the log unless the panel names a folder. Returns once the summary or
+    /// the report of what stopped the run has been shown; bad options are shown in the "Error"
+    /// box before anything is read. Ignored during a run.
+    void start(const std::string& sourceText, std::int64_t recordsPerFile,
+               const PanelOptions& panel = {});
+    /// Preview: plans the same run without writing anything and shows the plan; when the user
+    /// chooses Divide there, runs it with the same options.
+    void preview(const std::string& sourceText, std::int64_t recordsPerFile,
+                 const PanelOptions& panel);
 
     /// True while a run is in progress.
     bool running() const { return running_; }
@@ -36,6 +44,8 @@ class RunSession {
 
   private:
     class Host;
+    /// Runs the division with `options`, reporting what ends it; true when it made files.
+    bool run(const std::string& sourceText, const DivisionOptions& options);
 
     WindowView& view_;
     DivisionRun division_;

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "Division.h"
 
 namespace splintra::window {
 
@@ -32,6 +35,10 @@ class WindowView {
     /// files. Returns the user's choice.
     virtual SummaryChoice askSummary(const std::string& text, const std::string& caption,
                                      bool offerRemoval) = 0;
+    /// The preview of a run: a row for each file it would write, and `text` below them
+    /// ("ADIF file would be divided for 3 files"). True when the user chose Divide, false for
+    /// Close.
+    virtual bool showPreview(const std::vector<FileReport>& files, const std::string& text) = 0;
     /// The folder in the desktop's file manager, with `firstFile` (a file in it) selected where
     /// the file manager can.
     virtual void showFolder(const std::string& folder, const std::string& firstFile) = 0;

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Division.h"
+
+namespace splintra::window {
+
+/// What the options panel holds, as the user left it. Texts are UTF-8.
+struct PanelOptions {
+    bool open = false;   ///< closed, the panel's options do not apply
+    std::string size;    ///< "Max. file size:", a whole number; "" or 0: no size limit
+    int unit = 1;        ///< an index into sizeUnits()
+    std::string groups;  ///< "Separate files by:", a choice's label or field names
+    std::string folder;  ///< "Output folder:"; "": beside the log
+};
+
+/// One entry of the size unit list.
+struct SizeUnit {
+    const char* label;
+    std::int64_t bytes;
+};
+/// "KB" and "MB", powers of 1000, so that 2 MB fits under PHP's 2M.
+const std::vector<SizeUnit>& sizeUnits();
+
+/// One entry of the "Separate files by:" list: what it shows, and the key it stands for.
+struct GroupChoice {
+    const char* label;
+    const char* key;  ///< "" for "nothing"
+};
+/// "nothing", year, month, station callsign, my gridsquare, band, mode and operator.
+const std::vector<GroupChoice>& groupChoices();
+
+/// The labels of the panel, and the tooltip of the number box while the panel applies.
+inline constexpr const char* kOptionsCaption = "Options";
+inline constexpr const char* kSizeLabel = "Max. file size:";
+inline constexpr const char* kGroupsLabel = "Separate files by:";
+inline constexpr const char* kFolderLabel = "Output folder:";
+inline constexpr const char* kPreviewCaption = "Preview";
+inline constexpr const char* kDivideCaption = "Divide";
+inline constexpr const char* kCloseCaption = "Close";
+inline constexpr const char* kNoRecordLimitTip =
+    "With a size limit or groups, 0 or less means no record limit.";
+
+/// The run's options from the number box's value and the panel, or, in `error`, why they are
+/// none: a size that is not a number, a field list with an empty or repeated name, an output
+/// folder that is a file or, unless `preview`, cannot be made (it is made here, with its
+/// parents, so that nothing is read before it is known to be there).
+struct ReadOptions {
+    DivisionOptions options;
+    std::string error;
+};
+ReadOptions readOptions(std::int64_t recordsPerFile, const PanelOptions& panel, bool preview);
+
+}  // namespace splintra::window
