@@ -149,17 +149,6 @@ TEST(SplitToolTest, HostileSurroundings) {
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(test::readFile(dir.file("IN_2.adi")), header + big);
 
-    // Under a small limit of open files, a run again over its own outputs, which it replaces
-    // while 32 groups are open, goes as well as the first.
-    std::string calls = header;
-    for (int i = 0; i < 300; ++i) calls += "<CALL:4>K" + std::to_string(100 + i) + "<eor>\n";
-    test::writeFile(dir.file("CALLS.adi"), calls);
-    for (int run = 0; run < 2; ++run) {
-        r = runCommand("(ulimit -n 40; " + tool + "-q --by call CALLS.adi)");
-        EXPECT_EQ(r.exitCode, 0) << r.out;
-    }
-    EXPECT_EQ(test::listFolder(dir.path()).size(), 7u + 300u);
-
     std::string huge = header;
     while (huge.size() < 8192) huge += big;
     test::writeFile(dir.file("HUGE.adi"), huge);

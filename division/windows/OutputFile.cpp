@@ -22,7 +22,7 @@ BOOL WINAPI removeTemporaries(DWORD) {
 }
 
 int markForDeletion(HANDLE file, bool deleteOnClose) {
-    FILE_DISPOSITION_INFO disposition{deleteOnClose ? TRUE : FALSE};
+    FILE_DISPOSITION_INFO disposition{static_cast<BOOLEAN>(deleteOnClose ? TRUE : FALSE)};
     if (::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition))
         return 0;
     return static_cast<int>(::GetLastError());
