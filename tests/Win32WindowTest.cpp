@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// after windows.h
+#include <commctrl.h>
 
 #include <chrono>
 #include <filesystem>
@@ -518,6 +520,96 @@ TEST_F(Win32WindowTest, AKilledRunLeavesNoUnfinishedFile) {
     app.kill();
     EXPECT_FALSE(unfinished());
     if (fs::exists(dir / L"LOG_1.adi")) EXPECT_EQ(readFile(dir / L"LOG_1.adi"), big);
+}
+
+// A log of three bands over two years.
+std::string bandsLog() {
+    std::string log = kHeader;
+    const char* bands[] = {"20m", "40m", "80m"};
+    for (int i = 0; i < 30; ++i)
+        log += std::string("<QSO_DATE:8>") + (i < 15 ? "2023" : "2024") + "0101<BAND:3>" +
+               bands[i % 3] + "<CALL:5>Q000" + std::to_string(i % 10) + " <EOR>\r\n";
+    return log;
+}
+
+/// The rows of a list view in another process, cell by cell.
+std::vector<std::vector<std::wstring>> rowsOf(HWND list) {
+    std::vector<std::vector<std::wstring>> rows;
+    DWORD id = 0;
+    ::GetWindowThreadProcessId(list, &id);
+    const HANDLE process =
+        ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, id);
+    if (process == nullptr) return rows;
+    constexpr std::size_t kText = 256;
+    auto* remote = static_cast<char*>(::VirtualAllocEx(
+        process, nullptr, sizeof(LVITEMW) + kText * sizeof(wchar_t), MEM_COMMIT, PAGE_READWRITE));
+    const auto count = ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+    for (LRESULT row = 0; row < count; ++row) {
+        rows.emplace_back();
+        for (int column = 0; column < 5; ++column) {
+            LVITEMW item{};
+            item.iSubItem = column;
+            item.cchTextMax = kText;
+            item.pszText = reinterpret_cast<LPWSTR>(remote + sizeof(LVITEMW));
+            ::WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
+            const auto n = ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                                          reinterpret_cast<LPARAM>(remote));
+            std::wstring text(static_cast<std::size_t>(n), L'\0');
+            ::ReadProcessMemory(process, remote + sizeof(LVITEMW), text.data(),
+                                text.size() * sizeof(wchar_t), nullptr);
+            rows.back().push_back(text);
+        }
+    }
+    ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    ::CloseHandle(process);
+    return rows;
+}
+
+// The options panel: a size limit and groups give the tool's files, and the preview's rows,
+// read from its list view, are the files that Divide then writes.
+TEST_F(Win32WindowTest, OptionsAndPreview) {
+    const std::string log = bandsLog();
+    writeFile(dir / L"LOG.adi", log);
+    Splintra app(dir.path());
+    RECT closed{}, open{};
+    ::GetClientRect(app.form(), &closed);
+    ::SendMessageW(app[kButton5], BM_CLICK, 0, 0);
+    ::GetClientRect(app.form(), &open);
+    EXPECT_EQ(open.bottom - closed.bottom, 90);
+    EXPECT_TRUE(::IsWindowVisible(app[kEdit2]));
+    app.setText(kEdit1, (dir / L"LOG.adi").wstring());
+    app.setText(kEdit2, L"1");
+    ::SendMessageW(app[kComboBox1], CB_SETCURSEL, 0, 0);  // KB
+    app.setText(kComboBox2, L"band");
+
+    ::PostMessageW(app[kButton7], BM_CLICK, 0, 0);
+    const HWND preview = app.waitForWindow(kPreviewClassName, L"Preview");
+    ASSERT_NE(preview, nullptr);
+    const auto rows = rowsOf(::GetDlgItem(preview, kPreviewList));
+    EXPECT_NE(textOf(::GetDlgItem(preview, kPreviewText)).find(L"ADIF file would be divided for "),
+              std::wstring::npos);
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::wstring>{L"LOG.adi"});  // nothing written
+    press(preview, L"Divide");
+    const HWND summary = app.waitForBox(L"Information");
+    ASSERT_NE(summary, nullptr);
+    EXPECT_NE(boxText(summary).find(L"  20M: "), std::wstring::npos)
+        << fs::path(boxText(summary)).string();
+    press(summary, L"OK");
+    ASSERT_TRUE(waitFor([&] { return ::IsWindowEnabled(app[kButton4]); }));
+
+    const auto expected = toolFiles(log, L"LOG.adi", L"-n 1000 -C 1KB --by band");
+    EXPECT_EQ(filesIn(dir.path()), expected);
+    ASSERT_EQ(rows.size() + 1, expected.size());
+    for (const auto& row : rows) {
+        const std::string bytes = readFile(dir / row[0]);
+        EXPECT_EQ(row[2], std::to_wstring(bytes.size()));
+        std::size_t records = 0;
+        for (std::size_t at = bytes.find("<EOR>"); at != std::string::npos;
+             at = bytes.find("<EOR>", at + 1))
+            ++records;
+        EXPECT_EQ(row[1], std::to_wstring(records));
+        EXPECT_EQ(row[3].size(), 8u);  // a QSO_DATE
+    }
 }
 
 // A log handed over on the command line, with letters beyond ASCII, is the source.

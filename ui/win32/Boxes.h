@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
+#include "Division.h"
 #include "WindowView.h"
 
 /// The Win32 window's modal boxes and its calls out to the shell. Texts and paths are UTF-8.
@@ -22,6 +24,11 @@ void about(HWND owner);
 /// The system's file-open dialog over the source filters, the first selected, opening on
 /// `fileName`; true with `fileName` set when a name was accepted.
 bool openSource(HWND owner, std::wstring& fileName);
+/// The system's folder dialog; true with `folder` set when one was chosen.
+bool chooseFolder(HWND owner, std::wstring& folder);
+/// The preview: a list of the planned files, `text` below it, Divide (the default) and Close;
+/// true for Divide.
+bool preview(HWND owner, const std::vector<splintra::FileReport>& files, const std::string& text);
 /// Explorer on `folder`, with `file` selected.
 void showInExplorer(const std::string& folder, const std::string& file);
 

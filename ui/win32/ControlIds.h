@@ -13,9 +13,25 @@ enum ControlId : int {
     kSpinEdit1 = 108,    // the number box's text
     kSpinButtons = 109,  // its up-down buddy
     kLabel2 = 110,
+    // The options panel.
+    kButton5 = 111,  // Options, a toggle
+    kLabel3 = 112,
+    kEdit2 = 113,      // Max. file size
+    kComboBox1 = 114,  // its unit
+    kLabel4 = 115,
+    kComboBox2 = 116,  // Separate files by
+    kLabel5 = 117,
+    kEdit3 = 118,    // Output folder
+    kButton6 = 119,  // its Browse
+    kButton7 = 120,  // Preview
+    // The preview.
+    kPreviewList = 130,
+    kPreviewText = 131,
 };
 
 /// The window class's name.
 inline constexpr wchar_t kFormClassName[] = L"TForm1";
+/// The preview's window class.
+inline constexpr wchar_t kPreviewClassName[] = L"SplintraPreview";
 /// A property on the number box, 1 while its text is marked as no whole number.
 inline constexpr wchar_t kNoNumberProperty[] = L"Splintra.NoNumber";

@@ -108,15 +108,24 @@ void TSpinEdit::changed() {
     } else {
         ::RemovePropW(edit_, kNoNumberProperty);
     }
-    const std::wstring tip = mark ? splintra::widen(number_box::noNumberTip()) : std::wstring();
+    showTip();
+    ::InvalidateRect(edit_, nullptr, TRUE);
+}
+
+void TSpinEdit::setPlainTip(const std::string& tip) {
+    plainTip_ = tip;
+    showTip();
+}
+
+void TSpinEdit::showTip() {
+    const std::wstring tip = splintra::widen(marked_ ? number_box::noNumberTip() : plainTip_);
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.hwnd = ::GetParent(edit_);
     tool.uId = reinterpret_cast<UINT_PTR>(edit_);
     tool.lpszText = const_cast<wchar_t*>(tip.c_str());
     ::SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
-    ::SendMessageW(tooltip_, TTM_ACTIVATE, mark, 0);
-    ::InvalidateRect(edit_, nullptr, TRUE);
+    ::SendMessageW(tooltip_, TTM_ACTIVATE, !tip.empty(), 0);
 }
 
 HBRUSH TSpinEdit::colour(HDC dc) const {

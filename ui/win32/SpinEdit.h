@@ -25,6 +25,9 @@ class TSpinEdit {
     int Value() const;
     void setReadOnly(bool readOnly);
 
+    /// The tooltip while the text is a whole number (UTF-8).
+    void setPlainTip(const std::string& tip);
+
     /// Whether the text is marked as no whole number.
     bool marked() const { return marked_; }
 
@@ -43,6 +46,7 @@ class TSpinEdit {
   private:
     static LRESULT CALLBACK editProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
     void stepBy(int steps);
+    void showTip();
     bool readOnly() const;
 
     HWND edit_ = nullptr;
@@ -50,4 +54,5 @@ class TSpinEdit {
     HWND tooltip_ = nullptr;
     HBRUSH markBrush_ = nullptr;
     bool marked_ = false;
+    std::string plainTip_;
 };

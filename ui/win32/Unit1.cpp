@@ -8,6 +8,7 @@
 #include "Boxes.h"
 #include "ControlIds.h"
 #include "NumberBox.h"
+#include "PanelOptions.h"
 #include "WindowTexts.h"
 #include "windows/WideNames.h"
 
@@ -20,6 +21,7 @@ namespace {
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kExStyle = 0;
 constexpr int kClientWidth = 398, kClientHeight = 125;  // at 96 DPI
+constexpr int kPanelTop = 112, kPanelHeight = 90;       // the options panel
 
 // Windows 10's per-monitor calls, looked up so that the program still starts on older systems.
 template <typename Function>
@@ -94,6 +96,27 @@ TForm1::TForm1(HINSTANCE instance) : instance_(instance) {
     ProgressBar1 = control(PROGRESS_CLASSW, L"", 0, kProgressBar1);
     Label2 = control(WC_STATICW, L"QSOs' Number in one file", WS_VISIBLE | SS_LEFT, kLabel2);
     SpinEdit1 = std::make_unique<TSpinEdit>(window_, instance_);
+    using namespace splintra::window;
+    Button5 = control(WC_BUTTONW, widen(kOptionsCaption).c_str(),
+                      WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX | BS_PUSHLIKE, kButton5);
+    // The panel's controls, hidden until it opens.
+    Label3 = control(WC_STATICW, widen(kSizeLabel).c_str(), SS_LEFTNOWORDWRAP, kLabel3);
+    Edit2 = control(WC_EDITW, L"", WS_TABSTOP | ES_AUTOHSCROLL, kEdit2, WS_EX_CLIENTEDGE);
+    ComboBox1 = control(WC_COMBOBOXW, L"", WS_TABSTOP | CBS_DROPDOWNLIST, kComboBox1);
+    Label4 = control(WC_STATICW, widen(kGroupsLabel).c_str(), SS_LEFTNOWORDWRAP, kLabel4);
+    ComboBox2 = control(WC_COMBOBOXW, L"", WS_TABSTOP | CBS_DROPDOWN | CBS_AUTOHSCROLL, kComboBox2);
+    Label5 = control(WC_STATICW, widen(kFolderLabel).c_str(), SS_LEFTNOWORDWRAP, kLabel5);
+    Edit3 = control(WC_EDITW, L"", WS_TABSTOP | ES_AUTOHSCROLL, kEdit3, WS_EX_CLIENTEDGE);
+    Button6 = control(WC_BUTTONW, L"Browse...", WS_TABSTOP | BS_PUSHBUTTON, kButton6);
+    Button7 =
+        control(WC_BUTTONW, widen(kPreviewCaption).c_str(), WS_TABSTOP | BS_PUSHBUTTON, kButton7);
+    for (const SizeUnit& unit : sizeUnits())
+        ::SendMessageW(ComboBox1, CB_ADDSTRING, 0,
+                       reinterpret_cast<LPARAM>(widen(unit.label).c_str()));
+    ::SendMessageW(ComboBox1, CB_SETCURSEL, 1, 0);  // MB
+    for (const GroupChoice& choice : groupChoices())
+        ::SendMessageW(ComboBox2, CB_ADDSTRING, 0,
+                       reinterpret_cast<LPARAM>(widen(choice.label).c_str()));
     ::SendMessageW(ProgressBar1, PBM_SETRANGE32, 0, 100);
     ::DragAcceptFiles(window_, TRUE);
     layOut();
@@ -136,9 +159,24 @@ void TForm1::layOut() {
         int left, top, width, height;
     };
     const Place places[] = {
-        {Label1, 16, 0, 53, 13},    {Edit1, 16, 16, 265, 21},        {Button1, 304, 16, 75, 25},
-        {Label2, 16, 48, 86, 26},   {Button4, 208, 56, 75, 49},      {Button2, 304, 56, 75, 21},
-        {Button3, 304, 84, 75, 21}, {ProgressBar1, 0, 115, 398, 10},
+        {Label1, 16, 0, 53, 13},
+        {Edit1, 16, 16, 265, 21},
+        {Button1, 304, 16, 75, 25},
+        {Label2, 16, 48, 86, 26},
+        {Button4, 208, 56, 75, 49},
+        {Button2, 304, 56, 75, 21},
+        {Button3, 304, 84, 75, 21},
+        {Button5, 104, 80, 89, 22},
+        {Label3, 16, kPanelTop + 8, 100, 13},
+        {Edit2, 120, kPanelTop + 4, 73, 21},
+        {ComboBox1, 200, kPanelTop + 4, 60, 200},
+        {Button7, 304, kPanelTop + 2, 75, 25},
+        {Label4, 16, kPanelTop + 36, 100, 13},
+        {ComboBox2, 120, kPanelTop + 32, 161, 200},
+        {Label5, 16, kPanelTop + 64, 100, 13},
+        {Edit3, 120, kPanelTop + 60, 161, 21},
+        {Button6, 304, kPanelTop + 58, 75, 25},
+        {ProgressBar1, 0, clientHeight() - 10, 398, 10},
     };
     for (const Place& p : places) {
         ::SendMessageW(p.window, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
@@ -150,9 +188,23 @@ void TForm1::layOut() {
     if (old != nullptr) ::DeleteObject(old);
 }
 
+int TForm1::clientHeight() const {
+    const bool open =
+        Button5 != nullptr && ::SendMessageW(Button5, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    return open ? kClientHeight + kPanelHeight : kClientHeight;
+}
+
+void TForm1::fitFrame() {
+    RECT frame{0, 0, ::MulDiv(kClientWidth, static_cast<int>(dpi_), 96),
+               ::MulDiv(clientHeight(), static_cast<int>(dpi_), 96)};
+    adjustForFrame(frame, dpi_);
+    ::SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+}
+
 void TForm1::show(int showCommand) {
     RECT frame{0, 0, ::MulDiv(kClientWidth, static_cast<int>(dpi_), 96),
-               ::MulDiv(kClientHeight, static_cast<int>(dpi_), 96)};
+               ::MulDiv(clientHeight(), static_cast<int>(dpi_), 96)};
     adjustForFrame(frame, dpi_);
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
@@ -185,7 +237,7 @@ void TForm1::dispatch(MSG& msg) {
     // Return on a focused button presses it, as Space does.
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) {
         const HWND focus = ::GetFocus();
-        for (HWND button : {Button1, Button2, Button3, Button4}) {
+        for (HWND button : {Button1, Button2, Button3, Button4, Button5, Button6, Button7}) {
             if (focus == button && ::IsWindowEnabled(button)) {
                 ::SendMessageW(button, BM_CLICK, 0, 0);
                 return;
@@ -211,7 +263,32 @@ void TForm1::Button3Click() {
 }
 
 void TForm1::Button4Click() {
-    session_.start(sourceText(), SpinEdit1->Value());
+    session_.start(sourceText(), SpinEdit1->Value(), panelOptions());
+}
+
+void TForm1::Button5Click() {
+    const bool open = ::SendMessageW(Button5, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    for (HWND control :
+         {Label3, Edit2, ComboBox1, Label4, ComboBox2, Label5, Edit3, Button6, Button7})
+        ::ShowWindow(control, open ? SW_SHOW : SW_HIDE);
+    layOut();
+    fitFrame();
+    SpinEdit1->setPlainTip(open ? splintra::window::kNoRecordLimitTip : "");
+}
+
+void TForm1::Button6Click() {
+    std::wstring folder = windowText(Edit3);
+    if (boxes::chooseFolder(window_, folder)) ::SetWindowTextW(Edit3, folder.c_str());
+}
+
+void TForm1::Button7Click() {
+    session_.preview(sourceText(), SpinEdit1->Value(), panelOptions());
+}
+
+splintra::window::PanelOptions TForm1::panelOptions() const {
+    return {::SendMessageW(Button5, BM_GETCHECK, 0, 0) == BST_CHECKED, narrow(windowText(Edit2)),
+            static_cast<int>(::SendMessageW(ComboBox1, CB_GETCURSEL, 0, 0)),
+            narrow(windowText(ComboBox2)), narrow(windowText(Edit3))};
 }
 
 LRESULT CALLBACK TForm1::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -242,6 +319,15 @@ LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                         return 0;
                     case kButton4:
                         Button4Click();
+                        return 0;
+                    case kButton5:
+                        Button5Click();
+                        return 0;
+                    case kButton6:
+                        Button6Click();
+                        return 0;
+                    case kButton7:
+                        Button7Click();
                         return 0;
                     default:
                         break;
@@ -306,6 +392,8 @@ void TForm1::runStarted() {
     ::SendMessageW(Edit1, EM_SETREADONLY, TRUE, 0);
     ::EnableWindow(Button1, FALSE);
     ::EnableWindow(Button4, FALSE);
+    for (HWND control : {Button5, Edit2, ComboBox1, ComboBox2, Edit3, Button6, Button7})
+        ::EnableWindow(control, FALSE);
     SpinEdit1->setReadOnly(true);
 }
 
@@ -335,6 +423,8 @@ void TForm1::runEnded() {
     ::SendMessageW(Edit1, EM_SETREADONLY, FALSE, 0);
     ::EnableWindow(Button1, TRUE);
     ::EnableWindow(Button4, TRUE);
+    for (HWND control : {Button5, Edit2, ComboBox1, ComboBox2, Edit3, Button6, Button7})
+        ::EnableWindow(control, TRUE);
     SpinEdit1->setReadOnly(false);
     if (focusBeforeStart_ != nullptr && ::IsWindow(focusBeforeStart_))
         ::SetFocus(focusBeforeStart_);
@@ -351,6 +441,10 @@ void TForm1::showErrorReport(const std::string& text, const std::string& detail)
 SummaryChoice TForm1::askSummary(const std::string& text, const std::string& caption,
                                  bool offerRemoval) {
     return boxes::summary(window_, text, caption, offerRemoval);
+}
+
+bool TForm1::showPreview(const std::vector<splintra::FileReport>& files, const std::string& text) {
+    return boxes::preview(window_, files, text);
 }
 
 void TForm1::showFolder(const std::string& folder, const std::string& firstFile) {

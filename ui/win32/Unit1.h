@@ -28,6 +28,17 @@ class TForm1 : private splintra::window::WindowView {
     HWND Label1 = nullptr;
     std::unique_ptr<TSpinEdit> SpinEdit1;
     HWND Label2 = nullptr;
+    // The options, in a panel that Button5 opens below the window's controls.
+    HWND Button5 = nullptr;  // Options, a toggle
+    HWND Label3 = nullptr;
+    HWND Edit2 = nullptr;      // Max. file size
+    HWND ComboBox1 = nullptr;  // its unit
+    HWND Label4 = nullptr;
+    HWND ComboBox2 = nullptr;  // Separate files by
+    HWND Label5 = nullptr;
+    HWND Edit3 = nullptr;    // Output folder
+    HWND Button6 = nullptr;  // its Browse
+    HWND Button7 = nullptr;  // Preview
 
     /// Shows the window, centred on the screen.
     void show(int showCommand);
@@ -40,6 +51,9 @@ class TForm1 : private splintra::window::WindowView {
     void Button2Click();  ///< Info
     void Button3Click();  ///< End
     void Button4Click();  ///< Start: the division run, reported in its boxes
+    void Button5Click();  ///< Options: opens or closes the panel
+    void Button6Click();  ///< the output folder's Browse
+    void Button7Click();  ///< Preview
 
   private:
     static LRESULT CALLBACK windowProc(HWND, UINT, WPARAM, LPARAM);
@@ -50,6 +64,12 @@ class TForm1 : private splintra::window::WindowView {
     /// Handles one message of the loop, as the dialog manager and a focused button would.
     void dispatch(MSG& msg);
     std::string sourceText() const;
+    /// The panel as the user left it.
+    splintra::window::PanelOptions panelOptions() const;
+    /// The client area's height: the panel's too when it is open.
+    int clientHeight() const;
+    /// Sizes the window to its client area, keeping its top left corner.
+    void fitFrame();
 
     // What the window shows of a run.
     void runStarted() override;
@@ -61,6 +81,8 @@ class TForm1 : private splintra::window::WindowView {
     void showErrorReport(const std::string& text, const std::string& detail) override;
     splintra::window::SummaryChoice askSummary(const std::string& text, const std::string& caption,
                                                bool offerRemoval) override;
+    bool showPreview(const std::vector<splintra::FileReport>& files,
+                     const std::string& text) override;
     void showFolder(const std::string& folder, const std::string& firstFile) override;
     void closeWindow() override;
 
