@@ -2,7 +2,8 @@
 # Takes the README's screenshots of the real windows under Xvfb and openbox: docs/screenshot.png,
 # the Qt window, docs/summary.png, its summary box after a run that found older files, and
 # docs/windows.png, the Win32 window under Wine's X11 driver (when scripts/windows.sh has built it)
-# in Tahoma, the font Windows draws its dialogs in.
+# in Tahoma, the font Windows draws its dialogs in; and docs/options.png and
+# docs/options-windows.png, the two windows with their options panel open.
 # Usage: scripts/screenshot.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,6 +43,16 @@ box=$(timeout 20 xdotool search --sync --onlyvisible --name '^Information$' | he
 sleep 0.5
 /usr/bin/import -window "$box" docs/summary.png
 echo "wrote docs/summary.png"
+xdotool windowfocus --sync "$box" key Return
+sleep 0.5
+# The options panel open, with a size limit for PHP's 2 MB and a series per year.
+open_options "$window" 2
+xdotool mousemove --window "$window" 200 154 click 1
+xdotool key ctrl+a BackSpace
+xdotool type --delay 5 "year"
+sleep 0.5
+/usr/bin/import -window "$window" docs/options.png
+echo "wrote docs/options.png"
 
 kill $pid 2>/dev/null || true
 exe=build-windows/ui/win32/splintra.exe
@@ -60,3 +71,10 @@ window=$(timeout 30 xdotool search --sync --name '^  Splintra$' | head -1)
 sleep 1
 /usr/bin/import -window "$window" docs/windows.png
 echo "wrote docs/windows.png"
+open_options "$window" 2
+xdotool mousemove --window "$window" 200 154 click 1
+xdotool key ctrl+a BackSpace
+xdotool type --delay 5 "year"
+sleep 1
+/usr/bin/import -window "$window" docs/options-windows.png
+echo "wrote docs/options-windows.png"

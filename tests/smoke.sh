@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real program as an X11 window under Xvfb and a window manager (openbox), opens and
 # cancels Browse, types a log's path, presses Start and, in the summary, Open folder (the file
-# manager is a stand-in xdg-open that notes what it was asked to open), presses End, and checks
+# manager is a stand-in xdg-open that notes what it was asked to open), opens the options and
+# divides with a size limit, presses End, and checks
 # that the program exits and leaves nothing in HOME; then starts it again and ends it with
 # SIGTERM, which must leave nothing in the temporary folder either; on the way it divides a log
 # handed over on the command line.
@@ -66,6 +67,19 @@ for _ in $(seq 200); do [ -s "$tools/opened" ] && break; sleep 0.1; done
 opened=$(cat "$tools/opened" 2>/dev/null || true)
 [ "$opened" = "file://$logs" ] || { echo "FAIL: Open folder opened '$opened'"; kill "$pid"; exit 1; }
 [ -f "$logs/LOG_2.adi" ] && [ ! -e "$logs/LOG_3.adi" ] || { echo "FAIL: outputs"; ls "$logs"; kill "$pid"; exit 1; }
+
+# The options panel: a size limit of 1 MB divides a log of 2.5 MB into three files.
+awk 'BEGIN { printf "log\r\n<EOH>\r\n";
+             for (i = 0; i < 25000; i++) printf "<CALL:6>K%05d<COMMENT:70>%070d<EOR>\r\n", i, 0 }' \
+    > "$logs/BIG.adi"
+open_options "$window" 1
+divide_in_window "$window" "$logs/BIG.adi" 0
+box=$(timeout 20 xdotool search --sync --onlyvisible --name '^Information$' | head -1) || true
+if [ -z "$box" ]; then echo "FAIL: no summary after a run with a size limit"; kill "$pid"; exit 1; fi
+[ -f "$logs/BIG_3.adi" ] && [ ! -e "$logs/BIG_4.adi" ] ||
+    { echo "FAIL: a size limit of 1 MB"; ls "$logs"; kill "$pid"; exit 1; }
+xdotool windowfocus --sync "$box" key Return
+sleep 0.3
 
 # End closes the program.
 xdotool mousemove --window "$window" 340 94 click 1
