@@ -10,6 +10,7 @@
 #include "ControlIds.h"
 #include "PanelOptions.h"
 #include "Paths.h"
+#include "WindowClass.h"
 #include "WindowTexts.h"
 #include "windows/WideNames.h"
 
@@ -136,14 +137,7 @@ LRESULT CALLBACK previewProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 bool preview(HWND owner, const std::vector<splintra::FileReport>& files, const std::string& text) {
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = previewProc;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = kPreviewClassName;
-    ::RegisterClassExW(&windowClass);
+    registerWindowClass(kPreviewClassName, previewProc, instance);
 
     const HDC screen = ::GetDC(owner);
     const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);

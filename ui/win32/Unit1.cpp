@@ -9,6 +9,7 @@
 #include "ControlIds.h"
 #include "NumberBox.h"
 #include "PanelOptions.h"
+#include "WindowClass.h"
 #include "WindowTexts.h"
 #include "windows/WideNames.h"
 
@@ -59,20 +60,14 @@ std::wstring windowText(HWND window) {
 }  // namespace
 
 TForm1::TForm1(HINSTANCE instance) : instance_(instance) {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = windowProc;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = kFormClassName;
-    windowClass.hIcon = static_cast<HICON>(
-        ::LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
-                     ::GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
-    windowClass.hIconSm = static_cast<HICON>(
-        ::LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
-                     ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
-    ::RegisterClassExW(&windowClass);
+    registerWindowClass(
+        kFormClassName, windowProc, instance,
+        static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                        ::GetSystemMetrics(SM_CXICON),
+                                        ::GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR)),
+        static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                        ::GetSystemMetrics(SM_CXSMICON),
+                                        ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR)));
     window_ =
         ::CreateWindowExW(kExStyle, kFormClassName, widen(splintra::window::kWindowCaption).c_str(),
                           kStyle, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth, kClientHeight,
@@ -389,12 +384,16 @@ LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void TForm1::runStarted() {
     focusBeforeStart_ = ::GetFocus();
-    ::SendMessageW(Edit1, EM_SETREADONLY, TRUE, 0);
-    ::EnableWindow(Button1, FALSE);
-    ::EnableWindow(Button4, FALSE);
-    for (HWND control : {Button5, Edit2, ComboBox1, ComboBox2, Edit3, Button6, Button7})
-        ::EnableWindow(control, FALSE);
-    SpinEdit1->setReadOnly(true);
+    actDuringRun(false);
+}
+
+// During a run only End, the close box and Info act.
+void TForm1::actDuringRun(bool act) {
+    ::SendMessageW(Edit1, EM_SETREADONLY, !act, 0);
+    for (HWND control :
+         {Button1, Button4, Button5, Edit2, ComboBox1, ComboBox2, Edit3, Button6, Button7})
+        ::EnableWindow(control, act);
+    SpinEdit1->setReadOnly(!act);
 }
 
 void TForm1::showProgress(int position, int steps) {
@@ -420,12 +419,7 @@ void TForm1::processEvents() {
 
 void TForm1::runEnded() {
     if (window_ == nullptr) return;
-    ::SendMessageW(Edit1, EM_SETREADONLY, FALSE, 0);
-    ::EnableWindow(Button1, TRUE);
-    ::EnableWindow(Button4, TRUE);
-    for (HWND control : {Button5, Edit2, ComboBox1, ComboBox2, Edit3, Button6, Button7})
-        ::EnableWindow(control, TRUE);
-    SpinEdit1->setReadOnly(false);
+    actDuringRun(true);
     if (focusBeforeStart_ != nullptr && ::IsWindow(focusBeforeStart_))
         ::SetFocus(focusBeforeStart_);
 }

@@ -70,6 +70,8 @@ class TForm1 : private splintra::window::WindowView {
     int clientHeight() const;
     /// Sizes the window to its client area, keeping its top left corner.
     void fitFrame();
+    /// Whether the controls that wait for a run's end act.
+    void actDuringRun(bool act);
 
     // What the window shows of a run.
     void runStarted() override;
