@@ -129,6 +129,8 @@ std::int64_t Division::run() {
                     header_.clear();
                     headerSettled();
                     recordEnded(m);
+                } else {
+                    endOfFileMark_ = -1;  // an <eor> in the header's text follows it: data
                 }
             }
             if (!headerFound_) {

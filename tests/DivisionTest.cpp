@@ -86,6 +86,8 @@ TEST_F(DivisionTest, ExpectedConditionsAreReportedAndWriteNothing) {
         {"OnlyBlankLinesAfterTheHeader", "h\r\n<eoh>  \r\n\r\n  \r\n", kNoRecordsText},
         {"OnlyATailAfterTheHeader", "h<eoh>\r\n<APP_LoTW_EOF>\r\n", kNoRecordsText},
         {"AnEofByteBeforeTheHeaderEnd", "h\n\x1A<eoh>\n<c:1>a\n", kNoHeaderEndText},
+        // An <eor> in the header's text follows the byte: it is data.
+        {"AnEofByteThatAnEorInTheHeaderFollows", "h\x1A<eor>h<eoh>\n<c:1>a\n", kNoRecordsText},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
