@@ -262,14 +262,16 @@ std::string SourceReader::lineEndFrom(std::int64_t from) {
     char buffer[64 << 10];
     for (;;) {
         const std::size_t n = file_.readAt(from, buffer, sizeof buffer);
-        const char* p =
-            std::find_if(buffer, buffer + n, [](char c) { return c == '\r' || c == '\n'; });
+        const char* p = std::find_if(buffer, buffer + n, [](char c) {
+            return c == '\r' || c == '\n' || c == kEndOfFileMark;
+        });
         if (p == buffer + n) {
             if (n == 0) return {};
             from += static_cast<std::int64_t>(n);
             continue;
         }
         if (*p == '\n') return "\n";
+        if (*p == kEndOfFileMark) return {};
         char next = 0;
         if (p + 1 < buffer + n) {
             next = p[1];

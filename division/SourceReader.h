@@ -70,8 +70,8 @@ class SourceReader {
     /// Passes the bytes in [from, to) to `sink`: those in `block` (the block in hand) from it,
     /// those before it read again from the file. `to` must not lie past the block's end.
     void copyRange(const SourceBlock& block, std::int64_t from, std::int64_t to, const Sink& sink);
-    /// The first line end at or after `from` ("\r\n", "\r" or "\n"), or "" when the data ends
-    /// before one.
+    /// The first line end at or after `from` ("\r\n", "\r" or "\n"), or "" when the file, or
+    /// its line at a 0x1A byte, ends before one.
     std::string lineEndFrom(std::int64_t from);
 
   private:

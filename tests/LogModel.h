@@ -141,8 +141,9 @@ inline Division divide(const std::string& source, std::int64_t n) {
         body = eoh.wholeLine ? eoh.cut : eoh.end;
         out.header = d.substr(0, body);
         if (!eoh.wholeLine) {
-            const std::size_t e = d.find_first_of("\r\n", eoh.end);
-            if (e == std::string::npos) {
+            // The header's line ends at its line end, or at a 0x1A byte: then it takes CR LF.
+            const std::size_t e = d.find_first_of(std::string("\r\n\x1A", 3), eoh.end);
+            if (e == std::string::npos || d[e] == '\x1A') {
                 out.header += "\r\n";
             } else {
                 out.header += d.substr(e, d.compare(e, 2, "\r\n") == 0 ? 2 : 1);

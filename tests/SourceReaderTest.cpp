@@ -86,7 +86,7 @@ TEST(SourceReaderTest, ReadsRangesAndLineEndsAgain) {
     reader.copyRange(3, 25, [&](std::string_view s) { range.append(s); });
     EXPECT_EQ(range, bytes.substr(3, 22));
     const std::pair<std::int64_t, const char*> lineEnds[] = {
-        {0, "\r\n"}, {18, "\r\n"}, {19, "\n"}, {20, "\r"}, {24, "\n"}, {28, "\r\n"}, {40, ""}};
+        {0, "\r\n"}, {18, "\r\n"}, {19, "\n"}, {20, "\r"}, {24, "\n"}, {28, ""}, {40, ""}};
     for (const auto& [from, lineEnd] : lineEnds)
         EXPECT_EQ(reader.lineEndFrom(from), lineEnd) << from;
     // Lines end at CR LF, at a CR alone and at LF.
