@@ -246,6 +246,8 @@ TForm1::TForm1(QWidget* parent)
     ComboBox2->setInsertPolicy(QComboBox::NoInsert);
     Button5->setCheckable(true);
     connect(Button5, &QPushButton::toggled, this, [this] { Button5Click(); });
+    Button5->setFocusPolicy(Qt::TabFocus);
+    Button5->installEventFilter(this);  // Return toggles it, as Space does
     Panel1->hide();
 
     for (auto [button, handler] :

@@ -47,7 +47,7 @@ class RunSession::Host : public RunHost {
         if (session_.cancelPending_) throw RunCancelled();
     }
     void fileEnded(const FileReport& file) override {
-        if (files_.empty()) firstFile_ = file.path;
+        if (firstFile_.empty()) firstFile_ = file.path;
         if (dryRun_) files_.push_back(file);
         groups_.add(file);
     }
