@@ -41,6 +41,9 @@ class OutputFile {
     /// Returns once the files that commit() removed have been let go of, so that no handle of
     /// theirs stays open. A run calls it before it ends.
     static void settleReleases();
+    /// Whether the files that commit() removed wait to be let go of, as when the thread that
+    /// does it falls behind; lets the tests make the wait as long as they need.
+    static void holdReleases(bool hold);
 
     /// From now on SIGINT, SIGTERM and SIGHUP remove the hidden temporary files of unfinished
     /// outputs before the process ends with the signal's usual status.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "Division.h"
+#include "Errors.h"
 #include "OutputFile.h"
 #include "PosixSupport.h"
 #include "TestSupport.h"
@@ -190,6 +192,50 @@ TEST_P(SignalTest, NothingUnfinishedSurvives) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), c.signal);
     EXPECT_EQ(test::listFolder(dir.path()), std::set<std::string>{"LOG.adi"});
+}
+
+// At the limit of open files, the handles of replaced files that wait to be let go of are let
+// go of first: a new output still opens.
+TEST(SafetyTest, ReplacedFilesWaitingToBeLetGoOfYieldAtTheLimitOfOpenFiles) {
+    ScopedTempDir dir;
+    for (int i = 0; i < 16; ++i) writeFile(dir.file("old" + std::to_string(i)), "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        OutputFile::holdReleases(true);
+        for (int i = 0; i < 16; ++i) {
+            OutputFile replacing(dir.file("old" + std::to_string(i)));
+            replacing.write("new");
+            replacing.commit();  // its old file's handle waits
+        }
+        // No descriptor is free now but those the waiting handles hold: every gap below the
+        // highest one open is filled, and the limit is set just above it.
+        int highest = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+            highest = std::max(highest, std::stoi(entry.path().filename().string()));
+        for (int fd = ::dup(0); fd >= 0; fd = ::dup(0)) {
+            if (fd > highest) {
+                ::close(fd);
+                break;
+            }
+        }
+        const rlimit limit{static_cast<rlim_t>(highest + 1), static_cast<rlim_t>(highest + 1)};
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(77);
+        try {
+            OutputFile fresh(dir.file("fresh"));
+            fresh.write("fresh");
+            fresh.commit();
+        } catch (const Error& e) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot lower the limit of open files";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the new output found no free descriptor";
+    EXPECT_EQ(readFile(dir.file("fresh")), "fresh");
 }
 
 // Hidden temporary files that a killed run left are removed by a later run in their folder:

@@ -113,10 +113,22 @@ class Releaser {
         changed_.notify_all();
     }
 
-    /// Returns once every handle posted has been closed.
+    /// Returns once every handle posted has been closed; while the thread is held, closes
+    /// them itself.
     void settle() {
         std::unique_lock lock(mutex_);
+        if (held_) {
+            for (int fd : pending_) ::close(fd);
+            pending_.clear();
+        }
         changed_.wait(lock, [this] { return pending_.empty() && !closing_; });
+    }
+
+    /// Holds the thread back from closing, as a thread that falls behind would be.
+    void hold(bool held) {
+        std::lock_guard lock(mutex_);
+        held_ = held;
+        changed_.notify_all();
     }
 
   private:
@@ -126,7 +138,7 @@ class Releaser {
         std::unique_lock lock(mutex_);
         std::vector<int> batch;
         for (;;) {
-            changed_.wait(lock, [this] { return !pending_.empty(); });
+            changed_.wait(lock, [this] { return !pending_.empty() && !held_; });
             batch.swap(pending_);
             closing_ = true;
             lock.unlock();
@@ -143,6 +155,7 @@ class Releaser {
     std::vector<int> pending_;
     bool closing_ = false;
     bool started_ = false;
+    bool held_ = false;
 };
 
 // Never destroyed: its thread lives as long as the process.
@@ -165,6 +178,10 @@ int removeReplaced(const std::string& path) {
 
 void OutputFile::settleReleases() {
     releaser().settle();
+}
+
+void OutputFile::holdReleases(bool hold) {
+    releaser().hold(hold);
 }
 
 void OutputFile::removeTemporariesOnSignals() {

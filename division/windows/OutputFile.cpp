@@ -80,6 +80,8 @@ int OutputFile::writeAll(std::string_view first, std::string_view second) {
 // MoveFileExW replaces the file there in place: nothing is left to let go of.
 void OutputFile::settleReleases() {}
 
+void OutputFile::holdReleases(bool) {}
+
 // The file keeps its handle, with delete sharing, while it takes its name: it is left unmarked
 // for deletion only from just before the rename.
 int OutputFile::closeAndName() {
