@@ -6,6 +6,7 @@
 #include "Grouping.h"
 #include "Naming.h"
 #include "Paths.h"
+#include "Utf8Path.h"
 
 namespace splintra::window {
 
@@ -76,7 +77,7 @@ ReadOptions readOptions(std::int64_t recordsPerFile, const PanelOptions& panel, 
 
     const std::string folder = trimmed(panel.folder);
     if (!folder.empty()) {
-        const std::filesystem::path path(std::u8string(folder.begin(), folder.end()));
+        const std::filesystem::path path = pathOf(folder);
         std::error_code ec;
         if (std::filesystem::exists(path, ec) && !std::filesystem::is_directory(path, ec)) {
             read.error = std::string(kFolderLabel) + " " + folder + " is a file, not a folder.";

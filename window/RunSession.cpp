@@ -8,6 +8,7 @@
 #include "ErrorReport.h"
 #include "GroupTally.h"
 #include "Paths.h"
+#include "Utf8Path.h"
 #include "WindowTexts.h"
 
 namespace splintra::window {
@@ -16,15 +17,6 @@ namespace {
 
 // Thrown through the run to end it early; the run cleans up as after any failure.
 struct RunCancelled {};
-
-std::filesystem::path pathOf(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string utf8Of(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 }  // namespace
 
