@@ -472,13 +472,12 @@ std::int64_t DivisionRun::run(const std::string& sourcePath, const DivisionOptio
             plan->write();
         }
     }
-    if (files > 0) {  // a dry run, too, tells of them: they would remain after a real one
+    if (files > 0) {
+        // A dry run, too, tells of older files: they would remain after a real one.
         const std::vector<std::string> older =
             plan ? plan->olderOutputs(canonicalPath(sourcePath))
                  : olderOutputs(stem, files, canonicalPath(sourcePath));
         if (!older.empty()) host.olderFilesFound(older);
-    }
-    if (files > 0) {
         source.checkUnchanged();  // a dry run's plan, too, holds only for the log as it was
         host.finished(files);
     }
