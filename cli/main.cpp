@@ -11,11 +11,12 @@
 
 #include "Division.h"
 #include "Errors.h"
-#include "GroupTally.h"
 #include "Grouping.h"
 #include "Naming.h"
 #include "OutputFile.h"
 #include "Process.h"
+#include "Progress.h"
+#include "Texts.h"
 #include "Version.h"
 
 namespace {
@@ -54,7 +55,6 @@ class ConsoleHost : public splintra::RunHost {
         drawn_ = true;
     }
     void fileEnded(const splintra::FileReport& file) override {
-        groups_.add(file);
         if (!dryRun_ || quiet_) return;
         eraseBar();
         std::cout << file.path << ": " << file.records << " records, " << file.bytes << " bytes";
@@ -72,12 +72,13 @@ class ConsoleHost : public splintra::RunHost {
         std::istringstream lines(splintra::olderFilesText(paths));
         for (std::string line; std::getline(lines, line);) warned(line);
     }
-    void finished(std::int64_t files) override {
+    void finished(const splintra::RunResult& result) override {
         eraseBar();
         if (quiet_) return;
-        std::cout << (dryRun_ ? splintra::plannedSummaryText(files) : splintra::summaryText(files))
+        std::cout << (dryRun_ ? splintra::plannedSummaryText(result.files)
+                              : splintra::summaryText(result.files))
                   << '\n';
-        if (!groups_.empty()) std::cout << groups_.lines() << '\n';
+        if (!result.groups.empty()) std::cout << splintra::groupLinesText(result.groups) << '\n';
     }
     void refused(const std::string& message) override {
         eraseBar();
@@ -98,7 +99,6 @@ class ConsoleHost : public splintra::RunHost {
     std::int64_t total_ = 0;
     Clock::time_point start_;
     Clock::time_point lastDraw_{};
-    splintra::GroupTally groups_;
 };
 
 CLI::Validator checkedBy(bool (*valid)(const std::string&), const std::string& what) {
@@ -187,8 +187,7 @@ int main(int argc, char** argv) {
     ConsoleHost host(quiet, options.dryRun);
     splintra::DivisionRun run;
     try {
-        const std::int64_t files = run.run(source, options, host);
-        return files > 0 ? 0 : 1;
+        return run.run(source, options, host).files > 0 ? 0 : 1;
     } catch (const splintra::Error& e) {
         host.eraseBar();
         using Kind = splintra::Error::Kind;

@@ -455,4 +455,18 @@ void AdifScanner::finish(std::vector<Marker>& out) {
     watchedLengths_ = lengths;
 }
 
+void AdifScanner::scanMarkingEndOfFile(std::string_view piece, std::vector<Marker>& out) {
+    for (;;) {
+        const void* found = std::memchr(piece.data(), kEndOfFileMark, piece.size());
+        if (found == nullptr) return scan(piece, out);
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - piece.data());
+        scan(piece.substr(0, at), out);
+        const bool inValue = insideValue();
+        const std::int64_t offset = offset_;
+        scan(piece.substr(at, 1), out);
+        if (!inValue) out.push_back({MarkerKind::EndOfFileMark, offset, offset, false});
+        piece.remove_prefix(at + 1);
+    }
+}
+
 }  // namespace splintra

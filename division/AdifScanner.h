@@ -35,12 +35,18 @@ struct Marker {
 /// letter case, without a length.
 class AdifScanner {
   public:
+    /// The end-of-file mark of old DOS files.
+    static constexpr char kEndOfFileMark = 0x1A;
+
     /// Also reports the value of every field with one of these names (in any letter case).
     void watchFields(const std::vector<std::string>& names);
 
     /// Scans the next piece of the stream; appends the markers whose cut it settles to `out`.
     /// A marker is settled once the first byte after its blanks has been seen.
     void scan(std::string_view piece, std::vector<Marker>& out);
+    /// The same, and each 0x1A byte outside field values comes as an EndOfFileMark marker,
+    /// after the markers its byte settles.
+    void scanMarkingEndOfFile(std::string_view piece, std::vector<Marker>& out);
     /// At the end of the data: settles a marker still waiting (its cut is then its end, or just
     /// after a final CR). The scanner then starts afresh at offset 0.
     void finish(std::vector<Marker>& out);

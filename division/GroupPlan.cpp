@@ -5,9 +5,11 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "OutputFile.h"
+#include "LogSource.h"
+#include "Outputs.h"
 #include "Paths.h"
-#include "SourceReader.h"
+#include "RecordValues.h"
+#include "Texts.h"
 
 namespace splintra {
 
@@ -19,26 +21,20 @@ constexpr std::size_t kHashedNameBytes = 16;
 // Reading a whole block ahead pays only while the next record to write lies this near.
 constexpr std::int64_t kNearBytes = 64 << 10;
 
-// A date's first 8 bytes as a number that orders as the bytes do; 0 for none.
-std::uint64_t packedDate(std::string_view date) {
-    std::uint64_t packed = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        packed = packed << 8 | (i < date.size() ? static_cast<unsigned char>(date[i]) : 0u);
-    return packed;
-}
-
-std::string dateText(std::uint64_t packed) {
-    std::string text;
-    for (int shift = 56; shift >= 0 && ((packed >> shift) & 0xFF) != 0; shift -= 8)
-        text += static_cast<char>((packed >> shift) & 0xFF);
-    return text;
-}
-
 }  // namespace
 
-GroupPlan::GroupPlan(SourceReader& source, const OutputStem& stem, const DivisionOptions& options,
-                     RunHost& host)
-    : source_(source), stem_(stem), options_(options), host_(host), slots_(kOpenFiles) {
+GroupPlan::GroupPlan(LogSource& source, const OutputStem& stem, const FileLimits& limits,
+                     const GroupKey& key, std::vector<FieldId> keyFields, Outputs* outputs,
+                     std::optional<FieldId> date, RunHost& host)
+    : source_(source),
+      stem_(stem),
+      limits_(limits),
+      key_(key),
+      keyFields_(std::move(keyFields)),
+      outputs_(outputs),
+      date_(date),
+      host_(host),
+      slots_(kOpenFiles) {
     // A file name takes 255 bytes (Windows: UTF-16 units, no more than the bytes here), the
     // base name, two "_", a number of up to 10 digits and the extension included.
     const std::size_t fixed =
@@ -62,52 +58,36 @@ std::string GroupPlan::fileNameOf(const std::string& group) {
     return name;
 }
 
-std::vector<std::string> GroupPlan::olderOutputs(const std::string& sourceRealPath) const {
-    std::vector<std::string> older;
-    for (const Group& g : groups_) {
-        const std::vector<std::string> more =
-            splintra::olderOutputs(stem_, g.fileName, g.files, sourceRealPath);
-        older.insert(older.end(), more.begin(), more.end());
-    }
-    return older;
-}
-
 GroupPlan::~GroupPlan() = default;
 
-void GroupPlan::start(std::int64_t offset, const std::string& header) {
+void GroupPlan::headerEnded(std::int64_t offset, const std::string& header) {
     lastCut_ = offset;
     header_ = &header;
 }
 
-void GroupPlan::addRecord(const std::string& group, std::int64_t cut, std::string_view date,
-                          const SourceBlock& block) {
+void GroupPlan::recordEnded(std::int64_t cut, const RecordValues& values,
+                            const SourceBlock& block) {
     if (files_.size() >= kNone || notes_.size() >= kNone)
-        throw std::length_error("too many records");
-    const std::uint32_t index = groupOf(group);
+        throw std::length_error(tooManyRecordsText());
+    keyValues_.clear();
+    for (const FieldId field : keyFields_) keyValues_.push_back(values.value(field));
+    key_.name(keyValues_, groupName_);
+    const std::uint32_t index = groupOf(groupName_);
     Group& g = groups_[index];
     const std::int64_t start = lastCut_;
     const std::int64_t recordBytes = cut - start;
-    if (g.files == 0 ||
-        fileEndsBefore(options_, files_[g.current].records, files_[g.current].bytes, recordBytes)) {
+    if (g.files == 0 || files_[g.current].tally.endsBefore(limits_, recordBytes)) {
         g.current = static_cast<std::uint32_t>(files_.size());
-        files_.push_back({index, ++g.files});
-        files_.back().bytes = static_cast<std::int64_t>(header_->size());
+        files_.push_back({index, ++g.files, FileTally(static_cast<std::int64_t>(header_->size()))});
     }
     File& file = files_[g.current];
-    ++file.records;
-    file.bytes += recordBytes;
-    if (const std::uint64_t packed = packedDate(date)) {
-        if (file.firstDate == 0 || packed < file.firstDate) file.firstDate = packed;
-        if (packed > file.lastDate) file.lastDate = packed;
-    }
-    if (file.records == 1 && options_.maxBytes > 0 && file.bytes > options_.maxBytes)
+    if (file.tally.add(limits_, recordBytes, values.date(date_)))
         host_.warned(
-            oversizedRecordText(fileNameOf(reportOf(file).path), recordBytes, options_.maxBytes));
-    ++records_;
+            oversizedRecordText(fileNameOf(reportOf(file).path), recordBytes, limits_.bytes));
     lastCut_ = cut;
     lastFile_ = g.current;
 
-    if (options_.dryRun) return;
+    if (!outputs_) return;
     if (index >= kOpenFiles) {
         const auto note = static_cast<std::uint32_t>(notes_.size());
         if (g.lastNote == kNone) {
@@ -119,7 +99,7 @@ void GroupPlan::addRecord(const std::string& group, std::int64_t cut, std::strin
         notes_.push_back({start, cut, g.current});
         return;
     }
-    OutputFile& out = outputFor(slots_[index], g.current);
+    Output& out = outputFor(slots_[index], g.current);
     source_.copyRange(block, start, cut, [&out](std::string_view bytes) { out.write(bytes); });
 }
 
@@ -137,11 +117,22 @@ std::uint32_t GroupPlan::groupOf(const std::string& group) {
     return it->second;
 }
 
-void GroupPlan::end(std::int64_t offset) {
+RunResult GroupPlan::dataEnded(std::int64_t offset) {
     dataEnd_ = offset;
-    if (records_ == 0) return;
-    files_[lastFile_].bytes += offset - lastCut_;
-    if (options_.dryRun) return;
+    files_[lastFile_].tally.addTail(offset - lastCut_);
+    if (outputs_) {
+        writeAll(offset);
+    } else {
+        for (const File& file : files_) host_.fileEnded(reportOf(file));
+    }
+    RunResult result;
+    result.files = static_cast<std::int64_t>(files_.size());
+    for (const Group& g : groups_) result.groups.push_back({g.fileName, g.files, 0});
+    for (const File& file : files_) result.groups[file.group].records += file.tally.records();
+    return result;
+}
+
+void GroupPlan::writeAll(std::int64_t offset) {
     // Whatever follows the last record goes with it: into its note, or into its open output.
     const std::uint32_t group = files_[lastFile_].group;
     if (group >= kOpenFiles) {
@@ -154,6 +145,7 @@ void GroupPlan::end(std::int64_t offset) {
         }
     }
     closeAll();
+    writeAfterwards();
 }
 
 std::int64_t GroupPlan::progressAt(std::int64_t offset) {
@@ -163,11 +155,10 @@ std::int64_t GroupPlan::progressAt(std::int64_t offset) {
     return progress_;
 }
 
-OutputFile& GroupPlan::outputFor(Slot& slot, std::uint32_t file) {
+Output& GroupPlan::outputFor(Slot& slot, std::uint32_t file) {
     if (slot.output && slot.file != file) close(slot);
     if (!slot.output) {
-        slot.output =
-            std::make_unique<OutputFile>(reportOf(files_[file]).path, source_.permissions());
+        slot.output = outputs_->create(reportOf(files_[file]).path, source_.permissions());
         slot.output->write(*header_);
         slot.file = file;
     }
@@ -192,15 +183,11 @@ FileReport GroupPlan::reportOf(const File& file) const {
     FileReport report;
     report.path = outputName(stem_, groups_[file.group].fileName, file.number);
     report.group = groups_[file.group].fileName;
-    report.records = file.records;
-    report.bytes = file.bytes;
-    report.firstDate = dateText(file.firstDate);
-    report.lastDate = dateText(file.lastDate);
+    report.records = file.tally.records();
+    report.bytes = file.tally.bytes();
+    report.firstDate = file.tally.firstDate();
+    report.lastDate = file.tally.lastDate();
     return report;
-}
-
-void GroupPlan::report() const {
-    for (const File& file : files_) host_.fileEnded(reportOf(file));
 }
 
 // The notes of the groups numbered from firstGroup up to lastGroup, in the source's order.
@@ -214,7 +201,7 @@ std::vector<std::uint32_t> GroupPlan::notesOf(std::size_t firstGroup, std::size_
     return notes;
 }
 
-void GroupPlan::write() {
+void GroupPlan::writeAfterwards() {
     const auto total = static_cast<std::int64_t>(notes_.size());
     std::int64_t done = 0;  // records written here, for the progress
     for (std::size_t first = kOpenFiles; first < groups_.size(); first += kOpenFiles) {
@@ -224,7 +211,7 @@ void GroupPlan::write() {
             notesOf(first, std::min(groups_.size(), first + kOpenFiles));
         for (std::size_t k = 0; k < notes.size(); ++k) {
             const Note& note = notes_[notes[k]];
-            OutputFile& out = outputFor(slots_[files_[note.file].group - first], note.file);
+            Output& out = outputFor(slots_[files_[note.file].group - first], note.file);
             const bool nextIsNear =
                 k + 1 < notes.size() && notes_[notes[k + 1]].start - note.end < kNearBytes;
             source_.copyRange(

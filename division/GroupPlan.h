@@ -3,19 +3,23 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "Division.h"
+#include "FileTally.h"
+#include "Grouping.h"
 #include "Naming.h"
+#include "RecordSink.h"
+#include "WatchedFields.h"
 
 namespace splintra {
 
-class OutputFile;
-class SourceReader;
-struct SourceBlock;
+class LogSource;
+class Output;
+class Outputs;
 
 /// A division into groups: every record goes into its group's own numbered series, and each
 /// series is divided by the run's limits.
@@ -25,40 +29,30 @@ struct SourceBlock;
 /// into) and written afterwards by write(), in passes over the source that take kOpenFiles
 /// groups each. So at most kOpenFiles outputs are open at a time, whatever the number of
 /// groups, and every output is still written whole before it is named.
-class GroupPlan {
+class GroupPlan : public RecordSink {
   public:
     static constexpr std::size_t kOpenFiles = 32;
 
-    /// In a dry run (options.dryRun) nothing is written.
-    GroupPlan(SourceReader& source, const OutputStem& stem, const DivisionOptions& options,
-              RunHost& host);
-    ~GroupPlan();
+    /// Puts each record into the group that `key` names, from the fields `keyFields` (one for
+    /// each of key.fields()). Writes into `outputs`, or, with none, only reports the files (a
+    /// dry run), in the order of their first records. `date`: the QSO_DATE field, for the
+    /// reports' dates.
+    GroupPlan(LogSource& source, const OutputStem& stem, const FileLimits& limits,
+              const GroupKey& key, std::vector<FieldId> keyFields, Outputs* outputs,
+              std::optional<FieldId> date, RunHost& host);
+    ~GroupPlan() override;
     GroupPlan(const GroupPlan&) = delete;
     GroupPlan& operator=(const GroupPlan&) = delete;
 
-    /// The records start at `offset`, right after `header`, which starts every file.
-    void start(std::int64_t offset, const std::string& header);
-    /// The next record, in the group `group`, ends at `cut` in `block` (it may start in an
-    /// earlier one); `date` is its QSO_DATE or "".
-    void addRecord(const std::string& group, std::int64_t cut, std::string_view date,
-                   const SourceBlock& block);
-    /// The data ends at `offset`: whatever follows the last record goes into its file. The
-    /// files written so far are named.
-    void end(std::int64_t offset);
-
-    std::int64_t records() const { return records_; }
-    std::int64_t files() const { return static_cast<std::int64_t>(files_.size()); }
-    /// The share of the work done once the source has been read up to `offset`, in bytes of
-    /// the source; it never goes back.
-    std::int64_t progressAt(std::int64_t offset);
-    /// Tells the host of every planned file, in the order of their first records.
-    void report() const;
-    /// Writes the groups that were not written while the source was read, and tells the host of
-    /// each file as it is named.
-    void write();
-    /// Files numbered on from each group's last output, left by an earlier run: see
-    /// olderOutputs().
-    std::vector<std::string> olderOutputs(const std::string& sourceRealPath) const;
+    void headerEnded(std::int64_t offset, const std::string& header) override;
+    void recordEnded(std::int64_t cut, const RecordValues& values,
+                     const SourceBlock& block) override;
+    /// Also writes the groups that were not written while the source was read, and tells the
+    /// host of each file as it is named.
+    RunResult dataEnded(std::int64_t offset) override;
+    /// With more groups than open files, the writing afterwards takes the second half; it
+    /// never goes back.
+    std::int64_t progressAt(std::int64_t offset) override;
 
   private:
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
@@ -72,9 +66,7 @@ class GroupPlan {
     struct File {
         std::uint32_t group;
         std::uint32_t number;  // in its group's series
-        std::int64_t records = 0;
-        std::int64_t bytes = 0;
-        std::uint64_t firstDate = 0, lastDate = 0;  // the first 8 bytes, packed; 0 for none
+        FileTally tally;
     };
     // A record of a group written afterwards.
     struct Note {
@@ -84,7 +76,7 @@ class GroupPlan {
     };
     // An output being written: the file it is, in the plan.
     struct Slot {
-        std::unique_ptr<OutputFile> output;
+        std::unique_ptr<Output> output;
         std::uint32_t file = kNone;
     };
 
@@ -102,15 +94,25 @@ class GroupPlan {
     /// it equals another group's but for letter case.
     std::string fileNameOf(const std::string& group);
     FileReport reportOf(const File& file) const;
+    /// Writes whatever follows the last record, up to `offset`, and completes every file.
+    void writeAll(std::int64_t offset);
+    /// Writes the groups that were not written while the source was read.
+    void writeAfterwards();
     std::vector<std::uint32_t> notesOf(std::size_t firstGroup, std::size_t lastGroup) const;
-    OutputFile& outputFor(Slot& slot, std::uint32_t file);
+    Output& outputFor(Slot& slot, std::uint32_t file);
     void close(Slot& slot);
     void closeAll();
 
-    SourceReader& source_;
+    LogSource& source_;
     const OutputStem& stem_;
-    const DivisionOptions& options_;
+    const FileLimits limits_;
+    const GroupKey& key_;
+    const std::vector<FieldId> keyFields_;
+    Outputs* outputs_;
+    const std::optional<FieldId> date_;
     RunHost& host_;
+    std::vector<std::string_view> keyValues_;
+    std::string groupName_;
     const std::string* header_ = nullptr;
     std::int64_t dataEnd_ = 0;
     std::int64_t progress_ = 0;
@@ -121,7 +123,6 @@ class GroupPlan {
     // Looked at before groupIndex_: a multiply in place of hashing the name.
     std::array<ShortName, 256> shortNames_{};
     std::vector<File> files_;
-    std::int64_t records_ = 0;
     std::int64_t lastCut_ = 0;        // where the last record ends, or the records start
     std::uint32_t lastFile_ = kNone;  // the file of the last record
     std::vector<Note> notes_;         // in the source's order

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "RecordValues.h"
+#include "Texts.h"
+
 namespace splintra {
 
 namespace {
@@ -31,7 +34,7 @@ char cleaned(char c) {
 }
 
 void appendCleaned(std::string_view value, std::string& out) {
-    value = value.substr(0, GroupKey::kMaxValueBytes);
+    value = value.substr(0, RecordValues::kMaxBytes);
     const std::size_t at = out.size();
     out.resize(at + value.size());
     for (std::size_t i = 0; i < value.size(); ++i) out[at + i] = cleaned(value[i]);
@@ -53,13 +56,12 @@ std::string GroupKey::problem(const std::string& text) {
     for (std::size_t from = 0;;) {
         const std::size_t comma = text.find(',', from);
         std::string name = nameAt(text, from, comma);
-        if (name.empty()) return "an empty name in the list";
-        if (name.find_first_of("<>: \t\r\n") != std::string::npos)
-            return "no field is named " + name;
+        if (name.empty()) return emptyKeyNameText();
+        if (name.find_first_of("<>: \t\r\n") != std::string::npos) return noSuchFieldText(name);
         if (std::find(names.begin(), names.end(), name) != names.end())
-            return "the field " + name + " is named twice";
+            return fieldNamedTwiceText(name);
         names.push_back(std::move(name));
-        if (names.size() > kMaxNames) return "more than 255 names";
+        if (names.size() > kMaxNames) return tooManyKeyNamesText();
         if (comma == std::string::npos) return {};
         from = comma + 1;
     }

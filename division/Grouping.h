@@ -25,10 +25,10 @@ class GroupKey {
     /// part for each name of the key, joined with "-": a field's value upper-cased, every byte
     /// other than a letter, a digit, "-" and "." made "-"; a year as "YYYY", a month as
     /// "YYYY-MM"; "_none", which no value gives, for a missing or empty value, and "_none" alone
-    /// when every value is missing. Each value counts with at most kMaxValueBytes bytes.
+    /// when every value is missing. Each value counts with at most
+    /// RecordValues::kMaxBytes bytes.
     void name(const std::vector<std::string_view>& values, std::string& out) const;
 
-    static constexpr std::size_t kMaxValueBytes = 64;
     static constexpr std::size_t kMaxNames = 255;
 
   private:

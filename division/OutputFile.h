@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "FileHandle.h"
+#include "Outputs.h"
 
 namespace splintra {
 
@@ -14,7 +15,7 @@ namespace splintra {
 /// it behind, and elsewhere a hidden temporary file there. An output destroyed uncommitted
 /// leaves nothing behind. Every failure throws Error, naming the final path, after the
 /// unfinished file has been removed.
-class OutputFile {
+class OutputFile : public Output {
   public:
     static constexpr std::size_t kBufferSize = std::size_t{64} << 10;
     /// Pieces at least this large are written without passing through the buffer.
@@ -24,20 +25,20 @@ class OutputFile {
     /// `permissions` & 0666 less the umask.
     explicit OutputFile(std::string path, unsigned permissions = 0666,
                         std::size_t bufferSize = kBufferSize);
-    ~OutputFile();
+    ~OutputFile() override;
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
     const std::string& path() const { return path_; }
 
     /// Appends the bytes as they are.
-    void write(std::string_view bytes);
+    void write(std::string_view bytes) override;
     /// Writes out what is buffered, closes the file and gives it its final name. A file there
     /// is removed first (outputs can always be made again, and replacing a file in one step
     /// makes some file systems write the new one out at once); a symbolic link there is
     /// removed itself, never followed. Where the platform allows, the removed file is let go
     /// of, and its storage freed, on another thread: see settleReleases().
-    void commit();
+    void commit() override;
     /// Returns once the files that commit() removed have been let go of, so that no handle of
     /// theirs stays open. A run calls it before it ends.
     static void settleReleases();
@@ -70,6 +71,14 @@ class OutputFile {
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_;
     std::size_t used_ = 0;
+};
+
+/// Outputs that are files.
+class FileOutputs : public Outputs {
+  public:
+    std::unique_ptr<Output> create(const std::string& path, unsigned permissions) override {
+        return std::make_unique<OutputFile>(path, permissions);
+    }
 };
 
 }  // namespace splintra

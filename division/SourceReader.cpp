@@ -14,7 +14,6 @@ namespace splintra {
 
 namespace {
 
-constexpr char kEndOfFileMark = 0x1A;
 // A slot's error when the file held fewer bytes than when it was opened.
 constexpr int kShrunk = -1;
 
@@ -125,29 +124,12 @@ class SourceReader::ReadAhead {
             // Once handed over, the slot may at once be read into again.
             const bool last = s.last;
             s.markers.clear();
-            scan(std::string_view(s.data, s.size), s.markers);
+            scanner.scanMarkingEndOfFile(std::string_view(s.data, s.size), s.markers);
             if (last) scanner.finish(s.markers);
             s.unsettledEnd = last ? -1 : scanner.unsettledEnd();
             scanned_.store(done + 1, std::memory_order_release);
             events_.ring();
             if (last) return;
-        }
-    }
-
-    // Scans a block, noting each 0x1A byte outside field values after the marker that its
-    // scan settles.
-    void scan(std::string_view bytes, std::vector<Marker>& markers) {
-        for (;;) {
-            const void* found = std::memchr(bytes.data(), kEndOfFileMark, bytes.size());
-            if (found == nullptr) return scanner_.scan(bytes, markers);
-            const auto at =
-                static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
-            scanner_.scan(bytes.substr(0, at), markers);
-            const bool inValue = scanner_.insideValue();
-            const std::int64_t offset = scanner_.offset();
-            scanner_.scan(bytes.substr(at, 1), markers);
-            if (!inValue) markers.push_back({MarkerKind::EndOfFileMark, offset, offset, false});
-            bytes.remove_prefix(at + 1);
         }
     }
 
@@ -166,8 +148,7 @@ class SourceReader::ReadAhead {
     std::thread thread_;
 };
 
-SourceReader::SourceReader(std::size_t blockSize)
-    : blockSize_(std::max(blockSize, kMinBlockSize)) {}
+SourceReader::SourceReader(std::size_t blockSize) : LogSource(std::max(blockSize, kMinBlockSize)) {}
 
 SourceReader::~SourceReader() = default;
 
@@ -177,7 +158,7 @@ void SourceReader::open(const std::string& path) {
     dataEnd_ = 0;
     emptyLastDue_ = false;
     ended_ = false;
-    windowSize_ = 0;
+    forgetReads();
     readAhead_ = std::make_unique<ReadAhead>(file_, blockSize_, watched_);
 }
 
@@ -202,84 +183,8 @@ bool SourceReader::next(SourceBlock& block) {
     return true;
 }
 
-void SourceReader::copyRange(std::int64_t from, std::int64_t to, const Sink& sink,
-                             std::int64_t readUntil) {
-    if (!window_) window_.reset(new char[blockSize_]);
-    const auto block = static_cast<std::int64_t>(blockSize_);
-    while (from < to) {
-        if (from < windowOffset_ || from >= windowOffset_ + windowSize_) {
-            const std::int64_t want =
-                readUntil < 0 ? block : std::clamp(std::max(to, readUntil) - from, {}, block);
-            windowOffset_ = from;
-            windowSize_ = static_cast<std::int64_t>(
-                file_.readAt(from, window_.get(), static_cast<std::size_t>(want)));
-            if (windowSize_ == 0) throw Error(Error::Kind::SourceChanged, file_.path(), 0);
-        }
-        const std::int64_t n = std::min(to, windowOffset_ + windowSize_) - from;
-        sink(std::string_view(window_.get() + (from - windowOffset_), static_cast<std::size_t>(n)));
-        from += n;
-    }
-}
-
-void SourceReader::copyRange(const SourceBlock& block, std::int64_t from, std::int64_t to,
-                             const Sink& sink) {
-    if (from < block.offset) {
-        // The rest is in the block in hand: read only what lies before it.
-        copyRange(from, std::min(to, block.offset), sink, block.offset);
-        from = block.offset;
-    }
-    if (from < to)
-        sink(block.bytes.substr(static_cast<std::size_t>(from - block.offset),
-                                static_cast<std::size_t>(to - from)));
-}
-
 void SourceReader::checkUnchanged() {
     if (file_.changedSinceOpened()) throw Error(Error::Kind::SourceChanged, file_.path(), 0);
-}
-
-std::int64_t SourceReader::lineAt(std::int64_t offset) {
-    std::int64_t line = 1;
-    char previous = 0;
-    std::vector<char> buffer(64 << 10);
-    for (std::int64_t at = 0; at < offset;) {
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<std::int64_t>(offset - at, std::ssize(buffer)));
-        const std::size_t n = file_.readAt(at, buffer.data(), want);
-        if (n == 0) break;
-        for (std::size_t i = 0; i < n; ++i) {
-            const char c = buffer[i];
-            if (c == '\n' || previous == '\r') ++line;  // an LF, or a CR without one
-            previous = c == '\n' ? 0 : c;
-        }
-        at += static_cast<std::int64_t>(n);
-    }
-    char next = 0;
-    if (previous == '\r' && (file_.readAt(offset, &next, 1) == 0 || next != '\n')) ++line;
-    return line;
-}
-
-std::string SourceReader::lineEndFrom(std::int64_t from) {
-    char buffer[64 << 10];
-    for (;;) {
-        const std::size_t n = file_.readAt(from, buffer, sizeof buffer);
-        const char* p = std::find_if(buffer, buffer + n, [](char c) {
-            return c == '\r' || c == '\n' || c == kEndOfFileMark;
-        });
-        if (p == buffer + n) {
-            if (n == 0) return {};
-            from += static_cast<std::int64_t>(n);
-            continue;
-        }
-        if (*p == '\n') return "\n";
-        if (*p == kEndOfFileMark) return {};
-        char next = 0;
-        if (p + 1 < buffer + n) {
-            next = p[1];
-        } else if (file_.readAt(from + (p + 1 - buffer), &next, 1) == 0) {
-            next = 0;
-        }
-        return next == '\n' ? "\r\n" : "\r";
-    }
 }
 
 }  // namespace splintra

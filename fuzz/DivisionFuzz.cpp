@@ -36,7 +36,7 @@ class QuietHost : public splintra::RunHost {
   public:
     void started(std::int64_t) override {}
     void progressed(std::int64_t) override {}
-    void finished(std::int64_t) override {}
+    void finished(const splintra::RunResult&) override {}
     void refused(const std::string& message) override { refusals.push_back(message); }
     std::vector<std::string> refusals;
 };
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     QuietHost host;
     splintra::DivisionRun run(blockSize);
-    const std::int64_t files = run.run(source, n, host);
+    const std::int64_t files = run.run(source, n, host).files;
     check(model::readAll(source) == data, "source changed");
 
     const model::Division expected = model::divide(data, n);
@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     options.recordsPerFile = n;
     options.maxBytes = 1 + (bytes[0] * 7 + bytes[1]) % 300;
     QuietHost limited;
-    const std::int64_t sized = run.run(source, options, limited);
+    const std::int64_t sized = run.run(source, options, limited).files;
     const std::string sizedDifference = model::compareOutputs(
         model::divideLimited(data, n, options.maxBytes), sized,
         [&](std::int64_t i) { return dir + "/LOG_" + std::to_string(i) + ".adi"; });
@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         if (entry.path() != source) std::filesystem::remove(entry.path());
     options.groupBy = "call";
     QuietHost grouped;
-    const std::int64_t groupedFiles = run.run(source, options, grouped);
+    const std::int64_t groupedFiles = run.run(source, options, grouped).files;
     const model::Division each = model::divide(data, 1);
     if (!each.error.empty()) {
         check(groupedFiles == 0, "grouped: refused");

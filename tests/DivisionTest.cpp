@@ -39,7 +39,7 @@ class DivisionTest : public testing::Test {
         source = dir.file(name);
         writeFile(source, content);
         host = RecordingHost();
-        return run.run(source, n, host);
+        return run.run(source, n, host).files;
     }
     std::string output(int number, const std::string& name = "CONTEST",
                        const std::string& ext = ".adi") {
@@ -67,7 +67,7 @@ TEST_F(DivisionTest, SplitsIntoFilesOfNRecordsEachWithTheHeader) {
     EXPECT_EQ(host.doneBytes, host.totalBytes);
     EXPECT_GT(host.progressCalls, 100);
     EXPECT_EQ(readFile(source), kHeader + body);
-    EXPECT_EQ(run.header(), kHeader);
+    EXPECT_EQ(host.header, kHeader);
     EXPECT_EQ(summaryText(1), "ADIF file is divided for 1 files");
 }
 
@@ -95,12 +95,12 @@ TEST_F(DivisionTest, ExpectedConditionsAreReportedAndWriteNothing) {
         const std::string path = here.file("LOG.adi");
         writeFile(path, c.content);
         RecordingHost h;
-        EXPECT_EQ(run.run(path, 1000, h), 0);
+        EXPECT_EQ(run.run(path, 1000, h).files, 0);
         EXPECT_EQ(h.refusals, std::vector<std::string>{c.refusal});
         EXPECT_EQ(h.files, -1);
         EXPECT_EQ(test::listFolder(here.path()), std::set<std::string>{"LOG.adi"});
     }
-    EXPECT_EQ(run.run("", 1000, host), 0);
+    EXPECT_EQ(run.run("", 1000, host).files, 0);
     EXPECT_EQ(host.refusals, std::vector<std::string>{kNoSourceText});
     EXPECT_EQ(host.totalBytes, -1);
 }
@@ -143,7 +143,7 @@ TEST_F(DivisionTest, EndOfFileMarks) {
             const std::string path = here.file("CONTEST.ADI");
             writeFile(path, kHeader + c.body);
             RecordingHost h;
-            EXPECT_EQ(run.run(path, options, h), std::ssize(c.parts));
+            EXPECT_EQ(run.run(path, options, h).files, std::ssize(c.parts));
             EXPECT_EQ(h.warnings, c.warnings);
             if (*groupBy != '\0') continue;
             for (std::size_t i = 0; i < c.parts.size(); ++i)
@@ -218,7 +218,7 @@ TEST_F(DivisionTest, AHeaderEndMustComeWithinTheLimit) {
     // Blanks after the marker are no header: they start the first file.
     const std::string blanks(DivisionRun::kMaxHeaderBytes + 1024, ' ');
     EXPECT_EQ(divide("h<eoh>" + blanks + "<C:1>A<eor>\r\n", 1), 1);
-    EXPECT_EQ(run.header(), "h<eoh>\r\n");
+    EXPECT_EQ(host.header, "h<eoh>\r\n");
     EXPECT_EQ(output(1), "h<eoh>\r\n" + blanks + "<C:1>A<eor>\r\n");
 }
 
@@ -252,7 +252,7 @@ TEST_F(FailureTest, OutputNameTakenByAFolder) {
                        [&] { std::filesystem::create_directory(dir.file("CONTEST_2.adi")); });
     EXPECT_EQ(output(1), kHeader + records(1));
     std::filesystem::remove(dir.file("CONTEST_2.adi"));
-    EXPECT_EQ(run.run(source, 1, host), 3);
+    EXPECT_EQ(run.run(source, 1, host).files, 3);
 }
 
 // The system's answer to a name it cannot take is reported, never a shortened name used.

@@ -78,11 +78,12 @@ TEST_P(LimitTableTest, FilesAndPlan) {
         DivisionOptions options = c.options;
         options.dryRun = true;
         ReportingHost plan;
-        ASSERT_EQ(run.run(source, options, plan), static_cast<std::int64_t>(c.files.size()));
+        ASSERT_EQ(run.run(source, options, plan).files, static_cast<std::int64_t>(c.files.size()));
         EXPECT_EQ(test::listFolder(dir.path()), std::set<std::string>{"LOG.adi"});
 
         ReportingHost host;
-        ASSERT_EQ(run.run(source, c.options, host), static_cast<std::int64_t>(c.files.size()));
+        ASSERT_EQ(run.run(source, c.options, host).files,
+                  static_cast<std::int64_t>(c.files.size()));
         EXPECT_EQ(host.warnings.size(), c.warnings);
         EXPECT_EQ(plan.warnings, host.warnings);
         std::set<std::string> expected{"LOG.adi"};
@@ -263,7 +264,7 @@ TEST(GroupTest, ManyGroupsTakeSeveralPasses) {
     writeFile(source, kHead + body);
     const int before = test::openDescriptors();
     ReportingHost host;
-    EXPECT_EQ(DivisionRun(64).run(source, limits(0, 0, "call"), host), 300);
+    EXPECT_EQ(DivisionRun(64).run(source, limits(0, 0, "call"), host).files, 300);
     EXPECT_EQ(test::openDescriptors(), before);
     EXPECT_EQ(host.reports.size(), 300u);
     for (const auto& [name, records] : expected)
@@ -274,7 +275,7 @@ TEST(GroupTest, ManyGroupsTakeSeveralPasses) {
     DivisionOptions dry = limits(0, 0, "call");
     dry.dryRun = true;
     ReportingHost plan;
-    EXPECT_EQ(DivisionRun(64).run(source, dry, plan), 300);
+    EXPECT_EQ(DivisionRun(64).run(source, dry, plan).files, 300);
     for (const auto& [name, records] : expected)
         EXPECT_EQ(plan.reports[name].bytes, static_cast<std::int64_t>((kHead + records).size()))
             << name;
@@ -287,7 +288,7 @@ TEST(GroupTest, ASourceNamedLikeAGroupOutputIsRefused) {
     std::filesystem::create_symlink("A_2023_1.adi", dir.file("A.adi"), linkError);
     if (linkError) GTEST_SKIP() << "no symbolic links here: " << linkError.message();
     ReportingHost host;
-    EXPECT_EQ(DivisionRun().run(dir.file("A.adi"), limits(1, 0, "year"), host), 0);
+    EXPECT_EQ(DivisionRun().run(dir.file("A.adi"), limits(1, 0, "year"), host).files, 0);
     EXPECT_EQ(host.refusals,
               std::vector<std::string>{sourceIsOutputText(dir.file("A_2023_1.adi"))});
     EXPECT_EQ(readFile(dir.file("A_2023_1.adi")), kHead + qso("20230101", "20m"));
@@ -301,13 +302,13 @@ TEST(OutputFolderTest, CreatedWithItsParentsExceptInADryRun) {
     options.outputFolder = dir.file("out/2026");
     options.dryRun = true;
     ReportingHost plan;
-    EXPECT_EQ(DivisionRun().run(source, options, plan), 2);
+    EXPECT_EQ(DivisionRun().run(source, options, plan).files, 2);
     EXPECT_EQ(plan.reports["LOG_1.adi"].path, joinPath(dir.file("out/2026"), "LOG_1.adi"));
     EXPECT_EQ(test::listFolder(dir.path()), std::set<std::string>{"LOG.ADI"});
 
     options.dryRun = false;
     ReportingHost host;
-    EXPECT_EQ(DivisionRun().run(source, options, host), 2);
+    EXPECT_EQ(DivisionRun().run(source, options, host).files, 2);
     EXPECT_EQ(test::listFolder(dir.path()), (std::set<std::string>{"LOG.ADI", "out"}));
     EXPECT_EQ(test::listFolder(dir.file("out/2026")),
               (std::set<std::string>{"LOG_1.adi", "LOG_2.adi"}));

@@ -46,7 +46,7 @@ TEST_P(RunTableTest, FilesEndAfterTheirNthRecord) {
         writeFile(source, c.source);
         DivisionRun run(blockSize);
         RecordingHost host;
-        ASSERT_EQ(run.run(source, c.n, host), static_cast<std::int64_t>(c.parts.size()));
+        ASSERT_EQ(run.run(source, c.n, host).files, static_cast<std::int64_t>(c.parts.size()));
         std::set<std::string> expected{"LOG.adi"};
         for (std::size_t i = 0; i < c.parts.size(); ++i) {
             const std::string name = "LOG_" + std::to_string(i + 1) + ".adi";

@@ -39,7 +39,7 @@ TEST(SafetyTest, ASourceLinkedToAnOutputIsRefusedBeforeAnythingIsWritten) {
     ASSERT_EQ(::symlink("A_1.adi", dir.file("A.ADI").c_str()), 0);
     RecordingHost host;
     DivisionRun run;
-    EXPECT_EQ(run.run(dir.file("A.ADI"), 3, host), 0);
+    EXPECT_EQ(run.run(dir.file("A.ADI"), 3, host).files, 0);
     EXPECT_EQ(host.refusals, std::vector<std::string>{sourceIsOutputText(dir.file("A_1.adi"))});
     EXPECT_EQ(readFile(dir.file("A_1.adi")), content);
     EXPECT_EQ(test::listFolder(dir.path()), (std::set<std::string>{"A.ADI", "A_1.adi"}));
@@ -59,8 +59,8 @@ TEST(SafetyTest, ASourceLinkedToAnOutputThroughABindMountIsRefused) {
         if (::mount(real.c_str(), view.c_str(), nullptr, MS_BIND, nullptr) != 0) return 77;
         RecordingHost host;
         DivisionRun run;
-        const bool refused = run.run(real + "/A.ADI", 3, host) == 0 && host.refusals.size() == 1 &&
-                             readFile(real + "/A_1.adi") == content &&
+        const bool refused = run.run(real + "/A.ADI", 3, host).files == 0 &&
+                             host.refusals.size() == 1 && readFile(real + "/A_1.adi") == content &&
                              test::listFolder(real) == std::set<std::string>{"A.ADI", "A_1.adi"};
         return refused ? 0 : 1;
     });
@@ -79,15 +79,15 @@ TEST(SafetyTest, ASourceThroughProcIsNamedAfterItsFile) {
     const std::string through = "/proc/self/fd/" + std::to_string(fd);
     RecordingHost host;
     DivisionRun run;
-    EXPECT_EQ(run.run(through, 1, host), 2);
+    EXPECT_EQ(run.run(through, 1, host).files, 2);
     EXPECT_EQ(readFile(dir.file("LOG_2.adi")), "h <eoh>\r\n<CALL:5>K1001 <eor>\r\n");
     ASSERT_EQ(::unlink(dir.file("LOG.adi").c_str()), 0);
-    EXPECT_EQ(run.run(through, 1, host), 0);
+    EXPECT_EQ(run.run(through, 1, host).files, 0);
     EXPECT_EQ(host.refusals, std::vector<std::string>{sourceWithoutFolderText(through)});
     DivisionOptions options;
     options.recordsPerFile = 1;
     options.outputFolder = dir.file("out");
-    EXPECT_EQ(run.run(through, options, host), 2);
+    EXPECT_EQ(run.run(through, options, host).files, 2);
     EXPECT_EQ(test::listFolder(dir.file("out")).size(), 2u);
     ::close(fd);
 }
@@ -100,7 +100,7 @@ TEST(SafetyTest, HardLinksAndLinksInAnOutputsPlaceLeaveTheSourceAlone) {
     ASSERT_EQ(::symlink("B.ADI", dir.file("B_2.adi").c_str()), 0);
     RecordingHost host;
     DivisionRun run;
-    EXPECT_EQ(run.run(dir.file("B.ADI"), 3, host), 4);
+    EXPECT_EQ(run.run(dir.file("B.ADI"), 3, host).files, 4);
     EXPECT_EQ(readFile(dir.file("B.ADI")), content);
     EXPECT_FALSE(std::filesystem::is_symlink(dir.file("B_2.adi")));
     EXPECT_EQ(readFile(dir.file("B_1.adi")), log(3));
@@ -118,7 +118,7 @@ TEST(SafetyTest, OutputsTakeTheSourcesPermissionsLessTheUmask) {
         ASSERT_EQ(::chmod(dir.file("LOG.adi").c_str(), source), 0);
         RecordingHost host;
         DivisionRun run;
-        EXPECT_EQ(run.run(dir.file("LOG.adi"), 1, host), 2);
+        EXPECT_EQ(run.run(dir.file("LOG.adi"), 1, host).files, 2);
         struct stat st {};
         ASSERT_EQ(::stat(dir.file("LOG_2.adi").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, output);
@@ -136,7 +136,7 @@ TEST(SafetyTest, TwoRunsOnOneSourceAtOnceBothFinish) {
         runs[i] = std::thread([&, i] {
             RecordingHost host;
             DivisionRun run(64);
-            for (int k = 0; k < 5; ++k) files[i] = run.run(dir.file("LOG.adi"), 1, host);
+            for (int k = 0; k < 5; ++k) files[i] = run.run(dir.file("LOG.adi"), 1, host).files;
         });
     }
     for (auto& t : runs) t.join();
@@ -256,7 +256,7 @@ TEST(SafetyTest, AbandonedTemporaryFilesAreRemoved) {
     if (child == 0) {
         OutputFile::allowUnnamedFiles(false);
         RecordingHost host;
-        ::_exit(DivisionRun().run(dir.file("LOG.adi"), 1, host) == 3 ? 0 : 1);
+        ::_exit(DivisionRun().run(dir.file("LOG.adi"), 1, host).files == 3 ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -38,16 +38,17 @@ TEST_P(SamplesTest, EveryFileIsWhatTheModelPredicts) {
         const std::string content = readFile(source);
         test::RecordingHost host;
         DivisionRun run;
-        const std::int64_t files = run.run(source, n, host);
+        const RunResult result = run.run(source, n, host);
+        const std::int64_t files = result.files;
         ASSERT_GT(files, 0) << "every sample holds records";
         const std::string stem = source.substr(0, source.size() - 4);
         const auto name = [&](std::int64_t i) { return stem + "_" + std::to_string(i) + ".adi"; };
         EXPECT_EQ(model::compareOutputs(content, n, files, name), "");
         std::string joined;
         for (std::int64_t i = 1; i <= files; ++i)
-            joined += readFile(name(i)).substr(run.header().size());
+            joined += readFile(name(i)).substr(result.header.size());
         EXPECT_TRUE(joined == content.substr(content.size() - joined.size()));
-        if (run.header().empty()) {
+        if (result.header.empty()) {
             EXPECT_TRUE(joined == content);
         }
         EXPECT_EQ(test::listFolder(dir.path()).size(), static_cast<std::size_t>(files + 1));

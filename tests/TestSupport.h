@@ -17,6 +17,9 @@
 #include <vector>
 
 #include "Division.h"
+#include "OlderOutputs.h"
+#include "Progress.h"
+#include "Texts.h"
 
 namespace splintra::test {
 
@@ -112,7 +115,10 @@ class RecordingHost : public RunHost {
         ++progressCalls;
         if (onProgress) onProgress();
     }
-    void finished(std::int64_t n) override { files = n; }
+    void finished(const RunResult& result) override {
+        files = result.files;
+        header = result.header;
+    }
     void refused(const std::string& message) override { refusals.push_back(message); }
     void olderFilesFound(const std::vector<std::string>& paths) override { older = paths; }
     void warned(const std::string& message) override { warnings.push_back(message); }
@@ -121,6 +127,7 @@ class RecordingHost : public RunHost {
     std::int64_t doneBytes = -1;
     int progressCalls = 0;
     std::int64_t files = -1;  ///< -1 until finished
+    std::string header;
     std::function<void()> onProgress;
     std::vector<std::string> refusals;
     std::vector<std::string> older;

@@ -463,7 +463,6 @@ void Unit1Test::startDividesAndReports() {
     QVERIFY(rec.errors.isEmpty() && rec.reports.isEmpty());
     QVERIFY(!visibleAtSummary);
     QCOMPARE(readFile(dir.file("CONTEST_3.adi")), kHeader + records(25).substr(20 * 20));
-    QCOMPARE(form.division().header(), kHeader);
     QVERIFY(form.ProgressBar1->isHidden());
     QVERIFY(form.Button4->isEnabled());
 }

@@ -54,7 +54,7 @@ TEST(WindowsTest, PathsWithLettersBeyondAscii) {
     const std::string source = folder + "\\mein Log \xC3\xBC.ADI";
     writeWide(source, kLog);
     RecordingHost host;
-    EXPECT_EQ(DivisionRun().run(source, 1, host), 2);
+    EXPECT_EQ(DivisionRun().run(source, 1, host).files, 2);
     EXPECT_EQ(readWide(folder + "\\mein Log \xC3\xBC_1.adi"),
               "log\r\n<EOH>\r\n<CALL:4>K001 <EOR>\r\n");
     EXPECT_EQ(readWide(folder + "\\mein Log \xC3\xBC_2.adi"),
@@ -72,7 +72,7 @@ TEST(WindowsTest, ExtendedLengthOutputFolder) {
     options.recordsPerFile = 1;
     options.outputFolder = folder;
     RecordingHost host;
-    EXPECT_EQ(DivisionRun().run(source, options, host), 2);
+    EXPECT_EQ(DivisionRun().run(source, options, host).files, 2);
     EXPECT_EQ(readWide(dir.file("o3/LOG_2.adi")), "log\r\n<EOH>\r\n<CALL:4>K002 <EOR>\r\n");
 }
 
@@ -98,7 +98,7 @@ TEST(WindowsTest, ASourceAnotherProgramWritesIsRefused) {
     const HANDLE reader =
         ::CreateFileW(wide(source).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    EXPECT_EQ(DivisionRun().run(source, 1, host), 2);
+    EXPECT_EQ(DivisionRun().run(source, 1, host).files, 2);
     ::CloseHandle(reader);
 }
 
@@ -142,7 +142,7 @@ TEST(WindowsTest, TheSourceUnderAnOutputsNameIsRefused) {
     ASSERT_TRUE(::CreateHardLinkW(wide(dir.file("A.ADI")).c_str(),
                                   wide(dir.file("a_1.ADI")).c_str(), nullptr));
     RecordingHost host;
-    EXPECT_EQ(DivisionRun().run(dir.file("A.ADI"), 1, host), 0);
+    EXPECT_EQ(DivisionRun().run(dir.file("A.ADI"), 1, host).files, 0);
     ASSERT_EQ(host.refusals.size(), 1u);
     EXPECT_NE(host.refusals[0].find("would be overwritten"), std::string::npos);
     EXPECT_EQ(readFile(dir.file("a_1.ADI")), kLog);

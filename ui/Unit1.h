@@ -89,7 +89,6 @@ class TForm1 : public QWidget, private splintra::window::WindowView {
     /// True while a division run is in progress.
     bool running() const { return session_.running(); }
     /// The run's state, kept from one run to the next.
-    const splintra::DivisionRun& division() const { return session_.division(); }
 
     void Button1Click();  ///< Browse
     void Button2Click();  ///< Info

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "ErrorReport.h"
-#include "GroupTally.h"
 #include "Paths.h"
+#include "Progress.h"
+#include "Texts.h"
 #include "Utf8Path.h"
 #include "WindowTexts.h"
 
@@ -41,10 +42,10 @@ class RunSession::Host : public RunHost {
     void fileEnded(const FileReport& file) override {
         if (firstFile_.empty()) firstFile_ = file.path;
         if (dryRun_) files_.push_back(file);
-        groups_.add(file);
     }
     void olderFilesFound(const std::vector<std::string>& paths) override { older_ = paths; }
-    void finished(std::int64_t files) override {
+    void finished(const RunResult& result) override {
+        const std::int64_t files = result.files;
         WindowView& view = session_.view_;
         view.hideProgress();
         if (dryRun_) {
@@ -52,7 +53,7 @@ class RunSession::Host : public RunHost {
             return;
         }
         std::string text = summaryText(files);
-        if (!groups_.empty()) text.append("\n").append(groups_.lines());
+        if (!result.groups.empty()) text.append("\n").append(groupLinesText(result.groups));
         if (!older_.empty()) text.append("\n").append(olderFilesText(older_));
         switch (view.askSummary(text, kSummaryCaption, !older_.empty())) {
             case SummaryChoice::OpenFolder: {
@@ -84,7 +85,6 @@ class RunSession::Host : public RunHost {
     Clock::time_point lastTurn_;
     std::string firstFile_;
     std::vector<FileReport> files_;  // in a dry run, for the preview
-    GroupTally groups_;
     std::vector<std::string> older_;
     bool planned_ = false;
 };

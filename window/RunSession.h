@@ -32,7 +32,6 @@ class RunSession {
     /// True while a run is in progress.
     bool running() const { return running_; }
     /// The run's state, kept from one run to the next.
-    const DivisionRun& division() const { return division_; }
 
     /// End, or the close box: true when the window may close now. During a run, false: the run
     /// goes on to its summary, and the window is closed after it.

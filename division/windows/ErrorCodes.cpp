@@ -1,29 +1,37 @@
-// Error texts for Windows error codes.
+// Windows error codes in neutral terms.
+
+#include "ErrorCodes.h"
 
 #include "Errors.h"
-#include "Paths.h"
 #include "WideNames.h"
 
 namespace splintra {
 
+namespace {
+
+// What each error code means; any other is FailureKind::Other.
+constexpr KnownFailure kKnown[] = {
+    {ERROR_FILE_NOT_FOUND, FailureKind::NotFound},
+    {ERROR_PATH_NOT_FOUND, FailureKind::BadName},
+    {ERROR_TOO_MANY_OPEN_FILES, FailureKind::TooManyOpenFiles},
+    {ERROR_ACCESS_DENIED, FailureKind::AccessDenied},
+};
+
+}  // namespace
+
 const int Error::kNotRegularFileCode = ERROR_INVALID_PARAMETER;
 
-std::string Error::ioErrorText(int code) {
-    switch (code) {
-        case ERROR_FILE_NOT_FOUND:
-            return "File not found";
-        case ERROR_PATH_NOT_FOUND:
-            return "Invalid filename";
-        case ERROR_TOO_MANY_OPEN_FILES:
-            return "Too many open files";
-        case ERROR_ACCESS_DENIED:
-            return "File access denied";
-        default:
-            return "I/O error " + std::to_string(code);
-    }
+std::span<const KnownFailure> knownFailures() {
+    return kKnown;
 }
 
-std::string Error::systemErrorText(int code) {
+// Windows says "access denied" for a folder opened as a file: the path itself tells.
+bool failureIsFolder(int, const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesW(widen(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::string systemWordsFor(int code) {
     wchar_t* text = nullptr;
     const DWORD n = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -34,14 +42,6 @@ std::string Error::systemErrorText(int code) {
                               words.back() == L' ' || words.back() == L'.'))
         words.pop_back();
     return words.empty() ? "Error " + std::to_string(code) : narrow(words);
-}
-
-std::string Error::detail() const {
-    if (kind_ == Kind::SourceChanged || kind_ == Kind::DanglingLink) return {};
-    const DWORD attributes = ::GetFileAttributesW(widen(path_).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        return path_ + " is a folder.";
-    return path_ + ": " + reason();
 }
 
 }  // namespace splintra

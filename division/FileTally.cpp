@@ -1,0 +1,47 @@
+#include "FileTally.h"
+
+namespace splintra {
+
+namespace {
+
+std::uint64_t packedDate(std::string_view date) {
+    std::uint64_t packed = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        packed = packed << 8 | (i < date.size() ? static_cast<unsigned char>(date[i]) : 0u);
+    return packed;
+}
+
+std::string dateText(std::uint64_t packed) {
+    std::string text;
+    for (int shift = 56; shift >= 0 && ((packed >> shift) & 0xFF) != 0; shift -= 8)
+        text += static_cast<char>((packed >> shift) & 0xFF);
+    return text;
+}
+
+}  // namespace
+
+bool FileTally::endsBefore(const FileLimits& limits, std::int64_t recordBytes) const {
+    if (records_ == 0) return false;
+    if (limits.records > 0 && records_ >= limits.records) return true;
+    return limits.bytes > 0 && bytes_ + recordBytes > limits.bytes;
+}
+
+bool FileTally::add(const FileLimits& limits, std::int64_t recordBytes, std::string_view date) {
+    ++records_;
+    bytes_ += recordBytes;
+    if (const std::uint64_t packed = packedDate(date)) {
+        if (firstDate_ == 0 || packed < firstDate_) firstDate_ = packed;
+        if (packed > lastDate_) lastDate_ = packed;
+    }
+    return records_ == 1 && limits.bytes > 0 && bytes_ > limits.bytes;
+}
+
+std::string FileTally::firstDate() const {
+    return dateText(firstDate_);
+}
+
+std::string FileTally::lastDate() const {
+    return dateText(lastDate_);
+}
+
+}  // namespace splintra

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "AdifScanner.h"
+
+namespace splintra {
+
+/// A block of the source, with the markers the scanner settled in it.
+struct SourceBlock {
+    std::int64_t offset = 0;                       ///< the source offset of bytes[0]
+    std::string_view bytes;                        ///< empty in the last block
+    const std::vector<Marker>* markers = nullptr;  ///< in order
+    /// The end of a marker still to be settled after this block's bytes, or -1. What follows it
+    /// may yet belong before a cut.
+    std::int64_t unsettledEnd = -1;
+};
+
+/// A log being divided: its blocks in order, each with its markers (every 0x1A byte outside
+/// field values among them, as an EndOfFileMark), and its bytes read again on demand. Every
+/// failure throws Error, naming the file.
+class LogSource {
+  public:
+    explicit LogSource(std::size_t blockSize) : blockSize_(blockSize) {}
+    virtual ~LogSource();
+    LogSource(const LogSource&) = delete;
+    LogSource& operator=(const LogSource&) = delete;
+
+    /// The next block, valid until the next call; false once the last one (with empty bytes
+    /// and the markers settled by the data's end) has been given.
+    virtual bool next(SourceBlock& block) = 0;
+    /// The source's path, as opened.
+    virtual const std::string& path() const = 0;
+    /// Its size in bytes.
+    virtual std::int64_t size() const = 0;
+    /// Throws Error (Kind::SourceChanged) when the source differs from what was read: the run
+    /// must not go on with it.
+    virtual void checkUnchanged() {}
+    /// The permission bits for its outputs.
+    virtual unsigned permissions() const { return 0666; }
+
+    /// Receives bytes, in pieces of any size.
+    using Sink = std::function<void(std::string_view)>;
+    /// Passes the source's bytes in [from, to) to `sink`, read again a block at a time, so that
+    /// many small ranges in order cost few reads. The range must lie within the data. A caller
+    /// that knows what it needs next may limit a read to the bytes up to `readUntil`; by
+    /// default a whole block is read.
+    void copyRange(std::int64_t from, std::int64_t to, const Sink& sink,
+                   std::int64_t readUntil = -1);
+    /// Passes the bytes in [from, to) to `sink`: those in `block` (the block in hand) from it,
+    /// those before it read again. `to` must not lie past the block's end.
+    void copyRange(const SourceBlock& block, std::int64_t from, std::int64_t to, const Sink& sink);
+    /// The first line end at or after `from` ("\r\n", "\r" or "\n"), or "" when the source, or
+    /// its line at a 0x1A byte, ends before one.
+    std::string lineEndFrom(std::int64_t from);
+    /// The number, from 1, of the line that holds the byte at `offset`; lines end at LF, CR LF
+    /// and a CR alone. Reads the source again up to there.
+    std::int64_t lineAt(std::int64_t offset);
+
+  protected:
+    /// Reads up to `size` bytes at `offset`; 0 at the end.
+    virtual std::size_t readAt(std::int64_t offset, char* buffer, std::size_t size) = 0;
+    /// Forgets what copyRange() read last, for a source opened anew.
+    void forgetReads() { windowSize_ = 0; }
+
+    std::size_t blockSize_;
+
+  private:
+    std::unique_ptr<char[]> window_;  // the block copyRange() read last
+    std::int64_t windowOffset_ = 0;
+    std::int64_t windowSize_ = 0;
+};
+
+}  // namespace splintra

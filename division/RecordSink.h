@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "RunHost.h"
+
+namespace splintra {
+
+class RecordValues;
+struct SourceBlock;
+
+/// What the walk over a log tells the part that decides its files: the plain series
+/// (SeriesWriter) or the groups' plan (GroupPlan).
+class RecordSink {
+  public:
+    virtual ~RecordSink() = default;
+
+    /// The records start at `offset`, right after `header`, which starts every file and lives
+    /// as long as the walk.
+    virtual void headerEnded(std::int64_t offset, const std::string& header) = 0;
+    /// The next record ends at `cut` in `block`, the block in hand; it may start in an earlier
+    /// one. `values` holds its watched fields' values.
+    virtual void recordEnded(std::int64_t cut, const RecordValues& values,
+                             const SourceBlock& block) = 0;
+    /// The walk is done with `block`: the bytes before `settled` follow the records so far.
+    virtual void blockWalked(const SourceBlock& /*block*/, std::int64_t /*settled*/) {}
+    /// The share of the work done once the log has been walked up to `offset`, in bytes of the
+    /// log, for the host's progress.
+    virtual std::int64_t progressAt(std::int64_t offset) { return offset; }
+    /// The data ends at `offset`, after at least one record: whatever follows the last record
+    /// goes into its file, and every file is completed (in a dry run: reported). Gives the
+    /// files made and, grouped, the groups.
+    virtual RunResult dataEnded(std::int64_t offset) = 0;
+};
+
+}  // namespace splintra

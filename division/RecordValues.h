@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "AdifScanner.h"
+#include "WatchedFields.h"
+
+namespace splintra {
+
+class LogSource;
+struct SourceBlock;
+
+/// The values of the watched fields in the record being read: the first of each, as the
+/// scanner found it.
+class RecordValues {
+  public:
+    /// A value counts with at most this many bytes.
+    static constexpr std::size_t kMaxBytes = 64;
+
+    RecordValues(LogSource& source, std::size_t fields);
+
+    /// A watched field's value (a FieldValue marker); only the record's first counts.
+    void found(const Marker& marker);
+    /// The record has ended in `block`, the block in hand: value() reads from there.
+    void recordEndedIn(const SourceBlock& block) { block_ = &block; }
+    /// Forgets the values, for the next record.
+    void clear();
+
+    /// The field's value in the record that has just ended, its first kMaxBytes bytes; "" when
+    /// the record has none. Valid until the next call for the same field.
+    std::string_view value(FieldId field) const;
+    /// The first 8 bytes of the field's value; "" for none or with no field.
+    std::string_view date(std::optional<FieldId> field) const {
+        return field ? value(*field).substr(0, 8) : std::string_view();
+    }
+
+  private:
+    using Range = std::pair<std::int64_t, std::int64_t>;
+    LogSource& source_;
+    std::vector<Range> ranges_;                 // {-1, -1} for none
+    mutable std::vector<std::string> scratch_;  // values read again from the source
+    const SourceBlock* block_ = nullptr;
+};
+
+}  // namespace splintra

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace splintra {
+
+/// One output file, as written or, in a dry run, as planned.
+struct FileReport {
+    std::string path;
+    std::string group;  ///< the group's name, when grouped
+    std::int64_t records = 0;
+    std::int64_t bytes = 0;  ///< header included
+    /// The earliest and the latest QSO_DATE of its records (its first 8 bytes), "" when none
+    /// has one; only in a dry run.
+    std::string firstDate, lastDate;
+};
+
+/// One group of a grouped run.
+struct GroupReport {
+    std::string name;  ///< as in its files' names
+    std::int64_t files = 0;
+    std::int64_t records = 0;
+};
+
+/// What a run found.
+struct RunResult {
+    std::int64_t files = 0;           ///< made (in a dry run: planned); 0 when refused
+    std::vector<GroupReport> groups;  ///< in the order first met; none unless grouped
+    std::string header;               ///< at the top of every file
+};
+
+/// What a division run tells its surroundings: the window, the command-line tool or a test.
+/// Failures are not events: the run throws Error once it has cleaned up. A host may end a run
+/// early by throwing from progressed(); the run cleans up as after a failure.
+class RunHost {
+  public:
+    virtual ~RunHost() = default;
+    /// The source is open; it holds `totalBytes` bytes.
+    virtual void started(std::int64_t totalBytes) = 0;
+    /// The source has been divided up to `doneBytes`. Called often, so it must be cheap; the
+    /// window processes its pending events here.
+    virtual void progressed(std::int64_t doneBytes) = 0;
+    /// Every output file is complete and named; the run returns `result` next.
+    virtual void finished(const RunResult& result) = 0;
+    /// An expected condition stopped the run before any output was written.
+    virtual void refused(const std::string& message) = 0;
+    /// An output file is complete and named (in a dry run: planned).
+    virtual void fileEnded(const FileReport&) {}
+    /// Something the user should know, that does not stop the run.
+    virtual void warned(const std::string&) {}
+    /// Files numbered on from the last output remain from an earlier run (see olderOutputs);
+    /// told before finished(), and only when there are some.
+    virtual void olderFilesFound(const std::vector<std::string>& /*paths*/) {}
+};
+
+}  // namespace splintra

@@ -1,0 +1,104 @@
+#include "SeriesWriter.h"
+
+#include "LogSource.h"
+#include "Outputs.h"
+#include "Paths.h"
+#include "RecordValues.h"
+#include "Texts.h"
+
+namespace splintra {
+
+SeriesWriter::SeriesWriter(LogSource& source, const OutputStem& stem, const FileLimits& limits,
+                           Outputs* outputs, std::optional<FieldId> date, RunHost& host)
+    : source_(source), stem_(stem), limits_(limits), outputs_(outputs), date_(date), host_(host) {}
+
+SeriesWriter::~SeriesWriter() = default;
+
+void SeriesWriter::headerEnded(std::int64_t offset, const std::string& header) {
+    header_ = &header;
+    written_ = lastCut_ = offset;
+}
+
+void SeriesWriter::recordEnded(std::int64_t cut, const RecordValues& values,
+                               const SourceBlock& block) {
+    block_ = &block;
+    if (full_) {
+        finishFile(*full_);  // a record follows it
+        full_.reset();
+    }
+    const std::int64_t recordBytes = cut - lastCut_;
+    if (current_ && current_->tally.endsBefore(limits_, recordBytes)) {
+        // This record would take the file over the limit: it starts the next one.
+        fileIsFull();
+        finishFile(*full_);
+        full_.reset();
+    }
+    if (!current_) startFile();
+    File& file = *current_;
+    if (file.tally.add(limits_, recordBytes, values.date(date_)))
+        host_.warned(oversizedRecordText(fileNameOf(file.path), recordBytes, limits_.bytes));
+    lastCut_ = cut;
+    if (file.tally.full(limits_)) fileIsFull();
+}
+
+void SeriesWriter::blockWalked(const SourceBlock& block, std::int64_t settled) {
+    block_ = &block;
+    if (!current_) return;
+    // The bytes after the last record may yet start the next file.
+    emit(*current_, limits_.holdsBackAfterLastRecord() ? std::min(settled, lastCut_) : settled);
+}
+
+RunResult SeriesWriter::dataEnded(std::int64_t offset) {
+    File& last = current_ ? *current_ : *full_;
+    last.tally.addTail(offset - lastCut_);
+    emit(last, offset);
+    finishFile(last);
+    RunResult result;
+    result.files = files_;
+    return result;
+}
+
+void SeriesWriter::startFile() {
+    current_ = std::make_unique<File>();
+    current_->path = outputName(stem_, ++files_);
+    current_->tally = FileTally(static_cast<std::int64_t>(header_->size()));
+    if (outputs_) {
+        current_->output = outputs_->create(current_->path, source_.permissions());
+        current_->output->write(*header_);
+    }
+}
+
+void SeriesWriter::fileIsFull() {
+    emit(*current_, lastCut_);
+    full_ = std::move(current_);
+}
+
+void SeriesWriter::finishFile(File& file) {
+    // No file is named with bytes of a log that changed while they were read.
+    source_.checkUnchanged();
+    if (file.output) file.output->commit();
+    FileReport report;
+    report.path = file.path;
+    report.records = file.tally.records();
+    report.bytes = file.tally.bytes();
+    report.firstDate = file.tally.firstDate();
+    report.lastDate = file.tally.lastDate();
+    host_.fileEnded(report);
+    // Files of a record or two each can take a block a long while: the window turns its event
+    // loop between files too.
+    host_.progressed(written_);
+}
+
+// Puts the source's bytes from where the last write ended up to `to` into `file`: from the
+// block in hand, and what lies before it read again from the source.
+void SeriesWriter::emit(File& file, std::int64_t to) {
+    if (written_ >= to) return;
+    if (file.output) {
+        Output& output = *file.output;
+        source_.copyRange(*block_, written_, to,
+                          [&output](std::string_view bytes) { output.write(bytes); });
+    }
+    written_ = to;
+}
+
+}  // namespace splintra

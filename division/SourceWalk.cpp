@@ -1,0 +1,136 @@
+#include "SourceWalk.h"
+
+#include <algorithm>
+
+#include "Paths.h"
+#include "RecordSink.h"
+#include "Texts.h"
+
+namespace splintra {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
+SourceWalk::SourceWalk(LogSource& source, RecordSink& sink, RunHost& host,
+                       std::size_t watchedFields)
+    : source_(source),
+      sink_(sink),
+      host_(host),
+      values_(source, watchedFields),
+      watching_(watchedFields > 0) {}
+
+const char* SourceWalk::walk(RunResult& result) {
+    constexpr std::int64_t kMax = kMaxHeaderBytes;
+    SourceBlock block;
+    while (source_.next(block)) {
+        const std::vector<Marker>& markers = *block.markers;
+        const std::int64_t blockEnd = block.offset + static_cast<std::int64_t>(block.bytes.size());
+        std::size_t i = 0;
+        if (!headerFound_) {
+            noteStart(block);
+            for (; i < markers.size() && !headerFound_; ++i) {
+                const Marker& m = markers[i];
+                if (m.kind == MarkerKind::FieldValue) {
+                    values_.found(m);
+                    continue;
+                }
+                if (m.kind == MarkerKind::EndOfFileMark) {
+                    endOfFileMarkFound(m);
+                    continue;
+                }
+                if (m.end > kMax) return kNoHeaderEndText;
+                if (m.kind == MarkerKind::HeaderEnd) {
+                    takeHeader(m);
+                } else if (start_ == Start::Tag) {
+                    // No header: this is the first record's end.
+                    headerFound_ = true;
+                    sink_.headerEnded(0, header_);
+                    recordEnded(m, block);
+                } else {
+                    endOfFileMark_ = -1;  // an <eor> in the header's text follows it: data
+                }
+            }
+            if (!headerFound_) {
+                const bool mayStillEnd = block.unsettledEnd >= 0 && block.unsettledEnd <= kMax;
+                if (block.bytes.empty() || (blockEnd >= kMax && !mayStillEnd))
+                    return kNoHeaderEndText;
+                continue;
+            }
+        }
+        if (watching_) touchValues(block, i);
+        for (; i < markers.size(); ++i) {
+            const Marker& m = markers[i];
+            if (m.kind == MarkerKind::RecordEnd) recordEnded(m, block);
+            if (m.kind == MarkerKind::FieldValue) values_.found(m);
+            if (m.kind == MarkerKind::EndOfFileMark) endOfFileMarkFound(m);
+        }
+        if (block.bytes.empty()) break;
+        // Bytes after a marker still to be settled may belong before a cut; an end-of-file mark
+        // ends the data unless a record follows it.
+        std::int64_t settled = block.unsettledEnd >= 0 ? block.unsettledEnd : blockEnd;
+        if (endOfFileMark_ >= 0) settled = std::min(settled, endOfFileMark_);
+        sink_.blockWalked(block, settled);
+        host_.progressed(sink_.progressAt(blockEnd));
+    }
+
+    // An end-of-file mark with no record after it ends the data, even before the header's end.
+    if (records_ == 0)
+        return endOfFileMark_ >= 0 && endOfFileMark_ < headerEnd_ ? kNoHeaderEndText
+                                                                  : kNoRecordsText;
+    result = sink_.dataEnded(endOfFileMark_ >= 0 ? endOfFileMark_ : block.offset);
+    result.header = header_;
+    return nullptr;
+}
+
+// The values are read one record at a time, each from memory that another thread wrote last.
+// Reading the first byte of each at once, in a loop whose reads do not wait for one another,
+// has the processor fetch them side by side rather than one after another.
+void SourceWalk::touchValues(const SourceBlock& block, std::size_t from) {
+    const std::vector<Marker>& markers = *block.markers;
+    unsigned char sum = 0;
+    for (std::size_t i = from; i < markers.size(); ++i) {
+        const Marker& m = markers[i];
+        if (m.kind == MarkerKind::FieldValue && m.end >= block.offset &&
+            m.end - block.offset < static_cast<std::int64_t>(block.bytes.size()))
+            sum ^= static_cast<unsigned char>(
+                block.bytes[static_cast<std::size_t>(m.end - block.offset)]);
+    }
+    touched_ = static_cast<unsigned char>(touched_ ^ sum);
+}
+
+void SourceWalk::noteStart(const SourceBlock& block) {
+    if (start_ != Start::Unknown) return;
+    std::size_t from = 0;
+    if (block.offset == 0 && block.bytes.starts_with(kByteOrderMark)) from = kByteOrderMark.size();
+    const std::size_t k = block.bytes.find_first_not_of(" \t\r\n", from);
+    if (k != std::string_view::npos) start_ = block.bytes[k] == '<' ? Start::Tag : Start::Other;
+}
+
+void SourceWalk::takeHeader(const Marker& marker) {
+    const std::int64_t bodyStart = marker.wholeLine ? marker.cut : marker.end;
+    source_.copyRange(0, bodyStart, [this](std::string_view bytes) { header_.append(bytes); });
+    if (!marker.wholeLine) {
+        const std::string lineEnd = source_.lineEndFrom(marker.end);
+        header_ += lineEnd.empty() ? "\r\n" : lineEnd;
+    }
+    headerEnd_ = marker.end;
+    values_.clear();  // the header's fields are no record's
+    headerFound_ = true;
+    sink_.headerEnded(bodyStart, header_);
+}
+
+void SourceWalk::recordEnded(const Marker& marker, const SourceBlock& block) {
+    if (endOfFileMark_ >= 0) {
+        host_.warned(endOfFileMarkText(fileNameOf(source_.path()), source_.lineAt(endOfFileMark_)));
+        endOfFileMark_ = -1;
+    }
+    ++records_;
+    values_.recordEndedIn(block);
+    sink_.recordEnded(marker.cut, values_, block);
+    values_.clear();
+}
+
+}  // namespace splintra

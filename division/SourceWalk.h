@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "LogSource.h"
+#include "RecordValues.h"
+#include "RunHost.h"
+
+namespace splintra {
+
+class RecordSink;
+
+/// Walks a log's blocks in order, finds its header, its records and where its data ends, and
+/// tells a RecordSink.
+///
+/// The header runs up to the first `<eoh>`: through the end of its line when only blanks
+/// follow the marker there, else through the marker, with that line's own line end added (CR LF
+/// where it has none). A log whose first byte (after a UTF-8 BOM, blanks and line ends) is "<"
+/// and whose first marker is `<eor>` has no header. The data ends at a 0x1A byte outside field
+/// values that no `<eor>` follows, as in old DOS files; one that records follow is data, with a
+/// warning to the host.
+class SourceWalk {
+  public:
+    /// A header (or, without one, a first record) that has not ended within this many bytes
+    /// is no ADIF log.
+    static constexpr std::int64_t kMaxHeaderBytes = std::int64_t{16} << 20;
+
+    /// `watchedFields`: how many fields the source watches.
+    SourceWalk(LogSource& source, RecordSink& sink, RunHost& host, std::size_t watchedFields);
+
+    /// Walks the whole log. Returns nullptr once the sink has had every record and the data's
+    /// end, with what it made and the header in `result`; or the refusal's text when there is
+    /// nothing to divide.
+    const char* walk(RunResult& result);
+
+  private:
+    enum class Start { Unknown, Tag, Other };
+
+    void noteStart(const SourceBlock& block);
+    void touchValues(const SourceBlock& block, std::size_t from);
+    void takeHeader(const Marker& marker);
+    void recordEnded(const Marker& marker, const SourceBlock& block);
+    void endOfFileMarkFound(const Marker& marker) {
+        if (endOfFileMark_ < 0) endOfFileMark_ = marker.end;
+    }
+
+    LogSource& source_;
+    RecordSink& sink_;
+    RunHost& host_;
+    std::string header_;
+    RecordValues values_;
+    bool watching_;
+    Start start_ = Start::Unknown;
+    bool headerFound_ = false;
+    std::int64_t records_ = 0;
+    std::int64_t headerEnd_ = 0;
+    // The first 0x1A byte outside values since the last record's end, or -1: where the data
+    // ends, unless another record follows.
+    std::int64_t endOfFileMark_ = -1;
+    volatile unsigned char touched_ = 0;
+};
+
+}  // namespace splintra

@@ -1,0 +1,150 @@
+#include "Texts.h"
+
+#include <algorithm>
+
+#include "Paths.h"
+
+namespace splintra {
+
+namespace {
+
+// "BASE_" or "BASE_<group>_": what the files of one series share.
+std::string seriesOf(const std::string& path) {
+    return path.substr(0, path.rfind('_') + 1);
+}
+
+}  // namespace
+
+std::string summaryText(std::int64_t files) {
+    return "ADIF file is divided for " + std::to_string(files) + " files";
+}
+
+std::string plannedSummaryText(std::int64_t files) {
+    return "ADIF file would be divided for " + std::to_string(files) + " files";
+}
+
+std::string groupLinesText(std::vector<GroupReport> groups) {
+    std::sort(groups.begin(), groups.end(),
+              [](const GroupReport& a, const GroupReport& b) { return a.name < b.name; });
+    std::string text;
+    for (const GroupReport& group : groups) {
+        if (!text.empty()) text += '\n';
+        text += "  " + group.name + ": " + std::to_string(group.files) + " files, " +
+                std::to_string(group.records) + " records";
+    }
+    return text;
+}
+
+std::string olderFilesText(const std::vector<std::string>& paths) {
+    std::string text;
+    for (std::size_t first = 0; first < paths.size();) {
+        std::size_t end = first + 1;
+        while (end < paths.size() && seriesOf(paths[end]) == seriesOf(paths[first])) ++end;
+        if (!text.empty()) text += '\n';
+        if (end - first == 1) {
+            text += "1 older file from an earlier run remains: " + fileNameOf(paths[first]);
+        } else {
+            text += std::to_string(end - first) +
+                    " older files from an earlier run remain: " + fileNameOf(paths[first]) +
+                    " \xE2\x80\xA6 " + fileNameOf(paths[end - 1]);
+        }
+        first = end;
+    }
+    return text;
+}
+
+std::string sourceIsOutputText(const std::string& path) {
+    return "The source " + path + " would be overwritten by an output file - nothing divided!";
+}
+
+std::string sourceWithoutFolderText(const std::string& path) {
+    return "The source " + path +
+           " is no file in a folder, where the outputs could go - name an output folder!";
+}
+
+std::string groupNamesClashText(const std::string& one, const std::string& other) {
+    return "The groups " + one + " and " + other +
+           " differ only in letter case, which many file systems do not tell apart - nothing "
+           "divided!";
+}
+
+std::string tooManyRecordsText() {
+    return "too many records";
+}
+
+std::string endOfFileMarkText(const std::string& fileName, std::int64_t line) {
+    return fileName + ": line " + std::to_string(line) +
+           ": an end-of-file mark (byte 0x1A) is followed by more records; they are divided too";
+}
+
+std::string oversizedRecordText(const std::string& fileName, std::int64_t recordBytes,
+                                std::int64_t limit) {
+    return fileName + " holds one record of " + std::to_string(recordBytes) +
+           " bytes: with the header, more than the limit of " + std::to_string(limit) + " bytes";
+}
+
+std::string emptyKeyNameText() {
+    return "an empty name in the list";
+}
+
+std::string noSuchFieldText(const std::string& name) {
+    return "no field is named " + name;
+}
+
+std::string fieldNamedTwiceText(const std::string& name) {
+    return "the field " + name + " is named twice";
+}
+
+std::string tooManyKeyNamesText() {
+    return "more than 255 names";
+}
+
+std::string ioErrorText(FailureKind kind, int code) {
+    switch (kind) {
+        case FailureKind::NotFound:
+            return "File not found";
+        case FailureKind::BadName:
+            return "Invalid filename";
+        case FailureKind::TooManyOpenFiles:
+            return "Too many open files";
+        case FailureKind::AccessDenied:
+            return "File access denied";
+        case FailureKind::Other:
+            break;
+    }
+    return "I/O error " + std::to_string(code);
+}
+
+std::string cannotOpenText(const std::string& path) {
+    return "Cannot open file " + path;
+}
+
+std::string sourceChangedText(const std::string& path) {
+    return path + " changed while it was being divided";
+}
+
+std::string danglingLinkText(const std::string& path) {
+    return path + " is a symbolic link that points nowhere";
+}
+
+std::string notRegularFileText() {
+    return "not a regular file";
+}
+
+std::string isFolderText(const std::string& path) {
+    return path + " is a folder.";
+}
+
+std::string isNoRegularFileText(const std::string& path) {
+    return path + " is no regular file.";
+}
+
+std::string readOnlyFolderText(const std::string& folder, const std::string& reason) {
+    return folder + ": " + reason + " (the folder is read-only)";
+}
+
+std::string pathReasonText(const std::string& path, const std::string& reason) {
+    return path + ": " + reason;
+}
+
+}  // namespace splintra

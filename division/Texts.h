@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "RunHost.h"
+
+namespace splintra {
+
+// Every sentence of the core that a user reads. The window's own are in window/WindowTexts.h.
+
+inline constexpr const char* kNoSourceText = "No source file set!";
+inline constexpr const char* kNoHeaderEndText = "<EOH> not found - no valid ADIF file!";
+inline constexpr const char* kNoRecordsText = "No QSO records after <EOH> - nothing to divide!";
+inline constexpr const char* kSummaryCaption = "Information";
+
+/// The summary shown after a run that made `files` files.
+std::string summaryText(std::int64_t files);
+/// The summary of a dry run that planned `files` files.
+std::string plannedSummaryText(std::int64_t files);
+/// A line for each group, by name: "  2023: 3 files, 2500 records".
+std::string groupLinesText(std::vector<GroupReport> groups);
+/// "4 older files from an earlier run remain: LOG_4.adi … LOG_7.adi", or for one file "1 older
+/// file from an earlier run remains: LOG_4.adi"; for the files of several series, a line for
+/// each series.
+std::string olderFilesText(const std::vector<std::string>& paths);
+
+/// The refusal when the source, links followed, is a file that the run would write.
+std::string sourceIsOutputText(const std::string& path);
+/// The refusal when the source, reached through /dev or /proc, is no file in a folder and no
+/// output folder is given.
+std::string sourceWithoutFolderText(const std::string& path);
+/// The refusal when two groups' files would differ only in letter case, which many file
+/// systems do not tell apart.
+std::string groupNamesClashText(const std::string& one, const std::string& other);
+/// The failure when a grouped run has more records or files than it can count.
+std::string tooManyRecordsText();
+
+/// The warning for a 0x1A byte outside field values, on line `line` of the source, that records
+/// follow: it ends no data.
+std::string endOfFileMarkText(const std::string& fileName, std::int64_t line);
+/// The warning for a file that holds a single record over the byte limit.
+std::string oversizedRecordText(const std::string& fileName, std::int64_t recordBytes,
+                                std::int64_t limit);
+
+/// What is wrong with a group key.
+std::string emptyKeyNameText();
+std::string noSuchFieldText(const std::string& name);
+std::string fieldNamedTwiceText(const std::string& name);
+std::string tooManyKeyNamesText();
+
+/// What a failure means, in the terms of every platform.
+enum class FailureKind { NotFound, BadName, TooManyOpenFiles, AccessDenied, Other };
+
+/// The short text of a failed file operation: "File not found", "File access denied", "I/O
+/// error 28" (with the system's code).
+std::string ioErrorText(FailureKind kind, int code);
+/// "Cannot open file <path>".
+std::string cannotOpenText(const std::string& path);
+/// "<path> changed while it was being divided".
+std::string sourceChangedText(const std::string& path);
+/// "<path> is a symbolic link that points nowhere".
+std::string danglingLinkText(const std::string& path);
+/// The reason for a source that is no regular file: a FIFO, a device.
+std::string notRegularFileText();
+/// The lines below a failure's text: "/logs is a folder.", "/logs/A.adi is no regular file.",
+/// "/logs: Permission denied (the folder is read-only)", "/logs/A.adi: No such file".
+std::string isFolderText(const std::string& path);
+std::string isNoRegularFileText(const std::string& path);
+std::string readOnlyFolderText(const std::string& folder, const std::string& reason);
+std::string pathReasonText(const std::string& path, const std::string& reason);
+
+}  // namespace splintra

@@ -1,0 +1,19 @@
+#include "WatchedFields.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace splintra {
+
+FieldId WatchedFields::watch(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    auto found = std::find(names_.begin(), names_.end(), lower);
+    if (found == names_.end()) {
+        if (names_.size() >= kMaxFields) throw std::length_error("too many fields to watch");
+        found = names_.insert(names_.end(), std::move(lower));
+    }
+    return FieldId{static_cast<std::uint8_t>(found - names_.begin())};
+}
+
+}  // namespace splintra
