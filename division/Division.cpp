@@ -1,18 +1,11 @@
 #include "Division.h"
 
-#include <memory>
-#include <optional>
-#include <stdexcept>
-
-#include "GroupPlan.h"
-#include "Grouping.h"
+#include "Divider.h"
 #include "Naming.h"
 #include "OlderOutputs.h"
 #include "OutputFile.h"
 #include "Paths.h"
-#include "SeriesWriter.h"
 #include "Texts.h"
-#include "WatchedFields.h"
 
 namespace splintra {
 
@@ -26,19 +19,9 @@ RunResult DivisionRun::run(const std::string& sourcePath, const DivisionOptions&
         host.refused(kNoSourceText);
         return {};
     }
-    std::optional<GroupKey> key;
-    WatchedFields watched;
-    std::vector<FieldId> keyFields;
-    if (!options.groupBy.empty()) {
-        key = GroupKey::parse(options.groupBy);
-        if (!key) throw std::invalid_argument("not a group key: " + options.groupBy);
-        for (const std::string& name : key->fields()) keyFields.push_back(watched.watch(name));
-    }
-    // Only a dry run reports the files' dates.
-    std::optional<FieldId> date;
-    if (options.dryRun) date = watched.watch("qso_date");
+    const Divider divider(options);
     SourceReader source(blockSize_);
-    source.watchFields(watched.names());
+    source.watchFields(divider.watchedFields());
     source.open(sourcePath);
     // The outputs are named after the file the log is, which a path through /dev or /proc is
     // not: they go beside it, or, where it has no folder of its own, only into one given.
@@ -51,7 +34,7 @@ RunResult DivisionRun::run(const std::string& sourcePath, const DivisionOptions&
     if (!options.outputFolder.empty())
         stem.baseName = joinPath(options.outputFolder, fileNameOf(stem.baseName));
     // Replacing an output must never replace the source.
-    const std::string clash = outputThatIsSource(sourcePath, stem, key.has_value());
+    const std::string clash = outputThatIsSource(sourcePath, stem, divider.grouped());
     if (!clash.empty()) {
         host.refused(sourceIsOutputText(clash));
         return {};
@@ -59,19 +42,10 @@ RunResult DivisionRun::run(const std::string& sourcePath, const DivisionOptions&
     if (!options.outputFolder.empty() && !options.dryRun) makeFolder(options.outputFolder);
     host.started(source.size());
 
-    const FileLimits limits{options.recordsPerFile, options.maxBytes};
     FileOutputs files;
-    Outputs* outputs = options.dryRun ? nullptr : &files;
-    std::unique_ptr<RecordSink> sink;
-    if (key) {
-        sink =
-            std::make_unique<GroupPlan>(source, stem, limits, *key, keyFields, outputs, date, host);
-    } else {
-        sink = std::make_unique<SeriesWriter>(source, stem, limits, outputs, date, host);
-    }
-    SourceWalk walk(source, *sink, host, watched.names().size());
     RunResult result;
-    if (const char* refusal = walk.walk(result)) {
+    if (const char* refusal =
+            divider.divide(source, stem, options.dryRun ? nullptr : &files, host, result)) {
         host.refused(refusal);
         return {};
     }

@@ -6,6 +6,13 @@
 
 namespace splintra {
 
+namespace {
+
+// lineAt() and lineEndFrom() run at most a few times a run.
+constexpr std::size_t kLineBufferSize = std::size_t{16} << 10;
+
+}  // namespace
+
 LogSource::~LogSource() = default;
 
 void LogSource::copyRange(std::int64_t from, std::int64_t to, const Sink& sink,
@@ -42,11 +49,11 @@ void LogSource::copyRange(const SourceBlock& block, std::int64_t from, std::int6
 std::int64_t LogSource::lineAt(std::int64_t offset) {
     std::int64_t line = 1;
     char previous = 0;
-    std::vector<char> buffer(64 << 10);
+    char buffer[kLineBufferSize];
     for (std::int64_t at = 0; at < offset;) {
         const std::size_t want =
-            static_cast<std::size_t>(std::min<std::int64_t>(offset - at, std::ssize(buffer)));
-        const std::size_t n = readAt(at, buffer.data(), want);
+            static_cast<std::size_t>(std::min<std::int64_t>(offset - at, sizeof buffer));
+        const std::size_t n = readAt(at, buffer, want);
         if (n == 0) break;
         for (std::size_t i = 0; i < n; ++i) {
             const char c = buffer[i];
@@ -61,10 +68,10 @@ std::int64_t LogSource::lineAt(std::int64_t offset) {
 }
 
 std::string LogSource::lineEndFrom(std::int64_t from) {
-    std::vector<char> buffer(64 << 10);
+    char buffer[kLineBufferSize];
     for (;;) {
-        const std::size_t n = readAt(from, buffer.data(), buffer.size());
-        const char* begin = buffer.data();
+        const std::size_t n = readAt(from, buffer, sizeof buffer);
+        const char* begin = buffer;
         const char* p = std::find_if(begin, begin + n, [](char c) {
             return c == '\r' || c == '\n' || c == AdifScanner::kEndOfFileMark;
         });

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,22 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "AdifScanner.h"
 #include "Division.h"
+#include "FuzzChecks.h"
 #include "LogModel.h"
 
 namespace {
 
 namespace model = splintra::model;
 
-[[noreturn]] void fail(const std::string& what) {
-    std::fprintf(stderr, "model mismatch: %s\n", what.c_str());
-    std::abort();
-}
-
-void check(bool ok, const std::string& what) {
-    if (!ok) fail(what);
-}
+using splintra::fuzz::check;
+using splintra::fuzz::fail;
 
 class QuietHost : public splintra::RunHost {
   public:
@@ -59,33 +54,16 @@ const std::string& workDir() {
     return dir.path;
 }
 
-// The scanner alone, fed small pieces, finds the markers the model finds.
-void checkScannerInPieces(const std::string& data, std::size_t pieceSize) {
-    splintra::AdifScanner scanner;
-    std::vector<splintra::Marker> found;
-    for (std::size_t at = 0; at < data.size(); at += pieceSize)
-        scanner.scan(std::string_view(data).substr(at, pieceSize), found);
-    scanner.finish(found);
-    const std::vector<model::Mark> expected = model::marks(data);
-    check(found.size() == expected.size(), "scanner finds as many markers as the model");
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        const model::Mark& m = expected[i];
-        const splintra::Marker& f = found[i];
-        check(m.recordEnd == (f.kind == splintra::MarkerKind::RecordEnd) &&
-                  static_cast<std::int64_t>(m.end) == f.end &&
-                  static_cast<std::int64_t>(m.cut) == f.cut && m.wholeLine == f.wholeLine,
-              "scanner's marker " + std::to_string(i) + " is the model's");
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-    if (size < 2) return 0;
-    const std::int64_t n = static_cast<std::int64_t>(bytes[0] % 64) - 2;
-    const std::size_t blockSize = 8 + bytes[1];
-    const std::string data(reinterpret_cast<const char*>(bytes) + 2, size - 2);
-    checkScannerInPieces(data, 1 + bytes[1] % 8);
+    // Even the shortest input divides something, so that the first run already reaches the core.
+    const std::uint8_t first = size > 0 ? bytes[0] : 0, second = size > 1 ? bytes[1] : 0;
+    const std::int64_t n = static_cast<std::int64_t>(first % 64) - 2;
+    const std::size_t blockSize = 8 + second;
+    const std::string data(reinterpret_cast<const char*>(bytes) + std::min<std::size_t>(size, 2),
+                           size - std::min<std::size_t>(size, 2));
+    splintra::fuzz::checkScannerInPieces(data, 1 + second % 8);
 
     const std::string& dir = workDir();
     for (const auto& entry : std::filesystem::directory_iterator(dir))
@@ -119,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         if (entry.path() != source) std::filesystem::remove(entry.path());
     splintra::DivisionOptions options;
     options.recordsPerFile = n;
-    options.maxBytes = 1 + (bytes[0] * 7 + bytes[1]) % 300;
+    options.maxBytes = 1 + (first * 7 + second) % 300;
     QuietHost limited;
     const std::int64_t sized = run.run(source, options, limited).files;
     const std::string sizedDifference = model::compareOutputs(
@@ -133,26 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     options.groupBy = "call";
     QuietHost grouped;
     const std::int64_t groupedFiles = run.run(source, options, grouped).files;
-    const model::Division each = model::divide(data, 1);
-    if (!each.error.empty()) {
-        check(groupedFiles == 0, "grouped: refused");
-    } else {
-        std::size_t bodies = 0, records = 0;
-        std::int64_t count = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-            if (entry.path() == source) continue;
-            ++count;
-            const std::string file = model::readAll(entry.path().string());
-            check(file.compare(0, each.header.size(), each.header) == 0, "grouped: header");
-            const std::string body = file.substr(each.header.size());
-            bodies += body.size();
-            for (const model::Mark& m : model::marks(body)) records += m.recordEnd ? 1 : 0;
-        }
-        std::size_t expectedBytes = 0;
-        for (const std::string& part : each.parts) expectedBytes += part.size();
-        check(count == groupedFiles, "grouped: files reported");
-        check(bodies == expectedBytes, "grouped: every byte once");
-        check(records == each.parts.size(), "grouped: every record once");
-    }
+    std::vector<std::string> groupedOutputs;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path() != source) groupedOutputs.push_back(model::readAll(entry.path().string()));
+    check(std::ssize(groupedOutputs) == groupedFiles, "grouped: files reported");
+    splintra::fuzz::checkGrouped(data, groupedOutputs);
     return 0;
 }

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Usage: run-fuzz.sh FUZZER SAMPLES_DIR [RUNS]
+# Usage: run-fuzz.sh FUZZER SAMPLES_DIR [RUNS [MAX_LEN]]
 # Replays the real logs (read only) and then fuzzes from them with a fixed seed; new inputs go
-# into a temporary folder, which libFuzzer takes as the first, writable, corpus folder.
+# into a temporary folder, which libFuzzer takes as the first, writable, corpus folder. The last
+# line libFuzzer prints gives the runs a second (exec/s).
 set -euo pipefail
 fuzzer=$1
 samples=$2
-runs=${3:-${SPLINTRA_FUZZ_RUNS:-25000}}
+runs=${3:-25000}
+max_len=${4:-8192}
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 inputs=("$corpus")
@@ -13,4 +15,5 @@ if [ -d "$samples" ]; then
     inputs+=("$samples")
     "$fuzzer" -runs=0 "$samples"
 fi
-"$fuzzer" -seed=1 -runs="$runs" -dict="$(dirname "$0")/adif.dict" -max_len=8192 -timeout=10 -rss_limit_mb=2048 "${inputs[@]}"
+"$fuzzer" -seed=1 -runs="$runs" -dict="$(dirname "$0")/adif.dict" -max_len="$max_len" -timeout=10 \
+    -rss_limit_mb=2048 "${inputs[@]}"

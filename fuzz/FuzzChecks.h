@@ -1,0 +1,61 @@
+#pragma once
+
+// What both fuzz targets check, against the model in tests/LogModel.h.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "AdifScanner.h"
+#include "LogModel.h"
+
+namespace splintra::fuzz {
+
+[[noreturn]] inline void fail(const std::string& what) {
+    std::fprintf(stderr, "model mismatch: %s\n", what.c_str());
+    std::abort();
+}
+
+inline void check(bool ok, const std::string& what) {
+    if (!ok) fail(what);
+}
+
+/// The scanner alone, fed pieces of `pieceSize` bytes, finds the markers the model finds.
+inline void checkScannerInPieces(const std::string& data, std::size_t pieceSize) {
+    AdifScanner scanner;
+    std::vector<Marker> found;
+    for (std::size_t at = 0; at < data.size(); at += pieceSize)
+        scanner.scan(std::string_view(data).substr(at, pieceSize), found);
+    scanner.finish(found);
+    const std::vector<model::Mark> expected = model::marks(data);
+    check(found.size() == expected.size(), "scanner finds as many markers as the model");
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const model::Mark& m = expected[i];
+        const Marker& f = found[i];
+        check(m.recordEnd == (f.kind == MarkerKind::RecordEnd) &&
+                  static_cast<std::int64_t>(m.end) == f.end &&
+                  static_cast<std::int64_t>(m.cut) == f.cut && m.wholeLine == f.wholeLine,
+              "scanner's marker " + std::to_string(i) + " is the model's");
+    }
+}
+
+/// A grouped division of `data` into `files` (whole contents) took every record and every byte
+/// after the header once, and started every file with the header.
+inline void checkGrouped(const std::string& data, const std::vector<std::string>& files) {
+    const model::Division each = model::divide(data, 1);
+    if (!each.error.empty()) return check(files.empty(), "grouped: refused");
+    std::size_t bodies = 0, records = 0;
+    for (const std::string& file : files) {
+        check(file.compare(0, each.header.size(), each.header) == 0, "grouped: header");
+        const std::string body = file.substr(each.header.size());
+        bodies += body.size();
+        for (const model::Mark& m : model::marks(body)) records += m.recordEnd ? 1 : 0;
+    }
+    std::size_t expectedBytes = 0;
+    for (const std::string& part : each.parts) expectedBytes += part.size();
+    check(bodies == expectedBytes, "grouped: every byte once");
+    check(records == each.parts.size(), "grouped: every record once");
+}
+
+}  // namespace splintra::fuzz

@@ -1,0 +1,163 @@
+// libFuzzer target that needs no files: divides arbitrary bytes held in memory, plain with N
+// records per file, with a byte limit too, planned in a dry run, and grouped by CALL, and checks
+// each division against the model in tests/LogModel.h. It runs the same walk and the same
+// writers as a run over a file; only the log and the outputs live in memory.
+//
+// Input: as for the file target (DivisionFuzz.cpp), so that they share their corpora: byte 0
+// chooses N (-2..61), byte 1 the block size (8..263) and the scanner's piece size (1..8), the
+// rest is the log.
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Divider.h"
+#include "FuzzChecks.h"
+#include "LogModel.h"
+#include "MemorySource.h"
+#include "Outputs.h"
+
+namespace {
+
+namespace model = splintra::model;
+
+using splintra::fuzz::check;
+
+// Outputs kept in memory: an output counts only once committed, and a run names each once.
+class MemoryOutputs : public splintra::Outputs {
+  public:
+    std::unique_ptr<splintra::Output> create(const std::string& path, unsigned) override {
+        return std::make_unique<File>(*this, path);
+    }
+    std::map<std::string, std::string> committed;
+
+  private:
+    class File : public splintra::Output {
+      public:
+        File(MemoryOutputs& outputs, std::string path)
+            : outputs_(outputs), path_(std::move(path)) {}
+        void write(std::string_view bytes) override {
+            check(!done_, "written after commit");
+            bytes_.append(bytes);
+        }
+        void commit() override {
+            check(!done_, "committed twice");
+            check(outputs_.committed.emplace(path_, std::move(bytes_)).second,
+                  "one name for two outputs: " + path_);
+            done_ = true;
+        }
+
+      private:
+        MemoryOutputs& outputs_;
+        std::string path_;
+        std::string bytes_;
+        bool done_ = false;
+    };
+};
+
+class Host : public splintra::RunHost {
+  public:
+    void started(std::int64_t) override {}
+    void progressed(std::int64_t) override {}
+    void finished(const splintra::RunResult&) override {}
+    void refused(const std::string& message) override { refusal = message; }
+    void fileEnded(const splintra::FileReport& file) override { reports.push_back(file); }
+    std::string refusal;
+    std::vector<splintra::FileReport> reports;
+};
+
+struct Division {
+    std::string refusal;
+    splintra::RunResult result;
+    std::map<std::string, std::string> files;  // by name
+    std::vector<splintra::FileReport> reports;
+};
+
+Division divide(const std::string& data, const splintra::DivisionOptions& options,
+                std::size_t blockSize) {
+    const splintra::Divider divider(options);
+    splintra::MemorySource source(data, blockSize, divider.watchedFields(), "LOG.adi");
+    MemoryOutputs outputs;
+    Host host;
+    Division out;
+    const char* refusal = divider.divide(source, {"LOG", ".adi"},
+                                         options.dryRun ? nullptr : &outputs, host, out.result);
+    if (refusal != nullptr) out.refusal = refusal;
+    out.files = std::move(outputs.committed);
+    out.reports = std::move(host.reports);
+    return out;
+}
+
+std::string nameOf(std::size_t i) {
+    return "LOG_" + std::to_string(i + 1) + ".adi";
+}
+
+// The files are the model's, in order, and the result and the reports say so.
+void checkFiles(const Division& got, const model::Division& expected, const std::string& what) {
+    if (!expected.error.empty()) {
+        check(got.refusal == expected.error && got.files.empty() && got.reports.empty(),
+              what + ": refused with " + expected.error);
+        return;
+    }
+    check(got.refusal.empty(), what + ": not refused");
+    check(got.files.size() == expected.parts.size() &&
+              got.result.files == std::ssize(expected.parts) &&
+              got.reports.size() == expected.parts.size(),
+          what + ": " + std::to_string(got.files.size()) + " files, not " +
+              std::to_string(expected.parts.size()));
+    check(got.result.header == expected.header, what + ": header");
+    for (std::size_t i = 0; i < expected.parts.size(); ++i) {
+        const auto file = got.files.find(nameOf(i));
+        check(file != got.files.end() && file->second == expected.header + expected.parts[i],
+              what + ": file " + std::to_string(i + 1) + " differs");
+        check(got.reports[i].path == nameOf(i) && got.reports[i].bytes == std::ssize(file->second),
+              what + ": report of file " + std::to_string(i + 1));
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    // Even the shortest input divides something, so that the first run already reaches the core.
+    const std::uint8_t first = size > 0 ? bytes[0] : 0, second = size > 1 ? bytes[1] : 0;
+    const std::int64_t n = static_cast<std::int64_t>(first % 64) - 2;
+    const std::size_t blockSize = 8 + second;
+    const std::string data(reinterpret_cast<const char*>(bytes) + std::min<std::size_t>(size, 2),
+                           size - std::min<std::size_t>(size, 2));
+    splintra::fuzz::checkScannerInPieces(data, 1 + second % 8);
+
+    splintra::DivisionOptions options;
+    options.recordsPerFile = n;
+    checkFiles(divide(data, options, blockSize), model::divide(data, n), "-n");
+
+    options.maxBytes = 1 + (first * 7 + second) % 300;
+    const std::string limited =
+        "-n " + std::to_string(n) + " -C " + std::to_string(options.maxBytes);
+    const Division written = divide(data, options, blockSize);
+    checkFiles(written, model::divideLimited(data, n, options.maxBytes), limited);
+
+    // A dry run plans the files that a run writes: their records and bytes.
+    options.dryRun = true;
+    const Division planned = divide(data, options, blockSize);
+    check(planned.refusal == written.refusal && planned.reports.size() == written.reports.size(),
+          limited + " --dry-run: as many files");
+    for (std::size_t i = 0; i < planned.reports.size(); ++i)
+        check(planned.reports[i].bytes == written.reports[i].bytes &&
+                  planned.reports[i].records == written.reports[i].records,
+              limited + " --dry-run: file " + std::to_string(i + 1));
+
+    options.dryRun = false;
+    options.groupBy = "call";
+    const Division grouped = divide(data, options, blockSize);
+    std::vector<std::string> files;
+    for (const auto& [name, content] : grouped.files) files.push_back(content);
+    check(grouped.result.files == std::ssize(files), "grouped: files reported");
+    std::int64_t records = 0;
+    for (const splintra::GroupReport& group : grouped.result.groups) records += group.records;
+    check(grouped.refusal.empty() == (records > 0), "grouped: records counted");
+    splintra::fuzz::checkGrouped(data, files);
+    return 0;
+}
