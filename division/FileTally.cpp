@@ -20,20 +20,11 @@ std::string dateText(std::uint64_t packed) {
 
 }  // namespace
 
-bool FileTally::endsBefore(const FileLimits& limits, std::int64_t recordBytes) const {
-    if (records_ == 0) return false;
-    if (limits.records > 0 && records_ >= limits.records) return true;
-    return limits.bytes > 0 && bytes_ + recordBytes > limits.bytes;
-}
-
-bool FileTally::add(const FileLimits& limits, std::int64_t recordBytes, std::string_view date) {
-    ++records_;
-    bytes_ += recordBytes;
+void FileTally::addDate(std::string_view date) {
     if (const std::uint64_t packed = packedDate(date)) {
         if (firstDate_ == 0 || packed < firstDate_) firstDate_ = packed;
         if (packed > lastDate_) lastDate_ = packed;
     }
-    return records_ == 1 && limits.bytes > 0 && bytes_ > limits.bytes;
 }
 
 std::string FileTally::firstDate() const {
