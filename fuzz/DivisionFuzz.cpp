@@ -2,12 +2,10 @@
 // checks every output file against a small model of what a division must give; then grouped by
 // CALL, checks that every record and byte lands in exactly one file.
 //
-// Input: byte 0 chooses N (-2..61), byte 1 the block size (8..263) and the scanner's piece size
-// (1..8), the rest is the log.
+// Input: see fuzz::Input in FuzzChecks.h; both targets share their corpora.
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -57,13 +55,11 @@ const std::string& workDir() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-    // Even the shortest input divides something, so that the first run already reaches the core.
-    const std::uint8_t first = size > 0 ? bytes[0] : 0, second = size > 1 ? bytes[1] : 0;
-    const std::int64_t n = static_cast<std::int64_t>(first % 64) - 2;
-    const std::size_t blockSize = 8 + second;
-    const std::string data(reinterpret_cast<const char*>(bytes) + std::min<std::size_t>(size, 2),
-                           size - std::min<std::size_t>(size, 2));
-    splintra::fuzz::checkScannerInPieces(data, 1 + second % 8);
+    const splintra::fuzz::Input input(bytes, size);
+    const std::string& data = input.log;
+    const std::int64_t n = input.recordsPerFile;
+    const std::size_t blockSize = input.blockSize;
+    splintra::fuzz::checkScannerInPieces(data, input.pieceSize);
 
     const std::string& dir = workDir();
     for (const auto& entry : std::filesystem::directory_iterator(dir))
@@ -97,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         if (entry.path() != source) std::filesystem::remove(entry.path());
     splintra::DivisionOptions options;
     options.recordsPerFile = n;
-    options.maxBytes = 1 + (first * 7 + second) % 300;
+    options.maxBytes = input.maxBytes;
     QuietHost limited;
     const std::int64_t sized = run.run(source, options, limited).files;
     const std::string sizedDifference = model::compareOutputs(

@@ -2,6 +2,8 @@
 
 // What both fuzz targets check, against the model in tests/LogModel.h.
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +13,26 @@
 #include "LogModel.h"
 
 namespace splintra::fuzz {
+
+/// What an input holds: byte 0 chooses N (-2..61), byte 1 the block size (8..263) and the
+/// scanner's piece size (1..8), both the byte limit (1..300); the rest is the log. Even the
+/// shortest input divides something, so that the first run already reaches the core.
+struct Input {
+    Input(const std::uint8_t* bytes, std::size_t size) {
+        const std::uint8_t first = size > 0 ? bytes[0] : 0, second = size > 1 ? bytes[1] : 0;
+        recordsPerFile = static_cast<std::int64_t>(first % 64) - 2;
+        blockSize = 8 + second;
+        pieceSize = 1 + second % 8;
+        maxBytes = 1 + (first * 7 + second) % 300;
+        const std::size_t skipped = std::min<std::size_t>(size, 2);
+        log.assign(reinterpret_cast<const char*>(bytes) + skipped, size - skipped);
+    }
+    std::int64_t recordsPerFile;
+    std::size_t blockSize;
+    std::size_t pieceSize;
+    std::int64_t maxBytes;
+    std::string log;
+};
 
 [[noreturn]] inline void fail(const std::string& what) {
     std::fprintf(stderr, "model mismatch: %s\n", what.c_str());

@@ -3,11 +3,8 @@
 // each division against the model in tests/LogModel.h. It runs the same walk and the same
 // writers as a run over a file; only the log and the outputs live in memory.
 //
-// Input: as for the file target (DivisionFuzz.cpp), so that they share their corpora: byte 0
-// chooses N (-2..61), byte 1 the block size (8..263) and the scanner's piece size (1..8), the
-// rest is the log.
+// Input: see fuzz::Input in FuzzChecks.h; both targets share their corpora.
 
-#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -121,19 +118,17 @@ void checkFiles(const Division& got, const model::Division& expected, const std:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-    // Even the shortest input divides something, so that the first run already reaches the core.
-    const std::uint8_t first = size > 0 ? bytes[0] : 0, second = size > 1 ? bytes[1] : 0;
-    const std::int64_t n = static_cast<std::int64_t>(first % 64) - 2;
-    const std::size_t blockSize = 8 + second;
-    const std::string data(reinterpret_cast<const char*>(bytes) + std::min<std::size_t>(size, 2),
-                           size - std::min<std::size_t>(size, 2));
-    splintra::fuzz::checkScannerInPieces(data, 1 + second % 8);
+    const splintra::fuzz::Input input(bytes, size);
+    const std::string& data = input.log;
+    const std::int64_t n = input.recordsPerFile;
+    const std::size_t blockSize = input.blockSize;
+    splintra::fuzz::checkScannerInPieces(data, input.pieceSize);
 
     splintra::DivisionOptions options;
     options.recordsPerFile = n;
     checkFiles(divide(data, options, blockSize), model::divide(data, n), "-n");
 
-    options.maxBytes = 1 + (first * 7 + second) % 300;
+    options.maxBytes = input.maxBytes;
     const std::string limited =
         "-n " + std::to_string(n) + " -C " + std::to_string(options.maxBytes);
     const Division written = divide(data, options, blockSize);
