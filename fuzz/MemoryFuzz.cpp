@@ -119,24 +119,23 @@ void checkFiles(const Division& got, const model::Division& expected, const std:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     const splintra::fuzz::Input input(bytes, size);
-    const std::string& data = input.log;
-    const std::int64_t n = input.recordsPerFile;
-    const std::size_t blockSize = input.blockSize;
-    splintra::fuzz::checkScannerInPieces(data, input.pieceSize);
+    const std::string& log = input.log;
+    splintra::fuzz::checkScannerInPieces(log, input.pieceSize);
 
     splintra::DivisionOptions options;
-    options.recordsPerFile = n;
-    checkFiles(divide(data, options, blockSize), model::divide(data, n), "-n");
+    options.recordsPerFile = input.recordsPerFile;
+    checkFiles(divide(log, options, input.blockSize), model::divide(log, input.recordsPerFile),
+               "-n");
 
     options.maxBytes = input.maxBytes;
     const std::string limited =
-        "-n " + std::to_string(n) + " -C " + std::to_string(options.maxBytes);
-    const Division written = divide(data, options, blockSize);
-    checkFiles(written, model::divideLimited(data, n, options.maxBytes), limited);
+        "-n " + std::to_string(input.recordsPerFile) + " -C " + std::to_string(options.maxBytes);
+    const Division written = divide(log, options, input.blockSize);
+    checkFiles(written, model::divideLimited(log, input.recordsPerFile, options.maxBytes), limited);
 
     // A dry run plans the files that a run writes: their records and bytes.
     options.dryRun = true;
-    const Division planned = divide(data, options, blockSize);
+    const Division planned = divide(log, options, input.blockSize);
     check(planned.refusal == written.refusal && planned.reports.size() == written.reports.size(),
           limited + " --dry-run: as many files");
     for (std::size_t i = 0; i < planned.reports.size(); ++i)
@@ -146,13 +145,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     options.dryRun = false;
     options.groupBy = "call";
-    const Division grouped = divide(data, options, blockSize);
+    const Division grouped = divide(log, options, input.blockSize);
     std::vector<std::string> files;
     for (const auto& [name, content] : grouped.files) files.push_back(content);
     check(grouped.result.files == std::ssize(files), "grouped: files reported");
     std::int64_t records = 0;
     for (const splintra::GroupReport& group : grouped.result.groups) records += group.records;
     check(grouped.refusal.empty() == (records > 0), "grouped: records counted");
-    splintra::fuzz::checkGrouped(data, files);
+    splintra::fuzz::checkGrouped(log, files);
     return 0;
 }
