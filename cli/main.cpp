@@ -12,8 +12,10 @@
 #include "Division.h"
 #include "Errors.h"
 #include "Grouping.h"
+#include "LogCheck.h"
 #include "Naming.h"
 #include "OutputFile.h"
+#include "Paths.h"
 #include "Process.h"
 #include "Progress.h"
 #include "Texts.h"
@@ -101,6 +103,29 @@ class ConsoleHost : public splintra::RunHost {
     Clock::time_point lastDraw_{};
 };
 
+// Prints where the log breaks the ADIF rules; 0 without errors, 1 with them or when it cannot
+// be read.
+int checkLog(const std::string& source, bool quiet) {
+    try {
+        const splintra::CheckSummary summary =
+            splintra::LogCheck::run(source, [&](const splintra::Finding& finding) {
+                if (!quiet) std::cout << splintra::findingText(source, finding) << '\n';
+            });
+        for (std::size_t k = 0; k < splintra::Finding::kKinds && !quiet; ++k) {
+            const std::int64_t more = summary.perKind[k] - splintra::LogCheck::kMaxPerKind;
+            if (more > 0)
+                std::cout << splintra::moreFindingsText(
+                                 source, static_cast<splintra::Finding::Kind>(k), more)
+                          << '\n';
+        }
+        std::cout << splintra::checkSummaryText(summary) << '\n';
+        return summary.errors > 0 ? 1 : 0;
+    } catch (const splintra::Error& e) {
+        printError(e.path() + ": " + e.reason());
+        return 1;
+    }
+}
+
 CLI::Validator checkedBy(bool (*valid)(const std::string&), const std::string& what) {
     return CLI::Validator(
         [valid, what](std::string& text) { return valid(text) ? std::string() : what + text; }, "");
@@ -154,11 +179,19 @@ int main(int argc, char** argv) {
     app.add_flag("--dry-run", options.dryRun,
                  "Write nothing; print each file that would be written, with its records, "
                  "bytes and earliest and latest QSO_DATE");
-    app.add_flag("-q,--quiet", quiet, "Print errors only: no summary, progress or warnings");
+    bool check = false;
+    app.add_flag("--check", check,
+                 "Divide nothing: read the whole log and print where it breaks the ADIF rules, "
+                 "one line per finding (FILE:LINE:COLUMN: error|warning: record R: TEXT), then "
+                 "the counts");
+    app.add_flag("-q,--quiet", quiet,
+                 "Print errors only: no summary, progress or warnings; with --check, only the "
+                 "counts");
     for (CLI::Option* option : app.get_options())
         option->multi_option_policy(CLI::MultiOptionPolicy::Throw);
     app.footer(
-        "Exit status: 0 when divided, 1 when the log could not be divided, 2 for a usage error.");
+        "Exit status: 0 when divided, 1 when the log could not be divided, 2 for a usage error. "
+        "With --check: 0 when the log has no errors, 1 when it has, 2 for a usage error.");
 
     const std::vector<std::string> arguments = commandLineArguments(argc, argv);
     std::vector<const char*> pointers;
@@ -183,6 +216,7 @@ int main(int argc, char** argv) {
         if (records->count() == 0) options.recordsPerFile = 0;
     }
 
+    if (check) return checkLog(source, quiet);
     splintra::OutputFile::removeTemporariesOnSignals();
     ConsoleHost host(quiet, options.dryRun);
     splintra::DivisionRun run;

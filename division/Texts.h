@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "LogCheck.h"
 #include "RunHost.h"
 
 namespace splintra {
@@ -70,5 +71,27 @@ std::string isFolderText(const std::string& path);
 std::string isNoRegularFileText(const std::string& path);
 std::string readOnlyFolderText(const std::string& folder, const std::string& reason);
 std::string pathReasonText(const std::string& path, const std::string& reason);
+
+/// A check's findings (see LogCheck).
+std::string lengthPastEndText(std::uint64_t length);
+std::string lengthIntoNextTagText(std::uint64_t length, const std::string& tag);
+std::string noRecordEndText();
+std::string unclosedTagText(const std::string& tag);
+std::string lengthNotNumberText(const std::string& tag);
+std::string valueLongerText(std::int64_t extraBytes, std::uint64_t length);
+std::string lengthCountsCharactersText(std::uint64_t length);
+std::string controlCharacterText(unsigned char byte);
+/// `missing`: "BAND or FREQ, MODE".
+std::string missingFieldsText(const std::string& missing);
+std::string badDateText(const std::string& value);
+std::string badTimeText(const std::string& value);
+std::string sameQsoText(std::int64_t record, std::int64_t line);
+std::string bytesAbove127Text(std::int64_t values, bool allUtf8);
+/// "LOG.adi:12:1: error: record 3: CALL: the length ..."; "header" for record 0.
+std::string findingText(const std::string& fileName, const Finding& finding);
+/// "LOG.adi: 250 more warnings of this kind: the value is longer than its length".
+std::string moreFindingsText(const std::string& fileName, Finding::Kind kind, std::int64_t more);
+/// "1000 records checked: 2 errors, 5 warnings".
+std::string checkSummaryText(const CheckSummary& summary);
 
 }  // namespace splintra

@@ -1,0 +1,566 @@
+#include "LogCheck.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "InputFile.h"
+#include "Texts.h"
+
+namespace splintra {
+
+namespace {
+
+constexpr std::size_t kWindowBytes = std::size_t{1} << 20;
+// A tag longer than this is taken for text; the fields' values are read past it as needed.
+constexpr std::size_t kMaxTagBytes = 1024;
+// How far past a value's declared end the extra bytes are counted.
+constexpr std::int64_t kMaxExtraBytes = 4096;
+// Of each value the record's checks read.
+constexpr std::size_t kKeptBytes = 32;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool special(char c) {
+    return c == ':' || c == '<' || c == '>' || c == '\r' || c == '\n';
+}
+
+bool blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+bool sameName(std::string_view name, std::string_view lowerCase) {
+    if (name.size() != lowerCase.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != lowerCase[i]) return false;
+    }
+    return true;
+}
+
+// Lines end at LF, CR LF and a CR alone, as in LogSource::lineAt.
+struct LinePlace {
+    std::int64_t line = 1;
+    std::int64_t lineStart = 0;  // the offset of the line's first byte
+    bool afterCR = false;        // the byte before was a CR
+
+    void feed(const char* p, std::size_t n, std::int64_t offset) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = p[i];
+            if (afterCR && c != '\n') {
+                ++line;
+                lineStart = offset + static_cast<std::int64_t>(i);
+            }
+            afterCR = c == '\r';
+            if (c == '\n') {
+                ++line;
+                lineStart = offset + static_cast<std::int64_t>(i) + 1;
+            }
+        }
+    }
+    // `n` bytes from `offset` with no CR or LF among them.
+    void skipPlain(std::size_t n, std::int64_t offset) {
+        if (afterCR && n > 0) {
+            ++line;
+            lineStart = offset;
+            afterCR = false;
+        }
+    }
+    std::int64_t columnOf(std::int64_t offset) const {
+        // A CR right before `offset` ends the line unless an LF follows; offset's byte is no LF
+        // when it starts a tag.
+        return afterCR ? 1 : offset - lineStart + 1;
+    }
+    std::int64_t lineOf() const { return afterCR ? line + 1 : line; }
+};
+
+// A tag as read at a "<".
+struct Tag {
+    enum class Shape { Text, HeaderEnd, RecordEnd, NoLength, Field, Unclosed, NotNumber };
+    Shape shape = Shape::Text;
+    std::string name;
+    std::uint64_t length = 0;
+    bool tooLong = false;  // a length of more digits than any file has bytes
+    std::int64_t end = 0;  // after its ">", or where an unclosed one stops
+};
+
+// The fields a record's checks read.
+enum Watched { kCall, kDate, kTime, kBand, kFreq, kMode, kWatched };
+constexpr std::string_view kWatchedNames[kWatched] = {"call", "qso_date", "time_on",
+                                                      "band", "freq",     "mode"};
+
+// A UTF-8 check that runs over values given in pieces.
+struct Utf8State {
+    int needed = 0;
+    bool valid = true;
+    void feed(unsigned char c) {
+        if (needed > 0) {
+            if ((c & 0xC0) != 0x80) valid = false;
+            --needed;
+            if ((c & 0xC0) == 0x80) return;
+        }
+        if (c < 0x80) return;
+        if (c >= 0xC2 && c <= 0xDF) {
+            needed = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            needed = 2;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            needed = 3;
+        } else {
+            valid = false;
+        }
+    }
+};
+
+class Checker {
+  public:
+    Checker(InputFile& file, const LogCheck::Sink& found, bool adi)
+        : file_(file), found_(found), adi_(adi), size_(file.size()), window_(kWindowBytes) {}
+
+    CheckSummary run();
+
+  private:
+    struct Record {
+        bool started = false;
+        std::int64_t line = 0, column = 0;
+        std::array<std::string, kWatched> values;
+        std::array<bool, kWatched> present{};
+    };
+    struct Seen {
+        std::uint64_t key = 0;  // 0: empty
+        std::int64_t record = 0;
+        std::int64_t line = 0;
+    };
+
+    // The bytes from `offset`, at least `want` of them unless the file ends first.
+    std::string_view bytesAt(std::int64_t offset, std::size_t want);
+    int byteAt(std::int64_t offset) {
+        const std::string_view b = bytesAt(offset, 1);
+        return b.empty() ? -1 : static_cast<unsigned char>(b[0]);
+    }
+    void consume(std::int64_t to);  // counts the lines up to `to`, where the walk goes on
+    Tag readTag(std::int64_t at);
+    void field(const Tag& tag, std::int64_t at);
+    void recordEnded(std::int64_t at);
+    // A finding in the record being read (0: the header).
+    void report(Finding::Kind kind, std::int64_t line, std::int64_t column,
+                const std::string& field, std::string text) {
+        emit(Finding{kind, line, column, currentRecord(), field, std::move(text)});
+    }
+    void emit(Finding finding);
+    void checkRecord();
+    std::int64_t currentRecord() const { return inHeader_ ? 0 : summary_.records + 1; }
+    void startRecord(std::int64_t line, std::int64_t column) {
+        if (record_.started || inHeader_) return;
+        record_.started = true;
+        record_.line = line;
+        record_.column = column;
+    }
+    void sendWaiting(std::int64_t record);
+
+    InputFile& file_;
+    const LogCheck::Sink& found_;
+    const bool adi_;
+    const std::int64_t size_;
+    std::vector<char> window_;
+    std::int64_t windowOffset_ = 0;
+    std::size_t windowBytes_ = 0;
+
+    std::int64_t at_ = 0;  // where the walk is
+    LinePlace place_;      // of at_
+    bool inHeader_ = true;
+    // The log starts with a tag: its first fields belong to the header if an <eoh> comes
+    // before any <eor>; their findings wait until then.
+    bool undecided_ = false;
+    std::vector<Finding> waiting_;
+    Record record_;
+    CheckSummary summary_;
+    std::vector<Seen> seen_ = std::vector<Seen>(1024);
+    std::size_t seenCount_ = 0;
+    // Values with bytes above 127: how many, whether all are UTF-8, where the first is.
+    std::int64_t highValues_ = 0;
+    bool highAllUtf8_ = true;
+    std::optional<Finding> firstHigh_;
+};
+
+std::string_view Checker::bytesAt(std::int64_t offset, std::size_t want) {
+    if (offset >= size_) return {};
+    const std::int64_t until = offset + std::min<std::int64_t>(want, size_ - offset);
+    if (offset < windowOffset_ || until > windowOffset_ + static_cast<std::int64_t>(windowBytes_)) {
+        windowOffset_ = offset;
+        windowBytes_ = 0;
+        for (std::size_t got = 1; got != 0 && windowBytes_ < window_.size(); windowBytes_ += got)
+            got = file_.readAt(offset + static_cast<std::int64_t>(windowBytes_),
+                               window_.data() + windowBytes_, window_.size() - windowBytes_);
+    }
+    const auto from = static_cast<std::size_t>(offset - windowOffset_);
+    return {window_.data() + from, windowBytes_ - from};
+}
+
+void Checker::consume(std::int64_t to) {
+    while (at_ < to) {
+        const std::string_view b = bytesAt(at_, 1);
+        if (b.empty()) {
+            at_ = to;
+            return;
+        }
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(to - at_, std::ssize(b)));
+        place_.feed(b.data(), n, at_);
+        at_ += static_cast<std::int64_t>(n);
+    }
+}
+
+Tag Checker::readTag(std::int64_t at) {
+    Tag tag;
+    const std::string_view b = bytesAt(at, kMaxTagBytes);
+    std::size_t i = 1;
+    while (i < b.size() && !special(b[i])) ++i;
+    if (i == 1 || i == b.size() || (b[i] != '>' && b[i] != ':')) return tag;
+    tag.name.assign(b.substr(1, i - 1));
+    if (b[i] == '>') {
+        tag.end = at + static_cast<std::int64_t>(i) + 1;
+        tag.shape = sameName(tag.name, "eoh")   ? Tag::Shape::HeaderEnd
+                    : sameName(tag.name, "eor") ? Tag::Shape::RecordEnd
+                                                : Tag::Shape::NoLength;
+        return tag;
+    }
+    std::size_t k = i + 1;
+    while (k < b.size() && b[k] >= '0' && b[k] <= '9') {
+        if (tag.length > (std::uint64_t{1} << 60)) tag.tooLong = true;
+        tag.length = tag.length * 10 + static_cast<std::uint64_t>(b[k] - '0');
+        ++k;
+    }
+    const bool digits = k > i + 1;
+    if (digits && k < b.size() && b[k] == ':') {
+        ++k;
+        while (k < b.size() && !special(b[k])) ++k;
+    }
+    if (digits && k < b.size() && b[k] == '>') {
+        tag.shape = Tag::Shape::Field;
+        tag.end = at + static_cast<std::int64_t>(k) + 1;
+        return tag;
+    }
+    // Not a field: a tag that closes later on its line has a length that is no number; one
+    // that meets a line end, another "<" or the end first never closes.
+    std::size_t close = k;
+    while (close < b.size() && b[close] != '>' && b[close] != '<' && b[close] != '\r' &&
+           b[close] != '\n')
+        ++close;
+    if (close < b.size() && b[close] == '>') {
+        tag.shape = Tag::Shape::NotNumber;
+        tag.end = at + static_cast<std::int64_t>(close) + 1;
+    } else {
+        tag.shape = Tag::Shape::Unclosed;
+        tag.end = at + static_cast<std::int64_t>(close);
+    }
+    return tag;
+}
+
+void Checker::emit(Finding finding) {
+    if (undecided_) {
+        waiting_.push_back(std::move(finding));
+        return;
+    }
+    const auto k = static_cast<std::size_t>(finding.kind);
+    ++summary_.perKind[k];
+    ++(finding.isError() ? summary_.errors : summary_.warnings);
+    if (summary_.perKind[k] <= LogCheck::kMaxPerKind) found_(finding);
+}
+
+// The findings of the fields read before the first marker, as the header's or record 1's.
+void Checker::sendWaiting(std::int64_t record) {
+    undecided_ = false;
+    std::vector<Finding> waiting = std::move(waiting_);
+    waiting_.clear();
+    for (Finding& f : waiting) {
+        f.record = record;
+        emit(std::move(f));
+    }
+    if (firstHigh_) firstHigh_->record = std::min(firstHigh_->record, record);
+}
+
+CheckSummary Checker::run() {
+    // A log whose first byte (after a byte-order mark and blanks) is "<" may have no header:
+    // then its first marker is an <eor>.
+    {
+        std::string_view start = bytesAt(0, kMaxTagBytes);
+        if (start.starts_with(kByteOrderMark)) start.remove_prefix(kByteOrderMark.size());
+        const std::size_t k = start.find_first_not_of(" \t\r\n");
+        undecided_ = k != std::string_view::npos && start[k] == '<';
+        inHeader_ = !undecided_;
+    }
+    while (at_ < size_) {
+        const std::string_view b = bytesAt(at_, 1);
+        const void* lt = std::memchr(b.data(), '<', b.size());
+        if (lt == nullptr) {
+            consume(at_ + std::ssize(b));
+            continue;
+        }
+        consume(at_ + (static_cast<const char*>(lt) - b.data()));
+        const std::int64_t at = at_;
+        const Tag tag = readTag(at);
+        switch (tag.shape) {
+            case Tag::Shape::Text:
+                consume(at + 1);
+                break;
+            case Tag::Shape::HeaderEnd:
+                if (undecided_ || inHeader_) {
+                    sendWaiting(0);  // the fields so far were the header's
+                    inHeader_ = false;
+                    record_ = Record();
+                }
+                consume(tag.end);
+                break;
+            case Tag::Shape::RecordEnd:
+                if (undecided_) sendWaiting(1);
+                if (!inHeader_) recordEnded(at);
+                consume(tag.end);
+                break;
+            case Tag::Shape::NoLength:
+                consume(tag.end);
+                break;
+            case Tag::Shape::Field:
+                field(tag, at);
+                break;
+            case Tag::Shape::Unclosed:
+            case Tag::Shape::NotNumber: {
+                const std::int64_t line = place_.lineOf(), column = place_.columnOf(at);
+                startRecord(line, column);
+                const auto length = static_cast<std::size_t>(tag.end - at);
+                const std::string written(bytesAt(at, length).substr(0, length));
+                if (tag.shape == Tag::Shape::Unclosed) {
+                    report(Finding::Kind::UnclosedTag, line, column, tag.name,
+                           unclosedTagText(written));
+                } else {
+                    report(Finding::Kind::LengthNotNumber, line, column, tag.name,
+                           lengthNotNumberText(written));
+                }
+                consume(tag.end);
+                break;
+            }
+        }
+    }
+    if (undecided_) sendWaiting(1);  // no marker at all: the fields are a record's
+    if (record_.started)
+        report(Finding::Kind::NoRecordEnd, record_.line, record_.column, "", noRecordEndText());
+    if (firstHigh_) {
+        firstHigh_->text = bytesAbove127Text(highValues_, highAllUtf8_);
+        emit(*firstHigh_);
+    }
+    return summary_;
+}
+
+void Checker::field(const Tag& tag, std::int64_t at) {
+    const std::int64_t tagLine = place_.lineOf(), tagColumn = place_.columnOf(at);
+    startRecord(tagLine, tagColumn);
+    consume(tag.end);
+    const std::int64_t start = tag.end;
+    if (tag.tooLong || tag.length > static_cast<std::uint64_t>(size_ - start)) {
+        report(Finding::Kind::LengthPastEnd, tagLine, tagColumn, tag.name,
+               lengthPastEndText(tag.length));
+        consume(size_);
+        return;
+    }
+    const std::int64_t end = start + static_cast<std::int64_t>(tag.length);
+    int watched = -1;
+    for (int w = 0; w < kWatched; ++w)
+        if (sameName(tag.name, kWatchedNames[w])) watched = w;
+    std::string kept;
+    // The value: its line ends, control bytes, bytes above 127 and UTF-8 continuation bytes,
+    // and the first "<" in it that starts a whole tag, where the walk may have to go back to.
+    std::optional<unsigned char> control;
+    bool high = false;
+    Utf8State utf8;
+    std::int64_t continuation = 0;
+    std::int64_t tagInValue = -1;
+    LinePlace placeAtTag;
+    std::string innerTag;
+    for (std::int64_t from = start; from < end;) {
+        std::string_view b = bytesAt(from, 1);
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(end - from, std::ssize(b)));
+        if (watched >= 0 && kept.size() < kKeptBytes)
+            kept.append(b.data(), std::min(n, kKeptBytes - kept.size()));
+        for (std::size_t k = 0; tagInValue < 0 && k < n; ++k) {
+            const void* lt = std::memchr(b.data() + k, '<', n - k);
+            if (lt == nullptr) break;
+            k = static_cast<std::size_t>(static_cast<const char*>(lt) - b.data());
+            const std::int64_t offset = from + static_cast<std::int64_t>(k);
+            LinePlace here = place_;
+            here.feed(b.data(), k, from);
+            const Tag inner = readTag(offset);  // may move the window
+            if (inner.shape == Tag::Shape::Field || inner.shape == Tag::Shape::HeaderEnd ||
+                inner.shape == Tag::Shape::RecordEnd) {
+                tagInValue = offset;
+                placeAtTag = here;
+                const auto length = static_cast<std::size_t>(inner.end - offset);
+                innerTag.assign(bytesAt(offset, length).substr(0, length));
+            }
+            b = bytesAt(from, n);
+        }
+        const char* p = b.data();
+        unsigned char odd = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            odd |= static_cast<unsigned char>(static_cast<unsigned char>(p[i] - 0x20) >= 0x5F);
+        if (odd == 0) {
+            place_.skipPlain(n, from);
+        } else {
+            place_.feed(p, n, from);
+            for (std::size_t i = 0; i < n; ++i) {
+                const auto c = static_cast<unsigned char>(p[i]);
+                utf8.feed(c);
+                if (c >= 0x80) {
+                    high = true;
+                    if ((c & 0xC0) == 0x80) ++continuation;
+                } else if (((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F) &&
+                           !control) {
+                    control = c;
+                }
+            }
+        }
+        from += static_cast<std::int64_t>(n);
+    }
+    at_ = end;
+    if (high && adi_) {
+        ++highValues_;
+        if (!utf8.valid || utf8.needed > 0) highAllUtf8_ = false;
+        if (!firstHigh_)
+            firstHigh_ = Finding{
+                Finding::Kind::BytesAbove127, tagLine, tagColumn, currentRecord(), tag.name, ""};
+    }
+    if (control)
+        report(Finding::Kind::ControlCharacters, tagLine, tagColumn, tag.name,
+               controlCharacterText(*control));
+
+    // What follows the declared end: a blank, a "<" or the file's end is as it should be.
+    const int next = byteAt(end);
+    if (next >= 0 && next != '<' && !blank(static_cast<char>(next))) {
+        // The bytes up to the next blank or "<": the rest of a value longer than its length.
+        const std::string_view after = bytesAt(end, kMaxExtraBytes);
+        std::size_t extra = 0;
+        std::int64_t extraContinuation = 0;
+        while (extra < after.size() && after[extra] != '<' && !blank(after[extra])) {
+            if ((static_cast<unsigned char>(after[extra]) & 0xC0) == 0x80) ++extraContinuation;
+            ++extra;
+        }
+        if (tagInValue >= 0) {
+            report(Finding::Kind::LengthIntoNextTag, tagLine, tagColumn, tag.name,
+                   lengthIntoNextTagText(tag.length, innerTag));
+            // Go on at the tag the length took in.
+            at_ = tagInValue;
+            place_ = placeAtTag;
+            kept.resize(
+                std::min<std::size_t>(kept.size(), static_cast<std::size_t>(tagInValue - start)));
+        } else if (continuation + extraContinuation == static_cast<std::int64_t>(extra)) {
+            report(Finding::Kind::LengthCountsCharacters, tagLine, tagColumn, tag.name,
+                   lengthCountsCharactersText(tag.length));
+        } else {
+            report(Finding::Kind::ValueLongerThanLength, tagLine, tagColumn, tag.name,
+                   valueLongerText(static_cast<std::int64_t>(extra), tag.length));
+        }
+    }
+    const auto w = static_cast<std::size_t>(watched);
+    if (watched >= 0 && !inHeader_ && !record_.present[w]) {
+        record_.present[w] = true;
+        record_.values[w] = std::move(kept);
+    }
+}
+
+bool isDate(const std::string& v) {
+    if (v.size() != 8 || v.find_first_not_of("0123456789") != std::string::npos) return false;
+    const int year = std::stoi(v.substr(0, 4)), month = std::stoi(v.substr(4, 2)),
+              day = std::stoi(v.substr(6, 2));
+    if (year < 1930 || month < 1 || month > 12 || day < 1) return false;
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+bool isTime(const std::string& v) {
+    if ((v.size() != 4 && v.size() != 6) || v.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    return std::stoi(v.substr(0, 2)) < 24 && std::stoi(v.substr(2, 2)) < 60 &&
+           (v.size() == 4 || std::stoi(v.substr(4, 2)) < 60);
+}
+
+void Checker::recordEnded(std::int64_t at) {
+    startRecord(place_.lineOf(), place_.columnOf(at));
+    checkRecord();
+    ++summary_.records;
+    record_ = Record();
+}
+
+void Checker::checkRecord() {
+    const Record& r = record_;
+    const auto has = [&](Watched w) { return r.present[w] && !r.values[w].empty(); };
+    std::string missing;
+    const auto lack = [&](const char* name) {
+        if (!missing.empty()) missing += ", ";
+        missing += name;
+    };
+    if (!has(kCall)) lack("CALL");
+    if (!has(kDate)) lack("QSO_DATE");
+    if (!has(kTime)) lack("TIME_ON");
+    if (!has(kBand) && !has(kFreq)) lack("BAND or FREQ");
+    if (!has(kMode)) lack("MODE");
+    if (!missing.empty())
+        report(Finding::Kind::MissingFields, r.line, r.column, "", missingFieldsText(missing));
+    if (has(kDate) && !isDate(r.values[kDate]))
+        report(Finding::Kind::BadDate, r.line, r.column, "QSO_DATE", badDateText(r.values[kDate]));
+    if (has(kTime) && !isTime(r.values[kTime]))
+        report(Finding::Kind::BadTime, r.line, r.column, "TIME_ON", badTimeText(r.values[kTime]));
+    if (!has(kCall) || !has(kDate) || !has(kTime)) return;
+
+    // The same QSO: CALL, QSO_DATE, TIME_ON to the minute, BAND and MODE, in any letter case.
+    std::uint64_t key = 14695981039346656037u;  // FNV-1a
+    const auto add = [&key](std::string_view v) {
+        for (char c : v) key = (key ^ static_cast<unsigned char>(upper(c))) * 1099511628211u;
+        key = (key ^ 0x1F) * 1099511628211u;
+    };
+    add(r.values[kCall]);
+    add(r.values[kDate]);
+    add(std::string_view(r.values[kTime]).substr(0, 4));
+    add(r.values[kBand]);
+    add(r.values[kMode]);
+    key |= 1;  // never 0, the empty entry
+    if (2 * (seenCount_ + 1) > seen_.size()) {
+        std::vector<Seen> bigger(seen_.size() * 2);
+        for (const Seen& s : seen_) {
+            if (s.key == 0) continue;
+            std::size_t i = s.key & (bigger.size() - 1);
+            while (bigger[i].key != 0) i = (i + 1) & (bigger.size() - 1);
+            bigger[i] = s;
+        }
+        seen_ = std::move(bigger);
+    }
+    std::size_t i = key & (seen_.size() - 1);
+    while (seen_[i].key != 0 && seen_[i].key != key) i = (i + 1) & (seen_.size() - 1);
+    if (seen_[i].key == key) {
+        report(Finding::Kind::SameQso, r.line, r.column, "",
+               sameQsoText(seen_[i].record, seen_[i].line));
+        return;
+    }
+    seen_[i] = {key, summary_.records + 1, r.line};
+    ++seenCount_;
+}
+
+bool isAdiName(const std::string& path) {
+    std::string ext = path.substr(std::min(path.size(), path.find_last_of('.')));
+    for (char& c : ext) c = static_cast<char>(c | 0x20);
+    return ext == ".adi" || ext == ".adif";
+}
+
+}  // namespace
+
+CheckSummary LogCheck::run(const std::string& path, const Sink& found) {
+    InputFile file;
+    file.open(path);
+    return Checker(file, found, isAdiName(path)).run();
+}
+
+}  // namespace splintra
