@@ -241,6 +241,38 @@ TEST(SplitToolTest, OptionsEndToEnd) {
 
 // Group names too long for a file name are cut short, with a hash that keeps the groups apart;
 // the dry run names the same files.
+// --check: the findings in the compilers' form, the counts last; the exit status says whether
+// the log has errors.
+TEST(SplitToolTest, CheckReportsWhereALogBreaks) {
+    ScopedTempDir dir;
+    const std::string tool = std::string("'") + SPLINTRA_SPLIT + "' --check ";
+    const std::string record = "<QSO_DATE:8>20240105<TIME_ON:4>1200<BAND:3>20m<MODE:3>FT8<eor>\n";
+    test::writeFile(dir.file("GOOD.adi"), "h<eoh>\n<CALL:4>K1AB" + record);
+    test::writeFile(dir.file("BAD.adi"), "h<eoh>\n<CALL:6>K1AB" + record + "<CALL:3>W1AW" + record);
+    const std::string bad = dir.file("BAD.adi");
+    const struct {
+        std::string args, out;
+        int exitCode;
+    } cases[] = {
+        {"'" + dir.file("GOOD.adi") + "'", "1 records checked: 0 errors, 0 warnings\n", 0},
+        {"'" + bad + "'",
+         bad + ":2:1: error: record 1: CALL: the length 6 ends inside the next tag <QSO_DATE:8>\n" +
+             bad + ":3:1: warning: record 2: CALL: the value is 1 byte longer than its length 3\n" +
+             "2 records checked: 1 error, 1 warning\n",
+         1},
+        {"-q '" + bad + "'", "2 records checked: 1 error, 1 warning\n", 1},
+        {"'" + dir.file("NOPE.adi") + "'",
+         "splintra-split: " + dir.file("NOPE.adi") + ": No such file or directory\n", 1},
+        {"", "splintra-split: SOURCE is required\nRun with --help for more information.\n", 2},
+    };
+    for (const auto& c : cases) {
+        const CommandResult r = runCommand(tool + c.args);
+        EXPECT_EQ(r.out, c.out) << c.args;
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args;
+    }
+    EXPECT_EQ(test::listFolder(dir.path()), (std::set<std::string>{"BAD.adi", "GOOD.adi"}));
+}
+
 TEST(SplitToolTest, LongGroupNames) {
     ScopedTempDir dir;
     const std::string tool = "cd '" + dir.path() + "' && '" + SPLINTRA_SPLIT + "' ";

@@ -1,0 +1,231 @@
+// The log check: a small log for each finding, with the exact lines it must give; the real logs,
+// with their counts.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "LogCheck.h"
+#include "TestSupport.h"
+#include "Texts.h"
+
+namespace splintra {
+namespace {
+
+using test::ScopedTempDir;
+
+const std::string kHeader = "Log\r\n<ADIF_VER:5>3.1.4\r\n<EOH>\r\n";
+
+// A record that log services take, QSO `k` of a series.
+std::string good(int k = 0) {
+    return "<CALL:4>K1A" + std::string(1, static_cast<char>('A' + k)) +
+           "<QSO_DATE:8>20240105<TIME_ON:4>1200<BAND:3>20m<MODE:3>FT8<eor>\r\n";
+}
+
+struct Checked {
+    std::vector<std::string> lines;
+    CheckSummary summary;
+};
+
+Checked check(const std::string& content, const std::string& name = "LOG.adi") {
+    ScopedTempDir dir;
+    const std::string path = dir.file(name);
+    test::writeFile(path, content);
+    Checked checked;
+    checked.summary = LogCheck::run(
+        path, [&](const Finding& f) { checked.lines.push_back(findingText(name, f)); });
+    return checked;
+}
+
+struct CheckCase {
+    const char* name;
+    std::string log;
+    std::vector<std::string> lines;
+    std::int64_t records;
+};
+
+std::ostream& operator<<(std::ostream& out, const CheckCase& c) {
+    return out << c.name;
+}
+
+const std::string kNeed = ": log services need CALL, QSO_DATE, TIME_ON, BAND or FREQ, MODE";
+
+const CheckCase kCases[] = {
+    {"CleanLog", kHeader + good(0) + good(1), {}, 2},
+    {"CleanLogWithoutHeader", good(0) + good(1), {}, 2},
+    // LoTW writes a comment after a blank: ADIF allows text between fields.
+    {"CommentAfterAValue",
+     kHeader + "<CALL:4>K1AB // the caller\r\n<QSO_DATE:8>20240105<TIME_ON:6>120030 "
+               "<FREQ:6>14.074<MODE:3>FT8 <eor>\r\n",
+     {},
+     1},
+    {"LengthPastTheEnd",
+     kHeader + good(0) + "<CALL:40>K1AB<eor>\r\n",
+     {"LOG.adi:5:1: error: record 2: CALL: the length 40 runs past the end of the file",
+      "LOG.adi:5:1: error: record 2: the log ends after these fields without an <eor>"},
+     1},
+    {"LengthIntoTheNextTag",
+     kHeader + "<CALL:6>K1AB<QSO_DATE:8>20240105<TIME_ON:4>1200<BAND:3>20m<MODE:3>FT8<eor>\r\n",
+     {"LOG.adi:4:1: error: record 1: CALL: the length 6 ends inside the next tag <QSO_DATE:8>"},
+     1},
+    {"NoRecordEndAtTheEnd",
+     kHeader + good(0) + "\r\n<CALL:4>K1AB<MODE:3>FT8\r\n",
+     {"LOG.adi:6:1: error: record 2: the log ends after these fields without an <eor>"},
+     1},
+    {"TagThatNeverCloses",
+     kHeader + "<CALL:4 K1AB\r\n<QSO_DATE:8>20240105<TIME_ON:4>1200<BAND:3>20m<MODE:3>FT8<eor>",
+     {"LOG.adi:4:1: error: record 1: CALL: the tag <CALL:4 K1AB never closes",
+      "LOG.adi:4:1: warning: record 1: no CALL" + kNeed},
+     1},
+    {"LengthThatIsNoNumber",
+     kHeader + "<QSO_DATE:8>20240105<CALL:A>K1AB<TIME_ON:4>1200<BAND:3>20m<MODE:3>FT8<eor>",
+     {"LOG.adi:4:21: error: record 1: CALL: the length in <CALL:A> is not a number",
+      "LOG.adi:4:1: warning: record 1: no CALL" + kNeed},
+     1},
+    {"ValueLongerThanItsLength",
+     kHeader + "<CALL:3>K1AB<QSO_DATE:8>20240105<TIME_ON:4>1200<BAND:3>20m<MODE:3>FT8<eor>",
+     {"LOG.adi:4:1: warning: record 1: CALL: the value is 1 byte longer than its length 3"},
+     1},
+    {"LengthCountsCharacters",
+     kHeader + "<NAME:4>J\xC3\xBCrg" + good(0),
+     {"LOG.adi:4:1: warning: record 1: NAME: the length 4 counts characters, not bytes",
+      "LOG.adi:4:1: warning: record 1: NAME: 1 value holds bytes above 127, which ADIF's .adi "
+      "files do not allow; all are valid UTF-8; the first is here"},
+     1},
+    {"ControlCharacter",
+     kHeader + good(0) + "<NAME:3>a\x07z" + good(1),
+     {"LOG.adi:5:1: warning: record 2: NAME: the value holds a control character (0x07)"},
+     2},
+    {"LineBreaksInAValueAreNoControlCharacters",
+     kHeader + "<NOTES:5>a\r\n\tz\r\n" + good(0) + "<NOTES:2>\r\r" + good(1),
+     {},
+     2},
+    {"MissingFields",
+     kHeader + "<CALL:4>K1AB<FREQ:6>14.074<eor>\r\n",
+     {"LOG.adi:4:1: warning: record 1: no QSO_DATE, TIME_ON, MODE" + kNeed},
+     1},
+    {"NotADate",
+     kHeader + "<CALL:4>K1AB<QSO_DATE:8>20230229<TIME_ON:4>1200<BAND:3>20m<MODE:3>FT8<eor>",
+     {"LOG.adi:4:1: warning: record 1: QSO_DATE: \"20230229\" is not a date YYYYMMDD"},
+     1},
+    {"NotATime",
+     kHeader + "<CALL:4>K1AB<QSO_DATE:8>20240229<TIME_ON:4>2460<BAND:3>20m<MODE:3>FT8<eor>",
+     {"LOG.adi:4:1: warning: record 1: TIME_ON: \"2460\" is not a time HHMM or HHMMSS"},
+     1},
+    {"TheSameQsoTwice",
+     kHeader + good(0) + good(1) +
+         "<call:4>k1aa<qso_date:8>20240105<time_on:6>120059<band:3>20M<mode:3>ft8<eor>\r\n",
+     {"LOG.adi:6:1: warning: record 3: the same QSO as record 1 (line 4): CALL, QSO_DATE, "
+      "TIME_ON, BAND and MODE"},
+     3},
+    {"BytesAbove127NotUtf8",
+     kHeader + good(0) + "<NAME:3>J\xFCr" + good(1) + "<QTH:2>\xE9t" + good(2),
+     {"LOG.adi:5:1: warning: record 2: NAME: 2 values hold bytes above 127, which ADIF's .adi "
+      "files do not allow; not all are valid UTF-8; the first is here"},
+     3},
+    // The header's own fields are no record's.
+    {"HeaderFieldsAreNoRecord",
+     "<ADIF_VER:3>3.1.4<EOH>\r\n" + good(0),
+     {"LOG.adi:1:1: warning: header: ADIF_VER: the value is 2 bytes longer than its length 3"},
+     1},
+};
+
+class LogCheckTest : public testing::TestWithParam<CheckCase> {};
+
+TEST_P(LogCheckTest, FindsWhatIsWrongAndWhere) {
+    const CheckCase& c = GetParam();
+    const Checked checked = check(c.log);
+    EXPECT_EQ(checked.lines, c.lines);
+    EXPECT_EQ(checked.summary.records, c.records);
+    std::int64_t errors = 0;
+    for (const std::string& line : c.lines) errors += line.find(": error: ") != std::string::npos;
+    EXPECT_EQ(checked.summary.errors, errors);
+    EXPECT_EQ(checked.summary.warnings, std::ssize(c.lines) - errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, LogCheckTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<CheckCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(LogCheckTest, TellsAHundredOfAKindAndCountsTheRest) {
+    std::string log = kHeader;
+    for (int i = 0; i < 150; ++i) log += "<CALL:4>K1AB<eor>\r\n";
+    const Checked checked = check(log);
+    EXPECT_EQ(checked.lines.size(), 100u);
+    EXPECT_EQ(checked.summary.warnings, 150);
+    EXPECT_EQ(checked.summary.perKind[static_cast<std::size_t>(Finding::Kind::MissingFields)], 150);
+    EXPECT_EQ(moreFindingsText("LOG.adi", Finding::Kind::MissingFields, 50),
+              "LOG.adi: 50 more warnings of this kind: a record lacks fields that log services "
+              "need");
+    EXPECT_EQ(checkSummaryText(checked.summary), "150 records checked: 0 errors, 150 warnings");
+}
+
+// A UTF-8 log whose lengths count characters: every such field is told, and the walk stays in
+// step, so that the fields after them are read right.
+TEST(LogCheckTest, LengthsThatCountCharactersInEachField) {
+    const std::string log =
+        kHeader +
+        "<CALL:5>SP9XY<NAME:8>Zdzis\xC5\x82\x61w<QTH:6>Krak\xC3\xB3w<QSO_DATE:8>20240105"
+        "<TIME_ON:4>1200<BAND:3>40m<MODE:2>CW<eor>\r\n" +
+        "<CALL:5>OK1AB<NAME:4>Ji\xC5\x99\xC3\xAD<QSO_DATE:8>20240106<TIME_ON:4>1300<BAND:3>"
+        "40m<MODE:2>CW<eor>\r\n";
+    const Checked checked = check(log);
+    ASSERT_EQ(checked.lines.size(), 4u) << testing::PrintToString(checked.lines);
+    EXPECT_EQ(checked.lines[0],
+              "LOG.adi:4:14: warning: record 1: NAME: the length 8 counts characters, not bytes");
+    EXPECT_EQ(checked.lines[1],
+              "LOG.adi:4:31: warning: record 1: QTH: the length 6 counts characters, not bytes");
+    EXPECT_EQ(checked.lines[2],
+              "LOG.adi:5:14: warning: record 2: NAME: the length 4 counts characters, not bytes");
+    EXPECT_EQ(checked.lines[3],
+              "LOG.adi:4:14: warning: record 1: NAME: 3 values hold bytes above 127, which "
+              "ADIF's .adi files do not allow; all are valid UTF-8; the first is here");
+    EXPECT_EQ(checked.summary.errors, 0);
+}
+
+TEST(LogCheckTest, RealLogs) {
+    const std::vector<std::filesystem::path> all = test::samples(SPLINTRA_SAMPLES_DIR);
+    if (all.empty()) GTEST_SKIP() << "no samples in " << SPLINTRA_SAMPLES_DIR;
+    // Errors and warnings of each, as the check found them; what they are is in the note beside.
+    const std::map<std::string, std::pair<std::int64_t, std::int64_t>> expected = {
+        // Four multi-line values whose lengths still count the CR LF the file no longer holds.
+        {"ADIF_316_test_QSOs_2025_08_27.adi", {4, 0}},
+        // ADDRESS values one byte longer than their lengths.
+        {"Log4OM.adi", {0, 122}},
+        // The same QSO twice.
+        {"N3FJP-AClogAdif.adi", {0, 1}},
+        {"eqsl-YP100UPT969505.adi", {0, 0}},
+        {"fle-G8TJZ-RS44.adi", {0, 0}},
+        {"hrd-wsjtx-EI3CTB.adi", {0, 2}},
+        {"jtdx-BI1NIZ.adi", {0, 25}},
+        {"logger32-Log32Sync.adi", {0, 0}},
+        // Comments after the values: no finding.
+        {"lotwreport-k5dru.adi", {0, 0}},
+        // UTF-8 names: bytes above 127, told once.
+        {"qrz-utf8-BD5HLI.adi", {0, 1}},
+        // Two FREQ lengths that run into the next tag; GBK comments whose lengths count
+        // characters.
+        {"wsjtx-gbk-BG6VBM.adi", {2, 845}},
+    };
+    for (const std::filesystem::path& sample : all) {
+        const std::string name = sample.filename().string();
+        CheckSummary summary = LogCheck::run(sample.string(), [&](const Finding& f) {
+            // Every finding points into the file.
+            EXPECT_GE(f.line, 1) << name;
+            EXPECT_GE(f.column, 1) << name;
+        });
+        const auto it = expected.find(name);
+        if (it == expected.end()) {
+            EXPECT_EQ(summary.errors, 0) << name;
+            continue;
+        }
+        EXPECT_EQ(summary.errors, it->second.first) << name;
+        EXPECT_EQ(summary.warnings, it->second.second) << name;
+    }
+}
+
+}  // namespace
+}  // namespace splintra
