@@ -16,6 +16,7 @@
 
 #include "Division.h"
 #include "FuzzChecks.h"
+#include "LogCheck.h"
 #include "LogModel.h"
 
 namespace {
@@ -69,6 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         std::ofstream out(source, std::ios::binary);
         out << data;
     }
+
+    // The check reads any input to its end, and every finding points at the "<" of a tag in it.
+    splintra::LogCheck::run(source, [&](const splintra::Finding& f) {
+        const std::size_t line = splintra::fuzz::lineStart(data, f.line);
+        const std::size_t at = line + static_cast<std::size_t>(f.column - 1);
+        check(line != std::string::npos && f.column >= 1 && at < data.size() && data[at] == '<',
+              "finding at " + std::to_string(f.line) + ":" + std::to_string(f.column));
+    });
 
     QuietHost host;
     splintra::DivisionRun run(blockSize);

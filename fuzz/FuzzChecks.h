@@ -80,4 +80,16 @@ inline void checkGrouped(const std::string& data, const std::vector<std::string>
     check(records == each.parts.size(), "grouped: every record once");
 }
 
+/// Where line `line` (from 1) of `data` starts, or npos when it has fewer lines; lines end at LF,
+/// CR LF and a CR alone.
+inline std::size_t lineStart(const std::string& data, std::int64_t line) {
+    std::size_t at = 0;
+    for (std::int64_t l = 1; l < line; ++l) {
+        const std::size_t end = data.find_first_of("\r\n", at);
+        if (end == std::string::npos) return std::string::npos;
+        at = end + (data.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return at;
+}
+
 }  // namespace splintra::fuzz
