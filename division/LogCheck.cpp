@@ -84,7 +84,7 @@ struct LinePlace {
 struct Tag {
     enum class Shape { Text, HeaderEnd, RecordEnd, NoLength, Field, Unclosed, NotNumber };
     Shape shape = Shape::Text;
-    std::string name;
+    std::string_view name;  // in the buffer readTag() was given
     std::uint64_t length = 0;
     bool tooLong = false;  // a length of more digits than any file has bytes
     std::int64_t end = 0;  // after its ">", or where an unclosed one stops
@@ -94,6 +94,14 @@ struct Tag {
 enum Watched { kCall, kDate, kTime, kBand, kFreq, kMode, kWatched };
 constexpr std::string_view kWatchedNames[kWatched] = {"call", "qso_date", "time_on",
                                                       "band", "freq",     "mode"};
+
+// The watched field a tag names, or -1: most tags are told apart by their name's length alone.
+int watchedField(std::string_view name) {
+    if (name.size() != 4 && name.size() != 7 && name.size() != 8) return -1;
+    for (int w = 0; w < kWatched; ++w)
+        if (sameName(name, kWatchedNames[w])) return w;
+    return -1;
+}
 
 // A UTF-8 check that runs over values given in pieces.
 struct Utf8State {
@@ -132,11 +140,6 @@ class Checker {
         std::array<std::string, kWatched> values;
         std::array<bool, kWatched> present{};
     };
-    struct Seen {
-        std::uint64_t key = 0;  // 0: empty
-        std::int64_t record = 0;
-        std::int64_t line = 0;
-    };
 
     // The bytes from `offset`, at least `want` of them unless the file ends first.
     std::string_view bytesAt(std::int64_t offset, std::size_t want);
@@ -145,13 +148,18 @@ class Checker {
         return b.empty() ? -1 : static_cast<unsigned char>(b[0]);
     }
     void consume(std::int64_t to);  // counts the lines up to `to`, where the walk goes on
-    Tag readTag(std::int64_t at);
+    // Goes on past a tag, which holds no line end.
+    void passTag(std::int64_t end) {
+        place_.skipPlain(static_cast<std::size_t>(end - at_), at_);
+        at_ = end;
+    }
+    Tag readTag(std::int64_t at, std::string& name);
     void field(const Tag& tag, std::int64_t at);
     void recordEnded(std::int64_t at);
     // A finding in the record being read (0: the header).
-    void report(Finding::Kind kind, std::int64_t line, std::int64_t column,
-                const std::string& field, std::string text) {
-        emit(Finding{kind, line, column, currentRecord(), field, std::move(text)});
+    void report(Finding::Kind kind, std::int64_t line, std::int64_t column, std::string_view field,
+                std::string text) {
+        emit(Finding{kind, line, column, currentRecord(), std::string(field), std::move(text)});
     }
     void emit(Finding finding);
     void checkRecord();
@@ -172,6 +180,7 @@ class Checker {
     std::int64_t windowOffset_ = 0;
     std::size_t windowBytes_ = 0;
 
+    std::string tagName_, innerName_;
     std::int64_t at_ = 0;  // where the walk is
     LinePlace place_;      // of at_
     bool inHeader_ = true;
@@ -181,7 +190,10 @@ class Checker {
     std::vector<Finding> waiting_;
     Record record_;
     CheckSummary summary_;
-    std::vector<Seen> seen_ = std::vector<Seen>(1024);
+    // The QSOs seen, by key (never 0, which marks an empty slot), with their records' numbers:
+    // 12 bytes a slot, at most 4 slots for 3 records.
+    std::vector<std::uint64_t> seenKeys_ = std::vector<std::uint64_t>(1024);
+    std::vector<std::uint32_t> seenRecords_ = std::vector<std::uint32_t>(1024);
     std::size_t seenCount_ = 0;
     // Values with bytes above 127: how many, whether all are UTF-8, where the first is.
     std::int64_t highValues_ = 0;
@@ -216,13 +228,14 @@ void Checker::consume(std::int64_t to) {
     }
 }
 
-Tag Checker::readTag(std::int64_t at) {
+Tag Checker::readTag(std::int64_t at, std::string& name) {
     Tag tag;
     const std::string_view b = bytesAt(at, kMaxTagBytes);
     std::size_t i = 1;
     while (i < b.size() && !special(b[i])) ++i;
     if (i == 1 || i == b.size() || (b[i] != '>' && b[i] != ':')) return tag;
-    tag.name.assign(b.substr(1, i - 1));
+    name.assign(b.substr(1, i - 1));
+    tag.name = name;
     if (b[i] == '>') {
         tag.end = at + static_cast<std::int64_t>(i) + 1;
         tag.shape = sameName(tag.name, "eoh")   ? Tag::Shape::HeaderEnd
@@ -304,7 +317,7 @@ CheckSummary Checker::run() {
         }
         consume(at_ + (static_cast<const char*>(lt) - b.data()));
         const std::int64_t at = at_;
-        const Tag tag = readTag(at);
+        const Tag tag = readTag(at, tagName_);
         switch (tag.shape) {
             case Tag::Shape::Text:
                 consume(at + 1);
@@ -315,15 +328,15 @@ CheckSummary Checker::run() {
                     inHeader_ = false;
                     record_ = Record();
                 }
-                consume(tag.end);
+                passTag(tag.end);
                 break;
             case Tag::Shape::RecordEnd:
                 if (undecided_) sendWaiting(1);
                 if (!inHeader_) recordEnded(at);
-                consume(tag.end);
+                passTag(tag.end);
                 break;
             case Tag::Shape::NoLength:
-                consume(tag.end);
+                passTag(tag.end);
                 break;
             case Tag::Shape::Field:
                 field(tag, at);
@@ -359,7 +372,7 @@ CheckSummary Checker::run() {
 void Checker::field(const Tag& tag, std::int64_t at) {
     const std::int64_t tagLine = place_.lineOf(), tagColumn = place_.columnOf(at);
     startRecord(tagLine, tagColumn);
-    consume(tag.end);
+    passTag(tag.end);
     const std::int64_t start = tag.end;
     if (tag.tooLong || tag.length > static_cast<std::uint64_t>(size_ - start)) {
         report(Finding::Kind::LengthPastEnd, tagLine, tagColumn, tag.name,
@@ -368,10 +381,14 @@ void Checker::field(const Tag& tag, std::int64_t at) {
         return;
     }
     const std::int64_t end = start + static_cast<std::int64_t>(tag.length);
-    int watched = -1;
-    for (int w = 0; w < kWatched; ++w)
-        if (sameName(tag.name, kWatchedNames[w])) watched = w;
-    std::string kept;
+    const int watched = watchedField(tag.name);
+    // The record's first value of a watched field, its start, goes into the record.
+    std::string* kept = nullptr;
+    if (watched >= 0 && !inHeader_ && !record_.present[static_cast<std::size_t>(watched)]) {
+        record_.present[static_cast<std::size_t>(watched)] = true;
+        kept = &record_.values[static_cast<std::size_t>(watched)];
+        kept->clear();
+    }
     // The value: its line ends, control bytes, bytes above 127 and UTF-8 continuation bytes,
     // and the first "<" in it that starts a whole tag, where the walk may have to go back to.
     std::optional<unsigned char> control;
@@ -384,8 +401,8 @@ void Checker::field(const Tag& tag, std::int64_t at) {
     for (std::int64_t from = start; from < end;) {
         std::string_view b = bytesAt(from, 1);
         const auto n = static_cast<std::size_t>(std::min<std::int64_t>(end - from, std::ssize(b)));
-        if (watched >= 0 && kept.size() < kKeptBytes)
-            kept.append(b.data(), std::min(n, kKeptBytes - kept.size()));
+        if (kept && kept->size() < kKeptBytes)
+            kept->append(b.data(), std::min(n, kKeptBytes - kept->size()));
         for (std::size_t k = 0; tagInValue < 0 && k < n; ++k) {
             const void* lt = std::memchr(b.data() + k, '<', n - k);
             if (lt == nullptr) break;
@@ -393,7 +410,7 @@ void Checker::field(const Tag& tag, std::int64_t at) {
             const std::int64_t offset = from + static_cast<std::int64_t>(k);
             LinePlace here = place_;
             here.feed(b.data(), k, from);
-            const Tag inner = readTag(offset);  // may move the window
+            const Tag inner = readTag(offset, innerName_);  // may move the window
             if (inner.shape == Tag::Shape::Field || inner.shape == Tag::Shape::HeaderEnd ||
                 inner.shape == Tag::Shape::RecordEnd) {
                 tagInValue = offset;
@@ -430,8 +447,8 @@ void Checker::field(const Tag& tag, std::int64_t at) {
         ++highValues_;
         if (!utf8.valid || utf8.needed > 0) highAllUtf8_ = false;
         if (!firstHigh_)
-            firstHigh_ = Finding{
-                Finding::Kind::BytesAbove127, tagLine, tagColumn, currentRecord(), tag.name, ""};
+            firstHigh_ = Finding{Finding::Kind::BytesAbove127, tagLine, tagColumn, currentRecord(),
+                                 std::string(tag.name),        ""};
     }
     if (control)
         report(Finding::Kind::ControlCharacters, tagLine, tagColumn, tag.name,
@@ -454,8 +471,9 @@ void Checker::field(const Tag& tag, std::int64_t at) {
             // Go on at the tag the length took in.
             at_ = tagInValue;
             place_ = placeAtTag;
-            kept.resize(
-                std::min<std::size_t>(kept.size(), static_cast<std::size_t>(tagInValue - start)));
+            if (kept)
+                kept->resize(std::min<std::size_t>(kept->size(),
+                                                   static_cast<std::size_t>(tagInValue - start)));
         } else if (continuation + extraContinuation == static_cast<std::int64_t>(extra)) {
             report(Finding::Kind::LengthCountsCharacters, tagLine, tagColumn, tag.name,
                    lengthCountsCharactersText(tag.length));
@@ -464,17 +482,18 @@ void Checker::field(const Tag& tag, std::int64_t at) {
                    valueLongerText(static_cast<std::int64_t>(extra), tag.length));
         }
     }
-    const auto w = static_cast<std::size_t>(watched);
-    if (watched >= 0 && !inHeader_ && !record_.present[w]) {
-        record_.present[w] = true;
-        record_.values[w] = std::move(kept);
-    }
+}
+
+// The decimal digits of v[from, from + count).
+int number(const std::string& v, std::size_t from, std::size_t count) {
+    int n = 0;
+    for (std::size_t i = from; i < from + count; ++i) n = n * 10 + (v[i] - '0');
+    return n;
 }
 
 bool isDate(const std::string& v) {
     if (v.size() != 8 || v.find_first_not_of("0123456789") != std::string::npos) return false;
-    const int year = std::stoi(v.substr(0, 4)), month = std::stoi(v.substr(4, 2)),
-              day = std::stoi(v.substr(6, 2));
+    const int year = number(v, 0, 4), month = number(v, 4, 2), day = number(v, 6, 2);
     if (year < 1930 || month < 1 || month > 12 || day < 1) return false;
     static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -484,15 +503,15 @@ bool isDate(const std::string& v) {
 bool isTime(const std::string& v) {
     if ((v.size() != 4 && v.size() != 6) || v.find_first_not_of("0123456789") != std::string::npos)
         return false;
-    return std::stoi(v.substr(0, 2)) < 24 && std::stoi(v.substr(2, 2)) < 60 &&
-           (v.size() == 4 || std::stoi(v.substr(4, 2)) < 60);
+    return number(v, 0, 2) < 24 && number(v, 2, 2) < 60 && (v.size() == 4 || number(v, 4, 2) < 60);
 }
 
 void Checker::recordEnded(std::int64_t at) {
     startRecord(place_.lineOf(), place_.columnOf(at));
     checkRecord();
     ++summary_.records;
-    record_ = Record();
+    record_.started = false;
+    record_.present = {};
 }
 
 void Checker::checkRecord() {
@@ -527,25 +546,30 @@ void Checker::checkRecord() {
     add(std::string_view(r.values[kTime]).substr(0, 4));
     add(r.values[kBand]);
     add(r.values[kMode]);
-    key |= 1;  // never 0, the empty entry
-    if (2 * (seenCount_ + 1) > seen_.size()) {
-        std::vector<Seen> bigger(seen_.size() * 2);
-        for (const Seen& s : seen_) {
-            if (s.key == 0) continue;
-            std::size_t i = s.key & (bigger.size() - 1);
-            while (bigger[i].key != 0) i = (i + 1) & (bigger.size() - 1);
-            bigger[i] = s;
+    key += key == 0;  // never 0, the empty slot
+    if (4 * (seenCount_ + 1) > 3 * seenKeys_.size()) {
+        const std::size_t size = seenKeys_.size() * 2;
+        std::vector<std::uint64_t> keys(size);
+        std::vector<std::uint32_t> records(size);
+        for (std::size_t k = 0; k < seenKeys_.size(); ++k) {
+            if (seenKeys_[k] == 0) continue;
+            std::size_t i = seenKeys_[k] & (size - 1);
+            while (keys[i] != 0) i = (i + 1) & (size - 1);
+            keys[i] = seenKeys_[k];
+            records[i] = seenRecords_[k];
         }
-        seen_ = std::move(bigger);
+        seenKeys_ = std::move(keys);
+        seenRecords_ = std::move(records);
     }
-    std::size_t i = key & (seen_.size() - 1);
-    while (seen_[i].key != 0 && seen_[i].key != key) i = (i + 1) & (seen_.size() - 1);
-    if (seen_[i].key == key) {
-        report(Finding::Kind::SameQso, r.line, r.column, "",
-               sameQsoText(seen_[i].record, seen_[i].line));
+    const std::size_t mask = seenKeys_.size() - 1;
+    std::size_t i = key & mask;
+    while (seenKeys_[i] != 0 && seenKeys_[i] != key) i = (i + 1) & mask;
+    if (seenKeys_[i] == key) {
+        report(Finding::Kind::SameQso, r.line, r.column, "", sameQsoText(seenRecords_[i]));
         return;
     }
-    seen_[i] = {key, summary_.records + 1, r.line};
+    seenKeys_[i] = key;
+    seenRecords_[i] = static_cast<std::uint32_t>(summary_.records + 1);
     ++seenCount_;
 }
 

@@ -194,9 +194,9 @@ std::string badTimeText(const std::string& value) {
     return "\"" + value + "\" is not a time HHMM or HHMMSS";
 }
 
-std::string sameQsoText(std::int64_t record, std::int64_t line) {
-    return "the same QSO as record " + std::to_string(record) + " (line " + std::to_string(line) +
-           "): CALL, QSO_DATE, TIME_ON, BAND and MODE";
+std::string sameQsoText(std::int64_t record) {
+    return "the same QSO as record " + std::to_string(record) +
+           ": CALL, QSO_DATE, TIME_ON, BAND and MODE";
 }
 
 std::string bytesAbove127Text(std::int64_t values, bool allUtf8) {

@@ -85,7 +85,7 @@ std::string controlCharacterText(unsigned char byte);
 std::string missingFieldsText(const std::string& missing);
 std::string badDateText(const std::string& value);
 std::string badTimeText(const std::string& value);
-std::string sameQsoText(std::int64_t record, std::int64_t line);
+std::string sameQsoText(std::int64_t record);
 std::string bytesAbove127Text(std::int64_t values, bool allUtf8);
 /// "LOG.adi:12:1: error: record 3: CALL: the length ..."; "header" for record 0.
 std::string findingText(const std::string& fileName, const Finding& finding);

@@ -117,7 +117,7 @@ const CheckCase kCases[] = {
     {"TheSameQsoTwice",
      kHeader + good(0) + good(1) +
          "<call:4>k1aa<qso_date:8>20240105<time_on:6>120059<band:3>20M<mode:3>ft8<eor>\r\n",
-     {"LOG.adi:6:1: warning: record 3: the same QSO as record 1 (line 4): CALL, QSO_DATE, "
+     {"LOG.adi:6:1: warning: record 3: the same QSO as record 1: CALL, QSO_DATE, "
       "TIME_ON, BAND and MODE"},
      3},
     {"BytesAbove127NotUtf8",
