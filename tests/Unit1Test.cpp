@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -72,6 +73,9 @@ struct Recorder {
     QList<std::vector<splintra::FileReport>> previews;
     QStringList previewTexts;
     bool divide = false;  // the preview's answer
+    QList<std::vector<splintra::window::FindingRow>> findings;
+    QStringList findingSummaries, questions;
+    bool yes = false;  // the answer to a question
     std::function<void()> onInformation = [] {};
 
     void attach(TForm1& form) {
@@ -95,6 +99,16 @@ struct Recorder {
             previews << files;
             previewTexts << text;
             return divide;
+        };
+        form.dialogs.findings = [this](QWidget*,
+                                       const std::vector<splintra::window::FindingRow>& rows,
+                                       const QString& summary) {
+            findings << rows;
+            findingSummaries << summary;
+        };
+        form.dialogs.question = [this](QWidget*, const QString& question) {
+            questions << question;
+            return yes;
         };
     }
 };
@@ -176,6 +190,9 @@ class Unit1Test : public QObject {
     void badOptionsWriteNothing_data();
     void badOptionsWriteNothing();
     void panelOpensAndItsOptionsApplyOnlyThen();
+    void checkListsWhatTheToolPrints();
+    void startAsksOnlyAfterCheckFoundErrors();
+    void findingsDialogCopies();
 };
 
 void Unit1Test::defaults() {
@@ -1094,6 +1111,102 @@ void Unit1Test::previewShowsTheDryRunsPlan() {
             files += entry.path().filename() != name;
         QCOMPARE(files, rec.previews[1].size());
     }
+}
+
+// Check's rows are --check's lines, and its summary the tool's last lines.
+void Unit1Test::checkListsWhatTheToolPrints() {
+    const auto logs = splintra::test::samples(SPLINTRA_SAMPLES_DIR);
+    if (logs.empty()) QSKIP("no real logs");
+    for (const auto& log : logs) {
+        ScopedTempDir dir;
+        const std::string name = log.filename().string();
+        std::filesystem::copy_file(log, dir.file(name));
+        TForm1 form;
+        Recorder rec;
+        rec.attach(form);
+        form.Edit1->setText(qs(dir.file(name)));
+        QTest::mouseClick(form.Button5, Qt::LeftButton);
+        QTest::mouseClick(form.Button8, Qt::LeftButton);
+        QCOMPARE(rec.findings.size(), 1);
+        QString shown;
+        for (const splintra::window::FindingRow& row : rec.findings[0]) {
+            QCOMPARE(qs(row.report), qs(name + ":" + row.line + ":" + row.column + ": ") +
+                                         qs(row.report).section(QLatin1String(": "), 1));
+            shown += qs(row.report) + QLatin1Char('\n');
+        }
+        shown += rec.findingSummaries[0] + QLatin1Char('\n');
+        QCOMPARE(shown, runTool(dir.path(), {"--check", qs(name)}));
+        QCOMPARE(splintra::test::listFolder(dir.path()), std::set<std::string>{name});
+    }
+}
+
+// Start asks first only when Check found errors in the same log: No writes nothing, Yes divides.
+void Unit1Test::startAsksOnlyAfterCheckFoundErrors() {
+    ScopedTempDir dir;
+    const std::string good =
+        "h<eoh>\n<CALL:4>K1AB<QSO_DATE:8>20240105<TIME_ON:4>1200"
+        "<BAND:3>20m<MODE:3>FT8<eor>\n";
+    splintra::test::writeFile(dir.file("BAD.adi"), good + "<CALL:9>K1AB<MODE:3>FT8<eor>\n");
+    splintra::test::writeFile(dir.file("GOOD.adi"), good);
+    TForm1 form;
+    Recorder rec;
+    rec.attach(form);
+    form.Edit1->setText(qs(dir.file("BAD.adi")));
+    QTest::mouseClick(form.Button4, Qt::LeftButton);  // not checked: no question
+    QVERIFY(rec.questions.isEmpty());
+    QCOMPARE(rec.information.size(), 1);
+    std::filesystem::remove(dir.file("BAD_1.adi"));
+
+    QTest::mouseClick(form.Button5, Qt::LeftButton);
+    QTest::mouseClick(form.Button8, Qt::LeftButton);
+    QCOMPARE(rec.findings.size(), 1);
+    QCOMPARE(rec.findings[0].size(), 2u);  // the error, and the fields it took
+    QCOMPARE(qs(rec.findings[0][0].field), QStringLiteral("CALL"));
+    rec.yes = false;
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QCOMPARE(rec.questions,
+             QStringList{QStringLiteral(
+                 "This log has 1 errors that log services may refuse. Divide it anyway?")});
+    QCOMPARE(rec.information.size(), 1);
+    QCOMPARE(splintra::test::listFolder(dir.path()),
+             (std::set<std::string>{"BAD.adi", "GOOD.adi"}));
+    rec.yes = true;
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QCOMPARE(rec.questions.size(), 2);
+    QCOMPARE(rec.information.size(), 2);
+    QVERIFY(std::filesystem::exists(dir.file("BAD_1.adi")));
+
+    // Another log: no question; a check without errors asks none either.
+    form.Edit1->setText(qs(dir.file("GOOD.adi")));
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QTest::mouseClick(form.Button8, Qt::LeftButton);
+    QCOMPARE(rec.findings.size(), 2);
+    QVERIFY(rec.findings[1].empty());
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QCOMPARE(rec.questions.size(), 2);
+    QCOMPARE(rec.information.size(), 4);
+}
+
+// The list itself: a double-click copies a row's report, Copy all every row's and the summary.
+void Unit1Test::findingsDialogCopies() {
+    const std::vector<splintra::window::FindingRow> rows = {
+        {"2", "1", "1", "CALL", "the length 9 runs past the end of the file", "L.adi:2:1: a"},
+        {"3", "5", "2", "", "no MODE", "L.adi:3:5: b"},
+    };
+    const std::unique_ptr<QDialog> box =
+        findingsDialog(nullptr, rows, QStringLiteral("2 records checked: 1 error, 1 warning"));
+    box->show();
+    auto* table = box->findChild<QTableWidget*>(QStringLiteral("Findings"));
+    QVERIFY(table != nullptr);
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(table->item(1, 4)->text(), QStringLiteral("no MODE"));
+    QGuiApplication::clipboard()->clear();
+    emit table->cellDoubleClicked(1, 2);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("L.adi:3:5: b"));
+    for (QPushButton* button : box->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Copy all")) button->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QStringLiteral("L.adi:2:1: a\nL.adi:3:5: b\n2 records checked: 1 error, 1 warning\n"));
 }
 
 void Unit1Test::badOptionsWriteNothing_data() {

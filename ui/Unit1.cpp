@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
@@ -10,6 +11,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -145,7 +147,60 @@ TFormDialogs TFormDialogs::standard() {
         box.resize(560, 320);
         return box.exec() == QDialog::Accepted;
     };
+    d.findings = [](QWidget* parent, const std::vector<splintra::window::FindingRow>& rows,
+                    const QString& summary) { findingsDialog(parent, rows, summary)->exec(); };
+    d.question = [](QWidget* parent, const QString& question) {
+        return QMessageBox::question(parent, QApplication::applicationName(), question,
+                                     QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
+    };
     return d;
+}
+
+std::unique_ptr<QDialog> findingsDialog(QWidget* parent,
+                                        const std::vector<splintra::window::FindingRow>& rows,
+                                        const QString& summary) {
+    auto box = std::make_unique<QDialog>(parent);
+    box->setWindowTitle(fromUtf8(splintra::window::kCheckCaption));
+    auto* table = new QTableWidget(static_cast<int>(rows.size()), 5, box.get());
+    table->setObjectName(QStringLiteral("Findings"));
+    table->setHorizontalHeaderLabels({QStringLiteral("Line"), QStringLiteral("Column"),
+                                      QStringLiteral("Record"), QStringLiteral("Field"),
+                                      QStringLiteral("Finding")});
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->verticalHeader()->hide();
+    QStringList reports;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const splintra::window::FindingRow& f = rows[static_cast<std::size_t>(row)];
+        const QStringList cells = {fromUtf8(f.line), fromUtf8(f.column), fromUtf8(f.record),
+                                   fromUtf8(f.field), fromUtf8(f.text)};
+        for (int column = 0; column < cells.size(); ++column)
+            table->setItem(row, column, new QTableWidgetItem(cells[column]));
+        reports << fromUtf8(f.report);
+    }
+    table->resizeColumnsToContents();
+    QObject::connect(table, &QTableWidget::cellDoubleClicked, table, [reports](int row, int) {
+        QGuiApplication::clipboard()->setText(reports[row]);
+    });
+    auto* buttons = new QDialogButtonBox(box.get());
+    QPushButton* copyAll = buttons->addButton(fromUtf8(splintra::window::kCopyAllCaption),
+                                              QDialogButtonBox::ActionRole);
+    QPushButton* close =
+        buttons->addButton(fromUtf8(splintra::window::kCloseCaption), QDialogButtonBox::RejectRole);
+    close->setDefault(true);
+    QObject::connect(copyAll, &QPushButton::clicked, copyAll, [reports, summary] {
+        QStringList all = reports;
+        all << summary;
+        QGuiApplication::clipboard()->setText(all.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, box.get(), &QDialog::reject);
+    auto* layout = new QVBoxLayout(box.get());
+    layout->addWidget(table);
+    layout->addWidget(new QLabel(summary, box.get()));
+    layout->addWidget(buttons);
+    box->resize(720, 360);
+    return box;
 }
 
 TForm1::TForm1(QWidget* parent)
@@ -172,7 +227,8 @@ TForm1::TForm1(QWidget* parent)
       Label5(new QLabel(fromUtf8(splintra::window::kFolderLabel), Panel1)),
       Edit3(new QLineEdit(Panel1)),
       Button6(new QPushButton(QStringLiteral("Browse..."), Panel1)),
-      Button7(new QPushButton(fromUtf8(splintra::window::kPreviewCaption), Panel1)) {
+      Button7(new QPushButton(fromUtf8(splintra::window::kPreviewCaption), Panel1)),
+      Button8(new QPushButton(fromUtf8(splintra::window::kCheckCaption), Panel1)) {
     keepQtSettingsPrivate();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(fromUtf8(splintra::window::kWindowCaption));
@@ -205,6 +261,7 @@ TForm1::TForm1(QWidget* parent)
         {Edit2, "Edit2", 120, 4, 73, 21},
         {ComboBox1, "ComboBox1", 200, 4, 60, 21},
         {Button7, "Button7", 304, 2, 75, 25},
+        {Button8, "Button8", 304, 30, 75, 25},
         {Label4, "Label4", 16, 36, 100, 13},
         {ComboBox2, "ComboBox2", 120, 32, 161, 21},
         {Label5, "Label5", 16, 64, 100, 13},
@@ -235,7 +292,8 @@ TForm1::TForm1(QWidget* parent)
     setTabOrder(ComboBox2, Edit3);
     setTabOrder(Edit3, Button6);
     setTabOrder(Button6, Button7);
-    setTabOrder(Button7, ListBox1);
+    setTabOrder(Button7, Button8);
+    setTabOrder(Button8, ListBox1);
     ProgressBar1->setFocusPolicy(Qt::NoFocus);
 
     for (const auto& unit : splintra::window::sizeUnits()) ComboBox1->addItem(fromUtf8(unit.label));
@@ -253,7 +311,8 @@ TForm1::TForm1(QWidget* parent)
     for (auto [button, handler] :
          {std::pair{Button1, &TForm1::Button1Click}, std::pair{Button2, &TForm1::Button2Click},
           std::pair{Button3, &TForm1::Button3Click}, std::pair{Button4, &TForm1::Button4Click},
-          std::pair{Button6, &TForm1::Button6Click}, std::pair{Button7, &TForm1::Button7Click}}) {
+          std::pair{Button6, &TForm1::Button6Click}, std::pair{Button7, &TForm1::Button7Click},
+          std::pair{Button8, &TForm1::Button8Click}}) {
         connect(button, &QPushButton::clicked, this,
                 [this, handler = handler] { (this->*handler)(); });
         // A click leaves the focus where it was, so that it can go back there after a run.
@@ -335,6 +394,10 @@ void TForm1::Button6Click() {
 
 void TForm1::Button7Click() {
     session_.preview(Edit1->text().toStdString(), SpinEdit1->Value(), panelOptions());
+}
+
+void TForm1::Button8Click() {
+    session_.check(Edit1->text().toStdString());
 }
 
 splintra::window::PanelOptions TForm1::panelOptions() const {
@@ -423,6 +486,15 @@ SummaryChoice TForm1::askSummary(const std::string& text, const std::string& cap
 
 bool TForm1::showPreview(const std::vector<splintra::FileReport>& files, const std::string& text) {
     return dialogs.preview(this, files, fromUtf8(text));
+}
+
+void TForm1::showFindings(const std::vector<splintra::window::FindingRow>& rows,
+                          const std::string& summary) {
+    dialogs.findings(this, rows, fromUtf8(summary));
+}
+
+bool TForm1::askYesNo(const std::string& question) {
+    return dialogs.question(this, fromUtf8(question));
 }
 
 void TForm1::showFolder(const std::string& folder, const std::string&) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "RunSession.h"
 #include "SpinEdit.h"
@@ -49,9 +51,21 @@ struct TFormDialogs {
     std::function<bool(QWidget* parent, const std::vector<splintra::FileReport>& files,
                        const QString& text)>
         preview;
+    /// The findings of a check: a row each (line, column, record, field, text), `summary`
+    /// below them, Copy all and Close; a double-click on a row copies its report.
+    std::function<void(QWidget* parent, const std::vector<splintra::window::FindingRow>& rows,
+                       const QString& summary)>
+        findings;
+    /// A question with Yes and No (the default); true for Yes.
+    std::function<bool(QWidget* parent, const QString& question)> question;
 
     static TFormDialogs standard();
 };
+
+/// The list of a check's findings, as TFormDialogs::standard() shows it.
+std::unique_ptr<QDialog> findingsDialog(QWidget* parent,
+                                        const std::vector<splintra::window::FindingRow>& rows,
+                                        const QString& summary);
 
 /// The main window: pick a log, set the records per file, press Start.
 class TForm1 : public QWidget, private splintra::window::WindowView {
@@ -83,6 +97,7 @@ class TForm1 : public QWidget, private splintra::window::WindowView {
     QLineEdit* Edit3;      // Output folder
     QPushButton* Button6;  // its Browse
     QPushButton* Button7;  // Preview
+    QPushButton* Button8;  // Check
 
     TFormDialogs dialogs = TFormDialogs::standard();
 
@@ -97,6 +112,7 @@ class TForm1 : public QWidget, private splintra::window::WindowView {
     void Button5Click();  ///< Options: opens or closes the panel
     void Button6Click();  ///< the output folder's Browse
     void Button7Click();  ///< Preview
+    void Button8Click();  ///< Check
 
     /// Ends the program as a signal asks: a run in progress stops at once, leaving only its
     /// complete files; open dialogs close; then the window closes.
@@ -127,6 +143,9 @@ class TForm1 : public QWidget, private splintra::window::WindowView {
                              bool offerRemoval) override;
     bool showPreview(const std::vector<splintra::FileReport>& files,
                      const std::string& text) override;
+    void showFindings(const std::vector<splintra::window::FindingRow>& rows,
+                      const std::string& summary) override;
+    bool askYesNo(const std::string& question) override;
     void showFolder(const std::string& folder, const std::string& firstFile) override;
     void closeWindow() override;
 

@@ -42,6 +42,9 @@ inline constexpr const char* kFolderLabel = "Output folder:";
 inline constexpr const char* kPreviewCaption = "Preview";
 inline constexpr const char* kDivideCaption = "Divide";
 inline constexpr const char* kCloseCaption = "Close";
+/// The Check button, and the caption of the list of its findings.
+inline constexpr const char* kCheckCaption = "Check";
+inline constexpr const char* kCopyAllCaption = "Copy all";
 inline constexpr const char* kNoRecordLimitTip =
     "With a size limit or groups, 0 or less means no record limit.";
 

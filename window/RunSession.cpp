@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ErrorReport.h"
+#include "LogCheck.h"
 #include "Paths.h"
 #include "Progress.h"
 #include "Texts.h"
@@ -92,6 +93,9 @@ class RunSession::Host : public RunHost {
 void RunSession::start(const std::string& sourceText, std::int64_t recordsPerFile,
                        const PanelOptions& panel) {
     if (running_) return;
+    if (checkedErrors_ > 0 && expandHome(sourceText) == checkedPath_ &&
+        !view_.askYesNo(divideAnywayText(checkedErrors_)))
+        return;
     const ReadOptions read = readOptions(recordsPerFile, panel, false);
     if (!read.error.empty()) return view_.showError(read.error);
     run(sourceText, read.options);
@@ -129,6 +133,33 @@ bool RunSession::run(const std::string& sourceText, const DivisionOptions& optio
         return false;
     }
     return divide;
+}
+
+void RunSession::check(const std::string& sourceText) {
+    if (running_) return;
+    const std::string path = expandHome(sourceText);
+    if (path.empty()) return view_.showError(kNoSourceText);
+    const std::string name = fileNameOf(path);
+    std::vector<FindingRow> rows;
+    CheckSummary summary;
+    try {
+        summary = LogCheck::run(path, [&](const Finding& f) {
+            rows.push_back({std::to_string(f.line), std::to_string(f.column),
+                            f.record > 0 ? std::to_string(f.record) : "header", f.field, f.text,
+                            findingText(name, f)});
+        });
+    } catch (const std::exception& e) {
+        const ErrorReport failure = errorReportFor(e);
+        return view_.showErrorReport(failure.text, failure.detail);
+    }
+    checkedPath_ = path;
+    checkedErrors_ = summary.errors;
+    std::string text;
+    for (std::size_t k = 0; k < Finding::kKinds; ++k) {
+        const std::int64_t more = summary.perKind[k] - LogCheck::kMaxPerKind;
+        if (more > 0) text += moreFindingsText(name, static_cast<Finding::Kind>(k), more) + "\n";
+    }
+    view_.showFindings(rows, text + checkSummaryText(summary));
 }
 
 bool RunSession::closeRequested() {

@@ -29,6 +29,10 @@ class RunSession {
     void preview(const std::string& sourceText, std::int64_t recordsPerFile,
                  const PanelOptions& panel);
 
+    /// Check: reads the log named by `sourceText` and lists where it breaks the ADIF rules. When
+    /// it finds errors, the next Start for the same log asks first whether to divide it anyway.
+    /// Ignored during a run.
+    void check(const std::string& sourceText);
     /// True while a run is in progress.
     bool running() const { return running_; }
     /// The run's state, kept from one run to the next.
@@ -51,6 +55,9 @@ class RunSession {
     bool running_ = false;
     bool quitPending_ = false;
     bool cancelPending_ = false;
+    // The log the last check read, and its errors.
+    std::string checkedPath_;
+    std::int64_t checkedErrors_ = 0;
 };
 
 }  // namespace splintra::window

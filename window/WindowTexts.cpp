@@ -24,4 +24,9 @@ std::string expandHome(const std::string& typed) {
     return homeFolder() + typed.substr(1);
 }
 
+std::string divideAnywayText(std::int64_t errors) {
+    return "This log has " + std::to_string(errors) +
+           " errors that log services may refuse. Divide it anyway?";
+}
+
 }  // namespace splintra::window

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ const std::vector<FileFilter>& sourceFileFilters();
 
 /// The about box's four lines.
 std::string aboutText();
+
+/// The question Start asks once Check has found `errors` errors in the log.
+std::string divideAnywayText(std::int64_t errors);
 
 /// The source path as typed, with a leading "~/" standing for the home folder.
 std::string expandHome(const std::string& typed);

@@ -10,6 +10,13 @@ namespace splintra::window {
 /// What the user chose in the summary box.
 enum class SummaryChoice { Ok, OpenFolder, RemoveOlderFiles };
 
+/// One finding of a check, as the list of findings shows it.
+struct FindingRow {
+    std::string line, column, record, field, text;
+    /// The finding as the command-line tool prints it, which a double-click copies.
+    std::string report;
+};
+
 /// What the main window shows of a run, whatever the toolkit. Texts and paths are UTF-8.
 class WindowView {
   public:
@@ -39,6 +46,12 @@ class WindowView {
     /// ("ADIF file would be divided for 3 files"). True when the user chose Divide, false for
     /// Close.
     virtual bool showPreview(const std::vector<FileReport>& files, const std::string& text) = 0;
+    /// The findings of a check, a row each, with `summary` below them (the counts, and the
+    /// findings beyond those listed), Copy all and Close. A double-click on a row copies its
+    /// report; Copy all copies every row's and the summary.
+    virtual void showFindings(const std::vector<FindingRow>& rows, const std::string& summary) = 0;
+    /// `question`, with Yes and No (the default); true for Yes.
+    virtual bool askYesNo(const std::string& question) = 0;
     /// The folder in the desktop's file manager, with `firstFile` (a file in it) selected where
     /// the file manager can.
     virtual void showFolder(const std::string& folder, const std::string& firstFile) = 0;
