@@ -7,6 +7,7 @@
 // after windows.h
 #include <commctrl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -563,6 +564,67 @@ std::vector<std::vector<std::wstring>> rowsOf(HWND list) {
     ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
     ::CloseHandle(process);
     return rows;
+}
+
+// The text on the clipboard, with its line ends as they are.
+std::wstring clipboardText() {
+    std::wstring text;
+    if (!::OpenClipboard(nullptr)) return text;
+    if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+        text = static_cast<const wchar_t*>(::GlobalLock(data));
+        ::GlobalUnlock(data);
+    }
+    ::CloseClipboard();
+    return text;
+}
+
+// Check lists the findings, Copy all copies them as the tool prints them, and Start then asks
+// before dividing: No writes nothing, Yes divides.
+TEST_F(Win32WindowTest, CheckAndTheQuestionBeforeStart) {
+    writeFile(dir / L"BAD.adi",
+              "h<eoh>\r\n<CALL:9>K1AB<MODE:3>FT8<eor>\r\n<CALL:4>W1AW<QSO_DATE:8>20240105"
+              "<TIME_ON:4>1200<BAND:3>20m<MODE:3>FT8<eor>\r\n");
+    Splintra app(dir.path());
+    ::SendMessageW(app[kButton5], BM_CLICK, 0, 0);
+    EXPECT_TRUE(::IsWindowVisible(app[kButton8]));
+    app.setText(kEdit1, (dir / L"BAD.adi").wstring());
+    ::PostMessageW(app[kButton8], BM_CLICK, 0, 0);
+    const HWND box = app.waitForWindow(kFindingsClassName, L"Check");
+    ASSERT_NE(box, nullptr);
+    const auto rows = rowsOf(::GetDlgItem(box, kFindingsList));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0],
+              (std::vector<std::wstring>{L"2", L"1", L"1", L"CALL",
+                                         L"the length 9 ends inside the next tag <MODE:3>"}));
+    EXPECT_EQ(textOf(::GetDlgItem(box, kFindingsText)), L"2 records checked: 1 error, 1 warning");
+    press(box, L"Copy all");
+    ASSERT_TRUE(waitFor([] { return clipboardText().find(L"2 records") != std::wstring::npos; }));
+    const std::wstring copied = clipboardText();
+    EXPECT_EQ(
+        copied.substr(0, copied.find(L"\r\n")),
+        L"BAD.adi:2:1: error: record 1: CALL: the length 9 ends inside the next tag <MODE:3>");
+    EXPECT_EQ(std::count(copied.begin(), copied.end(), L'\n'), 3);
+    press(box, L"Close");
+    ASSERT_TRUE(waitFor([&] { return !::IsWindow(box); }));
+
+    ::PostMessageW(app[kButton4], BM_CLICK, 0, 0);
+    HWND question = app.waitForBox(L"Splintra");
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(boxText(question),
+              L"This log has 1 errors that log services may refuse. Divide it anyway?\n");
+    press(question, L"No");
+    ASSERT_TRUE(waitFor([&] { return !::IsWindow(question); }));
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::wstring>{L"BAD.adi"});
+
+    ::PostMessageW(app[kButton4], BM_CLICK, 0, 0);
+    question = app.waitForBox(L"Splintra");
+    ASSERT_NE(question, nullptr);
+    press(question, L"Yes");
+    const HWND summary = app.waitForBox(L"Information");
+    ASSERT_NE(summary, nullptr);
+    press(summary, L"OK");
+    ASSERT_TRUE(waitFor([&] { return ::IsWindowEnabled(app[kButton4]); }));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::wstring>{L"BAD.adi", L"BAD_1.adi"}));
 }
 
 // The options panel: a size limit and groups give the tool's files, and the preview's rows,

@@ -5,6 +5,8 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <cstring>
+#include <functional>
 #include <vector>
 
 #include "ControlIds.h"
@@ -107,25 +109,57 @@ bool chooseFolder(HWND owner, std::wstring& folder) {
 
 namespace {
 
-// The preview's own window: a list view, a line of text, Divide and Close.
-struct Preview {
-    HWND window = nullptr;
-    bool divide = false;
+// A list box window: a list view of rows, a line of text, buttons; modal.
+struct ListWindow {
+    const wchar_t* className;
+    std::string caption;
+    struct Column {
+        const wchar_t* heading;
+        int width;
+        bool right;  // aligned right, for numbers
+    };
+    std::vector<Column> columns;
+    std::vector<std::vector<std::string>> rows;
+    std::string text;
+    int listId, textId;
+    struct Button {
+        int id;
+        std::string caption;
+    };
+    std::vector<Button> buttons;  // the first is the default
+    std::function<void(int row)> doubleClicked = [](int) {};
+    // Answers a button; true when the window closes with it.
+    std::function<bool(int id)> pressed = [](int) { return true; };
+
+    int closedBy = IDCANCEL;
     bool done = false;
 };
 
-LRESULT CALLBACK previewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* preview = reinterpret_cast<Preview*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+LRESULT CALLBACK listWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* box = reinterpret_cast<ListWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (box == nullptr) return ::DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
         case WM_COMMAND:
-            if (preview != nullptr && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
-                preview->divide = LOWORD(wParam) == IDOK;
-                preview->done = true;
-                return 0;
+            for (const ListWindow::Button& button : box->buttons) {
+                if (LOWORD(wParam) == button.id || LOWORD(wParam) == IDCANCEL) {
+                    const int id = LOWORD(wParam);
+                    if (box->pressed(id) || id == IDCANCEL) {
+                        box->closedBy = id;
+                        box->done = true;
+                    }
+                    return 0;
+                }
             }
             break;
+        case WM_NOTIFY: {
+            const auto* item = reinterpret_cast<const NMITEMACTIVATE*>(lParam);
+            if (item->hdr.idFrom == static_cast<UINT_PTR>(box->listId) &&
+                item->hdr.code == NM_DBLCLK && item->iItem >= 0)
+                box->doubleClicked(item->iItem);
+            break;
+        }
         case WM_CLOSE:
-            if (preview != nullptr) preview->done = true;
+            box->done = true;
             return 0;
         default:
             break;
@@ -133,29 +167,29 @@ LRESULT CALLBACK previewProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
-}  // namespace
-
-bool preview(HWND owner, const std::vector<splintra::FileReport>& files, const std::string& text) {
+// Shows `box` over `owner` until a button closes it; the button's id, IDCANCEL for the close box.
+int showListWindow(HWND owner, ListWindow& box) {
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-    registerWindowClass(kPreviewClassName, previewProc, instance);
+    registerWindowClass(box.className, listWindowProc, instance);
 
     const HDC screen = ::GetDC(owner);
     const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
     ::ReleaseDC(owner, screen);
     auto scale = [dpi](int pixels) { return ::MulDiv(pixels, dpi, 96); };
+    int listWidth = 0;
+    for (const ListWindow::Column& column : box.columns) listWidth += column.width;
+    listWidth += 24;
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    RECT frame{0, 0, scale(560), scale(300)};
+    RECT frame{0, 0, scale(listWidth + 16), scale(300)};
     ::AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
     RECT ownerRect{};
     ::GetWindowRect(owner, &ownerRect);
     const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-    Preview state;
-    state.window = ::CreateWindowExW(
-        WS_EX_DLGMODALFRAME, kPreviewClassName, widen(splintra::window::kPreviewCaption).c_str(),
-        style, ownerRect.left + (ownerRect.right - ownerRect.left - width) / 2, ownerRect.top,
-        width, height, owner, nullptr, instance, nullptr);
-    const HWND window = state.window;
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
+    const HWND window =
+        ::CreateWindowExW(WS_EX_DLGMODALFRAME, box.className, widen(box.caption).c_str(), style,
+                          ownerRect.left + (ownerRect.right - ownerRect.left - width) / 2,
+                          ownerRect.top, width, height, owner, nullptr, instance, nullptr);
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&box));
     const HFONT font = reinterpret_cast<HFONT>(::SendMessageW(owner, WM_GETFONT, 0, 0));
     auto control = [&](const wchar_t* kind, const std::wstring& caption, DWORD controlStyle, int id,
                        int left, int top, int w, int h, DWORD exStyle = 0) {
@@ -168,45 +202,41 @@ bool preview(HWND owner, const std::vector<splintra::FileReport>& files, const s
     };
     const HWND list =
         control(WC_LISTVIEWW, L"", WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
-                kPreviewList, 8, 8, 544, 236, WS_EX_CLIENTEDGE);
+                box.listId, 8, 8, listWidth, 236, WS_EX_CLIENTEDGE);
     ::SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
-    const wchar_t* headings[] = {L"File", L"QSOs", L"Size", L"First QSO_DATE", L"Last QSO_DATE"};
-    const int widths[] = {200, 60, 80, 96, 96};
-    for (int column = 0; column < 5; ++column) {
+    for (std::size_t column = 0; column < box.columns.size(); ++column) {
         LVCOLUMNW c{};
         c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
-        c.fmt = column == 0 ? LVCFMT_LEFT : LVCFMT_RIGHT;
-        c.cx = scale(widths[column]);
-        c.pszText = const_cast<wchar_t*>(headings[column]);
+        c.fmt = box.columns[column].right ? LVCFMT_RIGHT : LVCFMT_LEFT;
+        c.cx = scale(box.columns[column].width);
+        c.pszText = const_cast<wchar_t*>(box.columns[column].heading);
         ::SendMessageW(list, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&c));
     }
-    for (std::size_t row = 0; row < files.size(); ++row) {
-        const splintra::FileReport& file = files[row];
-        const std::string cells[] = {splintra::fileNameOf(file.path), std::to_string(file.records),
-                                     std::to_string(file.bytes), file.firstDate, file.lastDate};
-        for (int column = 0; column < 5; ++column) {
-            std::wstring cell = widen(cells[column]);
+    for (std::size_t row = 0; row < box.rows.size(); ++row) {
+        for (std::size_t column = 0; column < box.rows[row].size(); ++column) {
+            std::wstring cell = widen(box.rows[row][column]);
             LVITEMW item{};
             item.mask = LVIF_TEXT;
             item.iItem = static_cast<int>(row);
-            item.iSubItem = column;
+            item.iSubItem = static_cast<int>(column);
             item.pszText = cell.data();
             ::SendMessageW(list, column == 0 ? LVM_INSERTITEMW : LVM_SETITEMTEXTW, row,
                            reinterpret_cast<LPARAM>(&item));
         }
     }
-    control(WC_STATICW, widen(text), SS_LEFT, kPreviewText, 8, 252, 360, 16);
-    control(WC_BUTTONW, widen(splintra::window::kDivideCaption), WS_TABSTOP | BS_DEFPUSHBUTTON,
-            IDOK, 392, 266, 75, 25);
-    control(WC_BUTTONW, widen(splintra::window::kCloseCaption), WS_TABSTOP | BS_PUSHBUTTON,
-            IDCANCEL, 477, 266, 75, 25);
+    control(WC_STATICW, widen(box.text), SS_LEFT, box.textId, 8, 252, listWidth - 180, 40);
+    int left = listWidth + 8 - 85 * static_cast<int>(box.buttons.size()) + 10;
+    for (std::size_t i = 0; i < box.buttons.size(); ++i, left += 85)
+        control(WC_BUTTONW, widen(box.buttons[i].caption),
+                WS_TABSTOP | (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), box.buttons[i].id, left,
+                266, 75, 25);
 
-    // Modal: the main window waits until the preview is answered.
+    // Modal: the main window waits until the box is answered.
     ::EnableWindow(owner, FALSE);
     ::ShowWindow(window, SW_SHOW);
-    ::SetFocus(::GetDlgItem(window, IDOK));
+    ::SetFocus(::GetDlgItem(window, box.buttons.front().id));
     MSG msg{};
-    while (!state.done && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    while (!box.done && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
         if (::IsDialogMessageW(window, &msg)) continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
@@ -215,7 +245,83 @@ bool preview(HWND owner, const std::vector<splintra::FileReport>& files, const s
     ::EnableWindow(owner, TRUE);
     ::DestroyWindow(window);
     ::SetActiveWindow(owner);
-    return state.divide;
+    return box.closedBy;
+}
+
+// Puts `text` on the clipboard.
+void copyText(HWND owner, const std::string& text) {
+    std::wstring wide;
+    for (wchar_t c : widen(text)) {
+        if (c == L'\n') wide += L'\r';
+        wide += c;
+    }
+    if (!::OpenClipboard(owner)) return;
+    ::EmptyClipboard();
+    if (HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t))) {
+        std::memcpy(::GlobalLock(memory), wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+        ::GlobalUnlock(memory);
+        if (::SetClipboardData(CF_UNICODETEXT, memory) == nullptr) ::GlobalFree(memory);
+    }
+    ::CloseClipboard();
+}
+
+}  // namespace
+
+bool preview(HWND owner, const std::vector<splintra::FileReport>& files, const std::string& text) {
+    ListWindow box{
+        kPreviewClassName,
+        splintra::window::kPreviewCaption,
+        {{L"File", 200, false},
+         {L"QSOs", 60, true},
+         {L"Size", 80, true},
+         {L"First QSO_DATE", 96, true},
+         {L"Last QSO_DATE", 96, true}},
+        {},
+        text,
+        kPreviewList,
+        kPreviewText,
+        {{IDOK, splintra::window::kDivideCaption}, {IDCANCEL, splintra::window::kCloseCaption}}};
+    for (const splintra::FileReport& file : files)
+        box.rows.push_back({splintra::fileNameOf(file.path), std::to_string(file.records),
+                            std::to_string(file.bytes), file.firstDate, file.lastDate});
+    return showListWindow(owner, box) == IDOK;
+}
+
+void findings(HWND owner, const std::vector<splintra::window::FindingRow>& rows,
+              const std::string& summary) {
+    ListWindow box{kFindingsClassName,
+                   splintra::window::kCheckCaption,
+                   {{L"Line", 56, true},
+                    {L"Column", 56, true},
+                    {L"Record", 56, true},
+                    {L"Field", 96, false},
+                    {L"Finding", 400, false}},
+                   {},
+                   summary,
+                   kFindingsList,
+                   kFindingsText,
+                   {{IDCANCEL, splintra::window::kCloseCaption},
+                    {kCopyAll, splintra::window::kCopyAllCaption}}};
+    std::string all;
+    for (const splintra::window::FindingRow& row : rows) {
+        box.rows.push_back({row.line, row.column, row.record, row.field, row.text});
+        all += row.report + "\n";
+    }
+    all += summary + "\n";
+    box.doubleClicked = [&](int row) {
+        copyText(owner, rows[static_cast<std::size_t>(row)].report);
+    };
+    box.pressed = [&](int id) {
+        if (id == kCopyAll) copyText(owner, all);
+        return id != kCopyAll;
+    };
+    showListWindow(owner, box);
+}
+
+bool askYesNo(HWND owner, const std::string& question) {
+    return ::MessageBoxW(owner, widen(question).c_str(),
+                         widen(splintra::window::kApplicationTitle).c_str(),
+                         MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 void showInExplorer(const std::string& folder, const std::string& file) {

@@ -29,6 +29,12 @@ bool chooseFolder(HWND owner, std::wstring& folder);
 /// The preview: a list of the planned files, `text` below it, Divide (the default) and Close;
 /// true for Divide.
 bool preview(HWND owner, const std::vector<splintra::FileReport>& files, const std::string& text);
+/// A check's findings: a row each, `summary` below them, Close (the default) and Copy all; a
+/// double-click on a row copies its report.
+void findings(HWND owner, const std::vector<splintra::window::FindingRow>& rows,
+              const std::string& summary);
+/// `question` with Yes and No (the default); true for Yes.
+bool askYesNo(HWND owner, const std::string& question);
 /// Explorer on `folder`, with `file` selected.
 void showInExplorer(const std::string& folder, const std::string& file);
 

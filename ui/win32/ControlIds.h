@@ -24,14 +24,21 @@ enum ControlId : int {
     kEdit3 = 118,    // Output folder
     kButton6 = 119,  // its Browse
     kButton7 = 120,  // Preview
+    kButton8 = 121,  // Check
     // The preview.
     kPreviewList = 130,
     kPreviewText = 131,
+    // The list of a check's findings.
+    kFindingsList = 140,
+    kFindingsText = 141,
+    kCopyAll = 142,
 };
 
 /// The window class's name.
 inline constexpr wchar_t kFormClassName[] = L"TForm1";
 /// The preview's window class.
 inline constexpr wchar_t kPreviewClassName[] = L"SplintraPreview";
+/// The window class of a check's findings.
+inline constexpr wchar_t kFindingsClassName[] = L"SplintraFindings";
 /// A property on the number box, 1 while its text is marked as no whole number.
 inline constexpr wchar_t kNoNumberProperty[] = L"Splintra.NoNumber";

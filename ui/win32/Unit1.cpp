@@ -105,6 +105,8 @@ TForm1::TForm1(HINSTANCE instance) : instance_(instance) {
     Button6 = control(WC_BUTTONW, L"Browse...", WS_TABSTOP | BS_PUSHBUTTON, kButton6);
     Button7 =
         control(WC_BUTTONW, widen(kPreviewCaption).c_str(), WS_TABSTOP | BS_PUSHBUTTON, kButton7);
+    Button8 =
+        control(WC_BUTTONW, widen(kCheckCaption).c_str(), WS_TABSTOP | BS_PUSHBUTTON, kButton8);
     for (const SizeUnit& unit : sizeUnits())
         ::SendMessageW(ComboBox1, CB_ADDSTRING, 0,
                        reinterpret_cast<LPARAM>(widen(unit.label).c_str()));
@@ -166,6 +168,7 @@ void TForm1::layOut() {
         {Edit2, 120, kPanelTop + 4, 73, 21},
         {ComboBox1, 200, kPanelTop + 4, 60, 200},
         {Button7, 304, kPanelTop + 2, 75, 25},
+        {Button8, 304, kPanelTop + 30, 75, 25},
         {Label4, 16, kPanelTop + 36, 100, 13},
         {ComboBox2, 120, kPanelTop + 32, 161, 200},
         {Label5, 16, kPanelTop + 64, 100, 13},
@@ -232,7 +235,8 @@ void TForm1::dispatch(MSG& msg) {
     // Return on a focused button presses it, as Space does.
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) {
         const HWND focus = ::GetFocus();
-        for (HWND button : {Button1, Button2, Button3, Button4, Button5, Button6, Button7}) {
+        for (HWND button :
+             {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8}) {
             if (focus == button && ::IsWindowEnabled(button)) {
                 ::SendMessageW(button, BM_CLICK, 0, 0);
                 return;
@@ -264,7 +268,7 @@ void TForm1::Button4Click() {
 void TForm1::Button5Click() {
     const bool open = ::SendMessageW(Button5, BM_GETCHECK, 0, 0) == BST_CHECKED;
     for (HWND control :
-         {Label3, Edit2, ComboBox1, Label4, ComboBox2, Label5, Edit3, Button6, Button7})
+         {Label3, Edit2, ComboBox1, Label4, ComboBox2, Label5, Edit3, Button6, Button7, Button8})
         ::ShowWindow(control, open ? SW_SHOW : SW_HIDE);
     layOut();
     fitFrame();
@@ -278,6 +282,10 @@ void TForm1::Button6Click() {
 
 void TForm1::Button7Click() {
     session_.preview(sourceText(), SpinEdit1->Value(), panelOptions());
+}
+
+void TForm1::Button8Click() {
+    session_.check(sourceText());
 }
 
 splintra::window::PanelOptions TForm1::panelOptions() const {
@@ -323,6 +331,9 @@ LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                         return 0;
                     case kButton7:
                         Button7Click();
+                        return 0;
+                    case kButton8:
+                        Button8Click();
                         return 0;
                     default:
                         break;
@@ -391,7 +402,7 @@ void TForm1::runStarted() {
 void TForm1::actDuringRun(bool act) {
     ::SendMessageW(Edit1, EM_SETREADONLY, !act, 0);
     for (HWND control :
-         {Button1, Button4, Button5, Edit2, ComboBox1, ComboBox2, Edit3, Button6, Button7})
+         {Button1, Button4, Button5, Edit2, ComboBox1, ComboBox2, Edit3, Button6, Button7, Button8})
         ::EnableWindow(control, act);
     SpinEdit1->setReadOnly(!act);
 }
@@ -439,6 +450,15 @@ SummaryChoice TForm1::askSummary(const std::string& text, const std::string& cap
 
 bool TForm1::showPreview(const std::vector<splintra::FileReport>& files, const std::string& text) {
     return boxes::preview(window_, files, text);
+}
+
+void TForm1::showFindings(const std::vector<splintra::window::FindingRow>& rows,
+                          const std::string& summary) {
+    boxes::findings(window_, rows, summary);
+}
+
+bool TForm1::askYesNo(const std::string& question) {
+    return boxes::askYesNo(window_, question);
 }
 
 void TForm1::showFolder(const std::string& folder, const std::string& firstFile) {

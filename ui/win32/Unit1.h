@@ -39,6 +39,7 @@ class TForm1 : private splintra::window::WindowView {
     HWND Edit3 = nullptr;    // Output folder
     HWND Button6 = nullptr;  // its Browse
     HWND Button7 = nullptr;  // Preview
+    HWND Button8 = nullptr;  // Check
 
     /// Shows the window, centred on the screen.
     void show(int showCommand);
@@ -54,6 +55,7 @@ class TForm1 : private splintra::window::WindowView {
     void Button5Click();  ///< Options: opens or closes the panel
     void Button6Click();  ///< the output folder's Browse
     void Button7Click();  ///< Preview
+    void Button8Click();  ///< Check
 
   private:
     static LRESULT CALLBACK windowProc(HWND, UINT, WPARAM, LPARAM);
@@ -83,6 +85,9 @@ class TForm1 : private splintra::window::WindowView {
     void showErrorReport(const std::string& text, const std::string& detail) override;
     splintra::window::SummaryChoice askSummary(const std::string& text, const std::string& caption,
                                                bool offerRemoval) override;
+    void showFindings(const std::vector<splintra::window::FindingRow>& rows,
+                      const std::string& summary) override;
+    bool askYesNo(const std::string& question) override;
     bool showPreview(const std::vector<splintra::FileReport>& files,
                      const std::string& text) override;
     void showFolder(const std::string& folder, const std::string& firstFile) override;
