@@ -117,6 +117,19 @@ QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+/// A real log copied into a folder of its own, named in a fresh window's source box.
+struct SampleInWindow {
+    explicit SampleInWindow(const std::filesystem::path& log) : name(log.filename().string()) {
+        std::filesystem::copy_file(log, dir.file(name));
+        rec.attach(form);
+        form.Edit1->setText(qs(dir.file(name)));
+    }
+    ScopedTempDir dir;
+    const std::string name;
+    TForm1 form;
+    Recorder rec;
+};
+
 /// Every file under `folder`, by its path there, with its bytes.
 std::map<std::string, std::string> tree(const std::string& folder) {
     std::map<std::string, std::string> files;
@@ -1076,40 +1089,34 @@ void Unit1Test::previewShowsTheDryRunsPlan() {
     const auto logs = splintra::test::samples(SPLINTRA_SAMPLES_DIR);
     if (logs.empty()) QSKIP("no real logs");
     for (const auto& log : logs) {
-        ScopedTempDir dir;
-        const std::string name = log.filename().string();
-        std::filesystem::copy_file(log, dir.file(name));
-        TForm1 form;
-        Recorder rec;
-        rec.attach(form);
-        form.Edit1->setText(qs(dir.file(name)));
-        fillPanel(form, QStringLiteral("100"), 0, QStringLiteral("band"), QString());
-        QTest::mouseClick(form.Button7, Qt::LeftButton);
-        QCOMPARE(rec.previews.size(), 1);
-        QCOMPARE(splintra::test::listFolder(dir.path()), std::set<std::string>{name});
+        SampleInWindow sample(log);
+        fillPanel(sample.form, QStringLiteral("100"), 0, QStringLiteral("band"), QString());
+        QTest::mouseClick(sample.form.Button7, Qt::LeftButton);
+        QCOMPARE(sample.rec.previews.size(), 1);
+        QCOMPARE(splintra::test::listFolder(sample.dir.path()), std::set<std::string>{sample.name});
         QString shown;
-        for (const splintra::FileReport& file : rec.previews[0]) {
+        for (const splintra::FileReport& file : sample.rec.previews[0]) {
             shown += qs(std::filesystem::path(file.path).filename().string()) +
                      QStringLiteral(": %1 records, %2 bytes").arg(file.records).arg(file.bytes);
             if (!file.firstDate.empty())
                 shown += qs(", QSO_DATE " + file.firstDate + " to " + file.lastDate);
             shown += QLatin1Char('\n');
         }
-        shown += rec.previewTexts[0] + QLatin1Char('\n');
-        const QString dryRun = runTool(
-            dir.path(), {"--dry-run", "-n", "1000", "-C", "100KB", "--by", "band", qs(name)});
+        shown += sample.rec.previewTexts[0] + QLatin1Char('\n');
+        const QString dryRun = runTool(sample.dir.path(), {"--dry-run", "-n", "1000", "-C", "100KB",
+                                                           "--by", "band", qs(sample.name)});
         QString plan;
         for (const QString& line : dryRun.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             if (!line.startsWith(QLatin1String("  "))) plan += line + QLatin1Char('\n');
         QCOMPARE(shown, plan);
 
-        rec.divide = true;
-        QTest::mouseClick(form.Button7, Qt::LeftButton);
-        QCOMPARE(rec.information.size(), 1);
+        sample.rec.divide = true;
+        QTest::mouseClick(sample.form.Button7, Qt::LeftButton);
+        QCOMPARE(sample.rec.information.size(), 1);
         std::size_t files = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-            files += entry.path().filename() != name;
-        QCOMPARE(files, rec.previews[1].size());
+        for (const auto& entry : std::filesystem::directory_iterator(sample.dir.path()))
+            files += entry.path().filename() != sample.name;
+        QCOMPARE(files, sample.rec.previews[1].size());
     }
 }
 
@@ -1118,25 +1125,19 @@ void Unit1Test::checkListsWhatTheToolPrints() {
     const auto logs = splintra::test::samples(SPLINTRA_SAMPLES_DIR);
     if (logs.empty()) QSKIP("no real logs");
     for (const auto& log : logs) {
-        ScopedTempDir dir;
-        const std::string name = log.filename().string();
-        std::filesystem::copy_file(log, dir.file(name));
-        TForm1 form;
-        Recorder rec;
-        rec.attach(form);
-        form.Edit1->setText(qs(dir.file(name)));
-        QTest::mouseClick(form.Button5, Qt::LeftButton);
-        QTest::mouseClick(form.Button8, Qt::LeftButton);
-        QCOMPARE(rec.findings.size(), 1);
+        SampleInWindow sample(log);
+        QTest::mouseClick(sample.form.Button5, Qt::LeftButton);
+        QTest::mouseClick(sample.form.Button8, Qt::LeftButton);
+        QCOMPARE(sample.rec.findings.size(), 1);
         QString shown;
-        for (const splintra::window::FindingRow& row : rec.findings[0]) {
-            QCOMPARE(qs(row.report), qs(name + ":" + row.line + ":" + row.column + ": ") +
+        for (const splintra::window::FindingRow& row : sample.rec.findings[0]) {
+            QCOMPARE(qs(row.report), qs(sample.name + ":" + row.line + ":" + row.column + ": ") +
                                          qs(row.report).section(QLatin1String(": "), 1));
             shown += qs(row.report) + QLatin1Char('\n');
         }
-        shown += rec.findingSummaries[0] + QLatin1Char('\n');
-        QCOMPARE(shown, runTool(dir.path(), {"--check", qs(name)}));
-        QCOMPARE(splintra::test::listFolder(dir.path()), std::set<std::string>{name});
+        shown += sample.rec.findingSummaries[0] + QLatin1Char('\n');
+        QCOMPARE(shown, runTool(sample.dir.path(), {"--check", qs(sample.name)}));
+        QCOMPARE(splintra::test::listFolder(sample.dir.path()), std::set<std::string>{sample.name});
     }
 }
 
