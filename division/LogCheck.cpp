@@ -155,6 +155,7 @@ class Checker {
     }
     Tag readTag(std::int64_t at, std::string& name);
     void field(const Tag& tag, std::int64_t at);
+    bool quickField(std::int64_t at);
     void recordEnded(std::int64_t at);
     // A finding in the record being read (0: the header).
     void report(Finding::Kind kind, std::int64_t line, std::int64_t column, std::string_view field,
@@ -317,6 +318,7 @@ CheckSummary Checker::run() {
         }
         consume(at_ + (static_cast<const char*>(lt) - b.data()));
         const std::int64_t at = at_;
+        if (quickField(at)) continue;
         const Tag tag = readTag(at, tagName_);
         switch (tag.shape) {
             case Tag::Shape::Text:
@@ -367,6 +369,45 @@ CheckSummary Checker::run() {
         emit(*firstHigh_);
     }
     return summary_;
+}
+
+// Most fields are all in the window, with a value of plain ASCII (no control byte, no "<") and
+// a blank or "<" after it: nothing to find in them but the watched values. Takes such a field
+// at once; false for any other, which readTag() and field() take.
+bool Checker::quickField(std::int64_t at) {
+    const std::string_view b = bytesAt(at, kMaxTagBytes);
+    const char* const q = b.data();
+    const char* const end = q + b.size();
+    const char* p = q + 1;
+    while (p < end && !special(*p)) ++p;
+    if (p == q + 1 || p >= end || *p != ':') return false;
+    const std::string_view name(q + 1, static_cast<std::size_t>(p - q - 1));
+    const char* const digits = ++p;
+    std::size_t length = 0;
+    while (p < end && *p >= '0' && *p <= '9' && p - digits < 12)
+        length = length * 10 + static_cast<std::size_t>(*p++ - '0');
+    if (p == digits || p >= end || *p != '>') return false;
+    const char* const value = p + 1;
+    if (static_cast<std::size_t>(end - value) <= length) return false;  // and the byte after
+    unsigned char odd = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(value[i]);
+        odd |= static_cast<unsigned char>(static_cast<unsigned char>(c - 0x20) >= 0x5F) |
+               static_cast<unsigned char>(c == '<');
+    }
+    const char next = value[length];
+    if (odd != 0 || (next != '<' && !blank(next))) return false;
+    startRecord(place_.lineOf(), place_.columnOf(at));
+    const int watched = inHeader_ ? -1 : watchedField(name);
+    if (watched >= 0 && !record_.present[static_cast<std::size_t>(watched)]) {
+        record_.present[static_cast<std::size_t>(watched)] = true;
+        record_.values[static_cast<std::size_t>(watched)].assign(value,
+                                                                 std::min(length, kKeptBytes));
+    }
+    const std::int64_t after = at + (value + length - q);
+    place_.skipPlain(static_cast<std::size_t>(after - at), at);
+    at_ = after;
+    return true;
 }
 
 void Checker::field(const Tag& tag, std::int64_t at) {
