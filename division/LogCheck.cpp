@@ -155,7 +155,8 @@ class Checker {
     }
     Tag readTag(std::int64_t at, std::string& name);
     void field(const Tag& tag, std::int64_t at);
-    bool quickField(std::int64_t at);
+    bool quickField(const char* q, const char* end, std::int64_t at);
+    void quickRun();
     void recordEnded(std::int64_t at);
     // A finding in the record being read (0: the header).
     void report(Finding::Kind kind, std::int64_t line, std::int64_t column, std::string_view field,
@@ -191,11 +192,16 @@ class Checker {
     std::vector<Finding> waiting_;
     Record record_;
     CheckSummary summary_;
-    // The QSOs seen, by key (never 0, which marks an empty slot), with their records' numbers:
-    // 12 bytes a slot, at most 4 slots for 3 records.
-    std::vector<std::uint64_t> seenKeys_ = std::vector<std::uint64_t>(1024);
-    std::vector<std::uint32_t> seenRecords_ = std::vector<std::uint32_t>(1024);
-    std::size_t seenCount_ = 0;
+    // Each record's QSO, by its key, where it is: the same QSO twice is found once the log has
+    // been read, by sorting them. A table probed as the log is read costs a cache miss a record.
+    struct Seen {
+        std::uint64_t key;
+        std::int64_t line;
+        std::uint32_t record;
+        std::uint32_t column;
+    };
+    std::vector<Seen> seen_;
+    void reportSameQsos();
     // Values with bytes above 127: how many, whether all are UTF-8, where the first is.
     std::int64_t highValues_ = 0;
     bool highAllUtf8_ = true;
@@ -310,6 +316,8 @@ CheckSummary Checker::run() {
         inHeader_ = !undecided_;
     }
     while (at_ < size_) {
+        quickRun();
+        if (at_ >= size_) break;
         const std::string_view b = bytesAt(at_, 1);
         const void* lt = std::memchr(b.data(), '<', b.size());
         if (lt == nullptr) {
@@ -318,7 +326,6 @@ CheckSummary Checker::run() {
         }
         consume(at_ + (static_cast<const char*>(lt) - b.data()));
         const std::int64_t at = at_;
-        if (quickField(at)) continue;
         const Tag tag = readTag(at, tagName_);
         switch (tag.shape) {
             case Tag::Shape::Text:
@@ -364,6 +371,7 @@ CheckSummary Checker::run() {
     if (undecided_) sendWaiting(1);  // no marker at all: the fields are a record's
     if (record_.started)
         report(Finding::Kind::NoRecordEnd, record_.line, record_.column, "", noRecordEndText());
+    reportSameQsos();
     if (firstHigh_) {
         firstHigh_->text = bytesAbove127Text(highValues_, highAllUtf8_);
         emit(*firstHigh_);
@@ -371,13 +379,11 @@ CheckSummary Checker::run() {
     return summary_;
 }
 
-// Most fields are all in the window, with a value of plain ASCII (no control byte, no "<") and
-// a blank or "<" after it: nothing to find in them but the watched values. Takes such a field
-// at once; false for any other, which readTag() and field() take.
-bool Checker::quickField(std::int64_t at) {
-    const std::string_view b = bytesAt(at, kMaxTagBytes);
-    const char* const q = b.data();
-    const char* const end = q + b.size();
+// Most of a log is fields all in the window, each with a value of plain ASCII (no control byte,
+// no "<") and a blank or "<" after it, and record ends: nothing to find in them but the watched
+// values. Takes such a field at `q` (`at` in the file) at once; false for any other, which
+// readTag() and field() take.
+bool Checker::quickField(const char* const q, const char* const end, std::int64_t at) {
     const char* p = q + 1;
     while (p < end && !special(*p)) ++p;
     if (p == q + 1 || p >= end || *p != ':') return false;
@@ -408,6 +414,40 @@ bool Checker::quickField(std::int64_t at) {
     place_.skipPlain(static_cast<std::size_t>(after - at), at);
     at_ = after;
     return true;
+}
+
+// Goes through the window while it holds text, plain fields and record ends, up to the first "<"
+// that needs more.
+void Checker::quickRun() {
+    const std::string_view b = bytesAt(at_, kMaxTagBytes);
+    const char* const begin = b.data();
+    const char* const end = begin + b.size();
+    // Leave the window's last tag's worth to the general path, which reads on.
+    const char* const stop = b.size() > kMaxTagBytes ? end - kMaxTagBytes : begin;
+    const std::int64_t startAt = at_;
+    const char* p = begin;
+    while (p < stop) {
+        if (*p != '<') {
+            place_.feed(p, 1, at_);
+            ++p;
+            ++at_;
+            continue;
+        }
+        if (quickField(p, end, at_)) {
+            p = begin + (at_ - startAt);
+            continue;
+        }
+        // A record end, when the records have begun.
+        if (!inHeader_ && !undecided_ && end - p >= 5 && p[4] == '>' && (p[1] | 0x20) == 'e' &&
+            (p[2] | 0x20) == 'o' && (p[3] | 0x20) == 'r') {
+            recordEnded(at_);
+            place_.skipPlain(5, at_);
+            at_ += 5;
+            p += 5;
+            continue;
+        }
+        return;
+    }
 }
 
 void Checker::field(const Tag& tag, std::int64_t at) {
@@ -587,31 +627,30 @@ void Checker::checkRecord() {
     add(std::string_view(r.values[kTime]).substr(0, 4));
     add(r.values[kBand]);
     add(r.values[kMode]);
-    key += key == 0;  // never 0, the empty slot
-    if (4 * (seenCount_ + 1) > 3 * seenKeys_.size()) {
-        const std::size_t size = seenKeys_.size() * 2;
-        std::vector<std::uint64_t> keys(size);
-        std::vector<std::uint32_t> records(size);
-        for (std::size_t k = 0; k < seenKeys_.size(); ++k) {
-            if (seenKeys_[k] == 0) continue;
-            std::size_t i = seenKeys_[k] & (size - 1);
-            while (keys[i] != 0) i = (i + 1) & (size - 1);
-            keys[i] = seenKeys_[k];
-            records[i] = seenRecords_[k];
+    seen_.push_back({key, r.line, static_cast<std::uint32_t>(summary_.records + 1),
+                     static_cast<std::uint32_t>(std::min<std::int64_t>(r.column, 0xFFFFFFFF))});
+}
+
+void Checker::reportSameQsos() {
+    std::sort(seen_.begin(), seen_.end(), [](const Seen& a, const Seen& b) {
+        return a.key != b.key ? a.key < b.key : a.record < b.record;
+    });
+    // Each later record of a QSO, with the first.
+    std::vector<std::pair<Seen, std::uint32_t>> same;
+    for (std::size_t i = 1, first = 0; i < seen_.size(); ++i) {
+        if (seen_[i].key != seen_[first].key) {
+            first = i;
+            continue;
         }
-        seenKeys_ = std::move(keys);
-        seenRecords_ = std::move(records);
+        same.emplace_back(seen_[i], seen_[first].record);
     }
-    const std::size_t mask = seenKeys_.size() - 1;
-    std::size_t i = key & mask;
-    while (seenKeys_[i] != 0 && seenKeys_[i] != key) i = (i + 1) & mask;
-    if (seenKeys_[i] == key) {
-        report(Finding::Kind::SameQso, r.line, r.column, "", sameQsoText(seenRecords_[i]));
-        return;
-    }
-    seenKeys_[i] = key;
-    seenRecords_[i] = static_cast<std::uint32_t>(summary_.records + 1);
-    ++seenCount_;
+    seen_.clear();
+    seen_.shrink_to_fit();
+    std::sort(same.begin(), same.end(),
+              [](const auto& a, const auto& b) { return a.first.record < b.first.record; });
+    for (const auto& [later, first] : same)
+        emit(Finding{Finding::Kind::SameQso, later.line, later.column, later.record, "",
+                     sameQsoText(first)});
 }
 
 bool isAdiName(const std::string& path) {
