@@ -616,17 +616,23 @@ void Checker::checkRecord() {
         report(Finding::Kind::BadTime, r.line, r.column, "TIME_ON", badTimeText(r.values[kTime]));
     if (!has(kCall) || !has(kDate) || !has(kTime)) return;
 
-    // The same QSO: CALL, QSO_DATE, TIME_ON to the minute, BAND and MODE, in any letter case.
-    std::uint64_t key = 14695981039346656037u;  // FNV-1a
-    const auto add = [&key](std::string_view v) {
-        for (char c : v) key = (key ^ static_cast<unsigned char>(upper(c))) * 1099511628211u;
-        key = (key ^ 0x1F) * 1099511628211u;
+    // The same QSO: CALL, QSO_DATE, TIME_ON to the minute, BAND and MODE, in any letter case;
+    // a field the record lacks counts as empty.
+    char text[5 * (kKeptBytes + 1)];
+    std::size_t size = 0;
+    const auto add = [&](Watched w, std::size_t most) {
+        if (r.present[w]) {
+            const std::string& v = r.values[w];
+            for (std::size_t i = 0; i < std::min(v.size(), most); ++i) text[size++] = upper(v[i]);
+        }
+        text[size++] = '\x1F';
     };
-    add(r.values[kCall]);
-    add(r.values[kDate]);
-    add(std::string_view(r.values[kTime]).substr(0, 4));
-    add(r.values[kBand]);
-    add(r.values[kMode]);
+    add(kCall, kKeptBytes);
+    add(kDate, kKeptBytes);
+    add(kTime, 4);
+    add(kBand, kKeptBytes);
+    add(kMode, kKeptBytes);
+    const std::uint64_t key = std::hash<std::string_view>()(std::string_view(text, size));
     seen_.push_back({key, r.line, static_cast<std::uint32_t>(summary_.records + 1),
                      static_cast<std::uint32_t>(std::min<std::int64_t>(r.column, 0xFFFFFFFF))});
 }

@@ -120,6 +120,13 @@ const CheckCase kCases[] = {
      {"LOG.adi:6:1: warning: record 3: the same QSO as record 1: CALL, QSO_DATE, "
       "TIME_ON, BAND and MODE"},
      3},
+    // A field a record lacks is empty for the comparison, whatever the record before held.
+    {"ALackingBandIsNotTheBandBefore",
+     kHeader + good(0) +
+         "<CALL:4>W1AW<QSO_DATE:8>20240105<TIME_ON:4>1200<FREQ:6>14.074<MODE:3>FT8<eor>\r\n"
+         "<CALL:4>W1AW<QSO_DATE:8>20240105<TIME_ON:4>1200<BAND:3>20m<MODE:3>FT8<eor>\r\n",
+     {},
+     3},
     {"BytesAbove127NotUtf8",
      kHeader + good(0) + "<NAME:3>J\xFCr" + good(1) + "<QTH:2>\xE9t" + good(2),
      {"LOG.adi:5:1: warning: record 2: NAME: 2 values hold bytes above 127, which ADIF's .adi "
