@@ -180,10 +180,11 @@ int main(int argc, char** argv) {
                  "Write nothing; print each file that would be written, with its records, "
                  "bytes and earliest and latest QSO_DATE");
     bool check = false;
-    app.add_flag("--check", check,
-                 "Divide nothing: read the whole log and print where it breaks the ADIF rules, "
-                 "one line per finding (FILE:LINE:COLUMN: error|warning: record R: TEXT), then "
-                 "the counts");
+    app.add_flag(
+        "--check", check,
+        "Divide nothing: read the whole log and print where it breaks the ADIF rules, "
+        "one line per finding (FILE:LINE:COLUMN: error|warning: record R: what is wrong), then "
+        "the counts");
     app.add_flag("-q,--quiet", quiet,
                  "Print errors only: no summary, progress or warnings; with --check, only the "
                  "counts");

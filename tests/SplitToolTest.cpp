@@ -121,8 +121,9 @@ TEST(SplitToolTest, FailuresAndUsage) {
     EXPECT_EQ(r.out, "splintra-split 1.0.0\n");
     r = runCommand(tool + "--help");
     EXPECT_EQ(r.exitCode, 0);
-    for (const char* shown : {"[OPTIONS] SOURCE", "-n,--records N", "-C,--max-bytes SIZE",
-                              "--by KEY", "-o,--output-dir DIR", "--dry-run", "-q,--quiet", "$"})
+    for (const char* shown :
+         {"[OPTIONS] SOURCE", "-n,--records N", "-C,--max-bytes SIZE", "--by KEY",
+          "-o,--output-dir DIR", "--dry-run", "--check", "-q,--quiet", "$"})
         EXPECT_NE(r.out.find(shown), std::string::npos) << shown;
     EXPECT_EQ(r.out.find("TEXT"), std::string::npos);
 }
