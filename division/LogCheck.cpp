@@ -23,8 +23,14 @@ constexpr std::int64_t kMaxExtraBytes = 4096;
 constexpr std::size_t kKeptBytes = 32;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+constexpr std::array<bool, 256> kSpecial = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {':', '<', '>', '\r', '\n'}) table[c] = true;
+    return table;
+}();
+
 bool special(char c) {
-    return c == ':' || c == '<' || c == '>' || c == '\r' || c == '\n';
+    return kSpecial[static_cast<unsigned char>(c)];
 }
 
 bool blank(char c) {
@@ -638,8 +644,8 @@ void Checker::checkRecord() {
 }
 
 void Checker::reportSameQsos() {
-    std::sort(seen_.begin(), seen_.end(), [](const Seen& a, const Seen& b) {
-        return a.key != b.key ? a.key < b.key : a.record < b.record;
+    std::sort(seen_.begin(), seen_.end(), [](const Seen& x, const Seen& y) {
+        return x.key != y.key ? x.key < y.key : x.record < y.record;
     });
     // Each later record of a QSO, with the first.
     std::vector<std::pair<Seen, std::uint32_t>> same;
