@@ -14,15 +14,8 @@ namespace splintra {
 
 namespace {
 
-// The bytes that end a tag's name or type: ':', '<', '>', CR and LF.
-constexpr std::array<bool, 256> kSpecial = [] {
-    std::array<bool, 256> table{};
-    for (unsigned char c : {':', '<', '>', '\r', '\n'}) table[c] = true;
-    return table;
-}();
-
 bool isSpecial(char c) {
-    return kSpecial[static_cast<unsigned char>(c)];
+    return AdifScanner::endsName(c);
 }
 
 bool isDigit(char c) {

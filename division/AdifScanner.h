@@ -37,6 +37,8 @@ class AdifScanner {
   public:
     /// The end-of-file mark of old DOS files.
     static constexpr char kEndOfFileMark = 0x1A;
+    /// Whether the byte ends a tag's name or type: ":", "<", ">", CR or LF.
+    static bool endsName(char c) { return kNameEnds[static_cast<unsigned char>(c)]; }
 
     /// Also reports the value of every field with one of these names (in any letter case).
     void watchFields(const std::vector<std::string>& names);
@@ -59,6 +61,12 @@ class AdifScanner {
     std::int64_t offset() const { return offset_; }
 
   private:
+    static constexpr std::array<bool, 256> kNameEnds = [] {
+        std::array<bool, 256> table{};
+        for (unsigned char c : {':', '<', '>', '\r', '\n'}) table[c] = true;
+        return table;
+    }();
+
     enum class State : std::uint8_t { Text, Name, Length, Type, Data, AfterMarker, AfterMarkerCR };
 
     bool waiting() const { return state_ == State::AfterMarker || state_ == State::AfterMarkerCR; }

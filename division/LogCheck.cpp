@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "AdifScanner.h"
 #include "InputFile.h"
 #include "Texts.h"
 
@@ -23,14 +24,8 @@ constexpr std::int64_t kMaxExtraBytes = 4096;
 constexpr std::size_t kKeptBytes = 32;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-constexpr std::array<bool, 256> kSpecial = [] {
-    std::array<bool, 256> table{};
-    for (unsigned char c : {':', '<', '>', '\r', '\n'}) table[c] = true;
-    return table;
-}();
-
 bool special(char c) {
-    return kSpecial[static_cast<unsigned char>(c)];
+    return AdifScanner::endsName(c);
 }
 
 bool blank(char c) {
