@@ -71,7 +71,16 @@ echo "== the window under Wine, driven through its messages"
      timeout 600 "$wine" "$out/tests/window_tests.exe")
 
 echo "== the installer under Wine: a silent install for this user, then a silent uninstall"
-reg_has() { "$wine" reg query "$1" ${2:+/v "$2"} >/dev/null 2>&1; }
+# Wine's reg, started while the server from the step before winds down, at times fails to read
+# a key that is there: a query is tried three times.
+reg_has() {
+    local try
+    for try in 1 2 3; do
+        "$wine" reg query "$1" ${2:+/v "$2"} >/dev/null 2>&1 && return 0
+        "$wineserver" -w
+    done
+    return 1
+}
 appdata=$("$wine" cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')
 programs=$("$wine" cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')'\Microsoft\Windows\Start Menu\Programs'
 unix() { "$wine" winepath -u "$1" 2>/dev/null; }
