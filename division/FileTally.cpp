@@ -35,4 +35,15 @@ std::string FileTally::lastDate() const {
     return dateText(lastDate_);
 }
 
+FileReport FileTally::report(std::string path, std::string group) const {
+    FileReport report;
+    report.path = std::move(path);
+    report.group = std::move(group);
+    report.records = records_;
+    report.bytes = bytes_;
+    report.firstDate = firstDate();
+    report.lastDate = lastDate();
+    return report;
+}
+
 }  // namespace splintra

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "RunHost.h"
+
 namespace splintra {
 
 /// The limits that end an output file.
@@ -49,6 +51,8 @@ class FileTally {
     /// The earliest and the latest QSO_DATE counted, "" when none was.
     std::string firstDate() const;
     std::string lastDate() const;
+    /// The report of the file at `path`, in the group `group` ("" when not grouped).
+    FileReport report(std::string path, std::string group = {}) const;
 
   private:
     void addDate(std::string_view date);

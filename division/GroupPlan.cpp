@@ -180,14 +180,8 @@ void GroupPlan::closeAll() {
 }
 
 FileReport GroupPlan::reportOf(const File& file) const {
-    FileReport report;
-    report.path = outputName(stem_, groups_[file.group].fileName, file.number);
-    report.group = groups_[file.group].fileName;
-    report.records = file.tally.records();
-    report.bytes = file.tally.bytes();
-    report.firstDate = file.tally.firstDate();
-    report.lastDate = file.tally.lastDate();
-    return report;
+    const std::string& group = groups_[file.group].fileName;
+    return file.tally.report(outputName(stem_, group, file.number), group);
 }
 
 // The notes of the groups numbered from firstGroup up to lastGroup, in the source's order.

@@ -77,13 +77,7 @@ void SeriesWriter::finishFile(File& file) {
     // No file is named with bytes of a log that changed while they were read.
     source_.checkUnchanged();
     if (file.output) file.output->commit();
-    FileReport report;
-    report.path = file.path;
-    report.records = file.tally.records();
-    report.bytes = file.tally.bytes();
-    report.firstDate = file.tally.firstDate();
-    report.lastDate = file.tally.lastDate();
-    host_.fileEnded(report);
+    host_.fileEnded(file.tally.report(file.path));
     // Files of a record or two each can take a block a long while: the window turns its event
     // loop between files too.
     host_.progressed(written_);
