@@ -6,9 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "ByteMasks.h"
 
 namespace splintra {
 
@@ -42,70 +40,6 @@ bool markerName(char a, char b, char c, MarkerKind& kind) {
     }
     return false;
 }
-
-// Bit i set where p[i] is special, for the 16 bytes at p.
-#if defined(__SSE2__)
-unsigned specialMask16(const char* p) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hit = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(':')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))),
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')),
-                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
-                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
-    return static_cast<unsigned>(_mm_movemask_epi8(hit));
-}
-#else
-unsigned specialMask16(const char* p) {
-    unsigned mask = 0;
-    for (unsigned i = 0; i < 16; ++i) mask |= static_cast<unsigned>(isSpecial(p[i])) << i;
-    return mask;
-}
-#endif
-
-// Bit i set where p[i] may end the name of a usual tag: where it is ":", "<" or ">", or a byte up
-// to CR. That takes in LF, and the control bytes below CR too, whose tags go to the exact path;
-// it costs fewer operations than the exact special bytes.
-#if defined(__SSE2__)
-unsigned nameEndMask16(const char* p) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i colonOrClose =
-        _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(4)), _mm_set1_epi8('>'));
-    const __m128i open = _mm_cmpeq_epi8(v, _mm_set1_epi8('<'));
-    const __m128i control =
-        _mm_cmpeq_epi8(_mm_subs_epu8(v, _mm_set1_epi8('\r')), _mm_setzero_si128());
-    return static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(colonOrClose, open), control)));
-}
-#else
-unsigned nameEndMask16(const char* p) {
-    unsigned mask = 0;
-    for (unsigned i = 0; i < 16; ++i)
-        mask |= static_cast<unsigned>(isSpecial(p[i]) || static_cast<unsigned char>(p[i]) <= '\r')
-                << i;
-    return mask;
-}
-#endif
-
-// Bit i set where p[i] is "<", for the 64 bytes at p.
-#if defined(__SSE2__)
-std::uint64_t openMask64(const char* p) {
-    const __m128i open = _mm_set1_epi8('<');
-    std::uint64_t mask = 0;
-    for (int i = 0; i < 4; ++i) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-        mask |= static_cast<std::uint64_t>(
-                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, open))))
-                << (16 * i);
-    }
-    return mask;
-}
-#else
-std::uint64_t openMask64(const char* p) {
-    std::uint64_t mask = 0;
-    for (unsigned i = 0; i < 64; ++i) mask |= static_cast<std::uint64_t>(p[i] == '<') << i;
-    return mask;
-}
-#endif
 
 // The first special byte in [p, end), or end.
 const char* firstSpecial(const char* p, const char* end) {

@@ -1,6 +1,7 @@
 #include "LogCheck.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -8,7 +9,9 @@
 #include <vector>
 
 #include "AdifScanner.h"
+#include "ByteMasks.h"
 #include "InputFile.h"
+#include "SameQsos.h"
 #include "Texts.h"
 
 namespace splintra {
@@ -16,6 +19,8 @@ namespace splintra {
 namespace {
 
 constexpr std::size_t kWindowBytes = std::size_t{1} << 20;
+// Bytes past the window that 16-byte loads may read, and ignore.
+constexpr std::size_t kWindowSlack = 64;
 // A tag longer than this is taken for text; the fields' values are read past it as needed.
 constexpr std::size_t kMaxTagBytes = 1024;
 // How far past a value's declared end the extra bytes are counted.
@@ -96,9 +101,24 @@ enum Watched { kCall, kDate, kTime, kBand, kFreq, kMode, kWatched };
 constexpr std::string_view kWatchedNames[kWatched] = {"call", "qso_date", "time_on",
                                                       "band", "freq",     "mode"};
 
-// The watched field a tag names, or -1: most tags are told apart by their name's length alone.
+// By a name's first byte: bit n set for a watched name of n bytes that starts with that byte
+// in either case.
+constexpr std::array<std::uint32_t, 256> kWatchedLengths = [] {
+    std::array<std::uint32_t, 256> table{};
+    for (std::string_view name : kWatchedNames) {
+        const auto first = static_cast<unsigned char>(name[0]);
+        table[first] |= std::uint32_t{1} << name.size();
+        table[first - 32] |= std::uint32_t{1} << name.size();
+    }
+    return table;
+}();
+
+// The watched field a tag names, or -1: most tags are told apart by their first byte and their
+// length alone.
 int watchedField(std::string_view name) {
-    if (name.size() != 4 && name.size() != 7 && name.size() != 8) return -1;
+    if (name.empty() || name.size() >= 32 ||
+        (kWatchedLengths[static_cast<unsigned char>(name[0])] >> name.size() & 1) == 0)
+        return -1;
     for (int w = 0; w < kWatched; ++w)
         if (sameName(name, kWatchedNames[w])) return w;
     return -1;
@@ -130,7 +150,11 @@ struct Utf8State {
 class Checker {
   public:
     Checker(InputFile& file, const LogCheck::Sink& found, bool adi)
-        : file_(file), found_(found), adi_(adi), size_(file.size()), window_(kWindowBytes) {}
+        : file_(file),
+          found_(found),
+          adi_(adi),
+          size_(file.size()),
+          window_(kWindowBytes + kWindowSlack) {}
 
     CheckSummary run();
 
@@ -138,8 +162,16 @@ class Checker {
     struct Record {
         bool started = false;
         std::int64_t line = 0, column = 0;
-        std::array<std::string, kWatched> values;
+        // The start of the record's first value of each watched field.
+        std::array<std::array<char, kKeptBytes>, kWatched> kept;
+        std::array<std::uint8_t, kWatched> keptSize{};
         std::array<bool, kWatched> present{};
+        std::string_view value(Watched w) const { return {kept[w].data(), keptSize[w]}; }
+        void append(int w, const char* p, std::size_t n) {
+            const std::size_t size = keptSize[w], take = std::min(n, kKeptBytes - size);
+            std::memcpy(kept[w].data() + size, p, take);
+            keptSize[w] = static_cast<std::uint8_t>(size + take);
+        }
     };
 
     // The bytes from `offset`, at least `want` of them unless the file ends first.
@@ -156,7 +188,7 @@ class Checker {
     }
     Tag readTag(std::int64_t at, std::string& name);
     void field(const Tag& tag, std::int64_t at);
-    bool quickField(const char* q, const char* end, std::int64_t at);
+    const char* quickField(const char* q, const char* end, std::int64_t at);
     void quickRun();
     void recordEnded(std::int64_t at);
     // A finding in the record being read (0: the header).
@@ -193,15 +225,8 @@ class Checker {
     std::vector<Finding> waiting_;
     Record record_;
     CheckSummary summary_;
-    // Each record's QSO, by its key, where it is: the same QSO twice is found once the log has
-    // been read, by sorting them. A table probed as the log is read costs a cache miss a record.
-    struct Seen {
-        std::uint64_t key;
-        std::int64_t line;
-        std::uint32_t record;
-        std::uint32_t column;
-    };
-    std::vector<Seen> seen_;
+    // Each record's QSO, by its key: the same QSO twice is found once the log has been read.
+    SameQsos sameQsos_;
     void reportSameQsos();
     // Values with bytes above 127: how many, whether all are UTF-8, where the first is.
     std::int64_t highValues_ = 0;
@@ -217,7 +242,7 @@ std::string_view Checker::bytesAt(std::int64_t offset, std::size_t want) {
         windowBytes_ = 0;
         for (std::size_t got = 1; got != 0 && windowBytes_ < window_.size(); windowBytes_ += got)
             got = file_.readAt(offset + static_cast<std::int64_t>(windowBytes_),
-                               window_.data() + windowBytes_, window_.size() - windowBytes_);
+                               window_.data() + windowBytes_, kWindowBytes - windowBytes_);
     }
     const auto from = static_cast<std::size_t>(offset - windowOffset_);
     return {window_.data() + from, windowBytes_ - from};
@@ -382,39 +407,47 @@ CheckSummary Checker::run() {
 
 // Most of a log is fields all in the window, each with a value of plain ASCII (no control byte,
 // no "<") and a blank or "<" after it, and record ends: nothing to find in them but the watched
-// values. Takes such a field at `q` (`at` in the file) at once; false for any other, which
-// readTag() and field() take.
-bool Checker::quickField(const char* const q, const char* const end, std::int64_t at) {
-    const char* p = q + 1;
-    while (p < end && !special(*p)) ++p;
-    if (p == q + 1 || p >= end || *p != ':') return false;
-    const std::string_view name(q + 1, static_cast<std::size_t>(p - q - 1));
-    const char* const digits = ++p;
+// values. Takes such a field at `q` (`at` in the file) at once, and returns where its value
+// ends; nullptr for any other, which readTag() and field() take. The window holds at least
+// kMaxTagBytes after `q`.
+const char* Checker::quickField(const char* const q, const char* const end, std::int64_t at) {
+    const char* const name = q + 1;
+    const std::uint32_t ends = nameEndMask16(name) | nameEndMask16(name + 16) << 16;
+    if (ends == 0) return nullptr;
+    const char* const colon = name + std::countr_zero(ends);
+    const std::uint32_t rest = ends & (ends - 1);
+    if (colon == name || *colon != ':' || rest == 0) return nullptr;
+    const char* const close = name + std::countr_zero(rest);
+    // Up to 12 digits: no file in the window holds more.
+    if (*close != '>' || close == colon + 1 || close - colon > 13) return nullptr;
     std::size_t length = 0;
-    while (p < end && *p >= '0' && *p <= '9' && p - digits < 12)
-        length = length * 10 + static_cast<std::size_t>(*p++ - '0');
-    if (p == digits || p >= end || *p != '>') return false;
-    const char* const value = p + 1;
-    if (static_cast<std::size_t>(end - value) <= length) return false;  // and the byte after
-    unsigned char odd = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        const auto c = static_cast<unsigned char>(value[i]);
-        odd |= static_cast<unsigned char>(static_cast<unsigned char>(c - 0x20) >= 0x5F) |
-               static_cast<unsigned char>(c == '<');
+    for (const char* d = colon + 1; d < close; ++d) {
+        const unsigned digit = static_cast<unsigned char>(*d) - unsigned{'0'};
+        if (digit > 9) return nullptr;
+        length = length * 10 + digit;
+    }
+    const char* const value = close + 1;
+    if (static_cast<std::size_t>(end - value) <= length) return nullptr;  // and the byte after
+    for (std::size_t i = 0; i < length; i += 16) {
+        unsigned odd = notPlainMask16(value + i);
+        if (length - i < 16) odd &= (1u << (length - i)) - 1;
+        if (odd != 0) return nullptr;
     }
     const char next = value[length];
-    if (odd != 0 || (next != '<' && !blank(next))) return false;
+    if (next != '<' && !blank(next)) return nullptr;
     startRecord(place_.lineOf(), place_.columnOf(at));
-    const int watched = inHeader_ ? -1 : watchedField(name);
-    if (watched >= 0 && !record_.present[static_cast<std::size_t>(watched)]) {
-        record_.present[static_cast<std::size_t>(watched)] = true;
-        record_.values[static_cast<std::size_t>(watched)].assign(value,
-                                                                 std::min(length, kKeptBytes));
+    if (!inHeader_) {
+        const int watched =
+            watchedField(std::string_view(name, static_cast<std::size_t>(colon - name)));
+        if (watched >= 0 && !record_.present[static_cast<std::size_t>(watched)]) {
+            const auto w = static_cast<std::size_t>(watched);
+            record_.present[w] = true;
+            std::memcpy(record_.kept[w].data(), value, kKeptBytes);
+            record_.keptSize[w] = static_cast<std::uint8_t>(std::min(length, kKeptBytes));
+        }
     }
-    const std::int64_t after = at + (value + length - q);
-    place_.skipPlain(static_cast<std::size_t>(after - at), at);
-    at_ = after;
-    return true;
+    place_.skipPlain(1, at);  // the tag and its value hold no line end
+    return value + length;
 }
 
 // Goes through the window while it holds text, plain fields and record ends, up to the first "<"
@@ -425,30 +458,31 @@ void Checker::quickRun() {
     const char* const end = begin + b.size();
     // Leave the window's last tag's worth to the general path, which reads on.
     const char* const stop = b.size() > kMaxTagBytes ? end - kMaxTagBytes : begin;
-    const std::int64_t startAt = at_;
+    const std::int64_t base = at_;
+    const auto offsetOf = [&](const char* x) { return base + (x - begin); };
     const char* p = begin;
     while (p < stop) {
-        if (*p != '<') {
-            place_.feed(p, 1, at_);
+        const char c = *p;
+        if (c != '<') {
+            if (c == '\r' || c == '\n' || place_.afterCR) place_.feed(p, 1, offsetOf(p));
             ++p;
-            ++at_;
             continue;
         }
-        if (quickField(p, end, at_)) {
-            p = begin + (at_ - startAt);
+        if (const char* after = quickField(p, end, offsetOf(p))) {
+            p = after;
             continue;
         }
         // A record end, when the records have begun.
-        if (!inHeader_ && !undecided_ && end - p >= 5 && p[4] == '>' && (p[1] | 0x20) == 'e' &&
+        if (!inHeader_ && !undecided_ && p[4] == '>' && (p[1] | 0x20) == 'e' &&
             (p[2] | 0x20) == 'o' && (p[3] | 0x20) == 'r') {
-            recordEnded(at_);
-            place_.skipPlain(5, at_);
-            at_ += 5;
+            recordEnded(offsetOf(p));
+            place_.skipPlain(5, offsetOf(p));
             p += 5;
             continue;
         }
-        return;
+        break;
     }
+    at_ = offsetOf(p);
 }
 
 void Checker::field(const Tag& tag, std::int64_t at) {
@@ -465,11 +499,11 @@ void Checker::field(const Tag& tag, std::int64_t at) {
     const std::int64_t end = start + static_cast<std::int64_t>(tag.length);
     const int watched = watchedField(tag.name);
     // The record's first value of a watched field, its start, goes into the record.
-    std::string* kept = nullptr;
+    int kept = -1;
     if (watched >= 0 && !inHeader_ && !record_.present[static_cast<std::size_t>(watched)]) {
         record_.present[static_cast<std::size_t>(watched)] = true;
-        kept = &record_.values[static_cast<std::size_t>(watched)];
-        kept->clear();
+        record_.keptSize[static_cast<std::size_t>(watched)] = 0;
+        kept = watched;
     }
     // The value: its line ends, control bytes, bytes above 127 and UTF-8 continuation bytes,
     // and the first "<" in it that starts a whole tag, where the walk may have to go back to.
@@ -483,8 +517,7 @@ void Checker::field(const Tag& tag, std::int64_t at) {
     for (std::int64_t from = start; from < end;) {
         std::string_view b = bytesAt(from, 1);
         const auto n = static_cast<std::size_t>(std::min<std::int64_t>(end - from, std::ssize(b)));
-        if (kept && kept->size() < kKeptBytes)
-            kept->append(b.data(), std::min(n, kKeptBytes - kept->size()));
+        if (kept >= 0) record_.append(kept, b.data(), n);
         for (std::size_t k = 0; tagInValue < 0 && k < n; ++k) {
             const void* lt = std::memchr(b.data() + k, '<', n - k);
             if (lt == nullptr) break;
@@ -553,9 +586,10 @@ void Checker::field(const Tag& tag, std::int64_t at) {
             // Go on at the tag the length took in.
             at_ = tagInValue;
             place_ = placeAtTag;
-            if (kept)
-                kept->resize(std::min<std::size_t>(kept->size(),
-                                                   static_cast<std::size_t>(tagInValue - start)));
+            if (kept >= 0) {
+                std::uint8_t& size = record_.keptSize[static_cast<std::size_t>(kept)];
+                size = static_cast<std::uint8_t>(std::min<std::int64_t>(size, tagInValue - start));
+            }
         } else if (continuation + extraContinuation == static_cast<std::int64_t>(extra)) {
             report(Finding::Kind::LengthCountsCharacters, tagLine, tagColumn, tag.name,
                    lengthCountsCharactersText(tag.length));
@@ -566,15 +600,19 @@ void Checker::field(const Tag& tag, std::int64_t at) {
     }
 }
 
+bool allDigits(std::string_view v) {
+    return std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // The decimal digits of v[from, from + count).
-int number(const std::string& v, std::size_t from, std::size_t count) {
+int number(std::string_view v, std::size_t from, std::size_t count) {
     int n = 0;
     for (std::size_t i = from; i < from + count; ++i) n = n * 10 + (v[i] - '0');
     return n;
 }
 
-bool isDate(const std::string& v) {
-    if (v.size() != 8 || v.find_first_not_of("0123456789") != std::string::npos) return false;
+bool isDate(std::string_view v) {
+    if (v.size() != 8 || !allDigits(v)) return false;
     const int year = number(v, 0, 4), month = number(v, 4, 2), day = number(v, 6, 2);
     if (year < 1930 || month < 1 || month > 12 || day < 1) return false;
     static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -582,9 +620,8 @@ bool isDate(const std::string& v) {
     return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
-bool isTime(const std::string& v) {
-    if ((v.size() != 4 && v.size() != 6) || v.find_first_not_of("0123456789") != std::string::npos)
-        return false;
+bool isTime(std::string_view v) {
+    if ((v.size() != 4 && v.size() != 6) || !allDigits(v)) return false;
     return number(v, 0, 2) < 24 && number(v, 2, 2) < 60 && (v.size() == 4 || number(v, 4, 2) < 60);
 }
 
@@ -598,7 +635,7 @@ void Checker::recordEnded(std::int64_t at) {
 
 void Checker::checkRecord() {
     const Record& r = record_;
-    const auto has = [&](Watched w) { return r.present[w] && !r.values[w].empty(); };
+    const auto has = [&](Watched w) { return r.present[w] && r.keptSize[w] > 0; };
     std::string missing;
     const auto lack = [&](const char* name) {
         if (!missing.empty()) missing += ", ";
@@ -611,10 +648,12 @@ void Checker::checkRecord() {
     if (!has(kMode)) lack("MODE");
     if (!missing.empty())
         report(Finding::Kind::MissingFields, r.line, r.column, "", missingFieldsText(missing));
-    if (has(kDate) && !isDate(r.values[kDate]))
-        report(Finding::Kind::BadDate, r.line, r.column, "QSO_DATE", badDateText(r.values[kDate]));
-    if (has(kTime) && !isTime(r.values[kTime]))
-        report(Finding::Kind::BadTime, r.line, r.column, "TIME_ON", badTimeText(r.values[kTime]));
+    if (has(kDate) && !isDate(r.value(kDate)))
+        report(Finding::Kind::BadDate, r.line, r.column, "QSO_DATE",
+               badDateText(std::string(r.value(kDate))));
+    if (has(kTime) && !isTime(r.value(kTime)))
+        report(Finding::Kind::BadTime, r.line, r.column, "TIME_ON",
+               badTimeText(std::string(r.value(kTime))));
     if (!has(kCall) || !has(kDate) || !has(kTime)) return;
 
     // The same QSO: CALL, QSO_DATE, TIME_ON to the minute, BAND and MODE, in any letter case;
@@ -623,7 +662,7 @@ void Checker::checkRecord() {
     std::size_t size = 0;
     const auto add = [&](Watched w, std::size_t most) {
         if (r.present[w]) {
-            const std::string& v = r.values[w];
+            const std::string_view v = r.value(w);
             for (std::size_t i = 0; i < std::min(v.size(), most); ++i) text[size++] = upper(v[i]);
         }
         text[size++] = '\x1F';
@@ -634,30 +673,15 @@ void Checker::checkRecord() {
     add(kBand, kKeptBytes);
     add(kMode, kKeptBytes);
     const std::uint64_t key = std::hash<std::string_view>()(std::string_view(text, size));
-    seen_.push_back({key, r.line, static_cast<std::uint32_t>(summary_.records + 1),
-                     static_cast<std::uint32_t>(std::min<std::int64_t>(r.column, 0xFFFFFFFF))});
+    sameQsos_.add(key,
+                  {r.line, static_cast<std::uint32_t>(std::min<std::int64_t>(r.column, 0xFFFFFFFF)),
+                   static_cast<std::uint32_t>(summary_.records + 1)});
 }
 
 void Checker::reportSameQsos() {
-    std::sort(seen_.begin(), seen_.end(), [](const Seen& x, const Seen& y) {
-        return x.key != y.key ? x.key < y.key : x.record < y.record;
-    });
-    // Each later record of a QSO, with the first.
-    std::vector<std::pair<Seen, std::uint32_t>> same;
-    for (std::size_t i = 1, first = 0; i < seen_.size(); ++i) {
-        if (seen_[i].key != seen_[first].key) {
-            first = i;
-            continue;
-        }
-        same.emplace_back(seen_[i], seen_[first].record);
-    }
-    seen_.clear();
-    seen_.shrink_to_fit();
-    std::sort(same.begin(), same.end(),
-              [](const auto& a, const auto& b) { return a.first.record < b.first.record; });
-    for (const auto& [later, first] : same)
-        emit(Finding{Finding::Kind::SameQso, later.line, later.column, later.record, "",
-                     sameQsoText(first)});
+    for (const SameQsos::Repeat& r : sameQsos_.repeats())
+        emit(Finding{Finding::Kind::SameQso, r.place.line, r.place.column, r.place.record, "",
+                     sameQsoText(r.first)});
 }
 
 bool isAdiName(const std::string& path) {

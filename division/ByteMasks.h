@@ -1,0 +1,104 @@
+#pragma once
+
+// Which of 16 or 64 bytes are of a kind, a bit for each, with the processor's vector
+// instructions where the compiler offers them. The bytes must all be readable.
+
+#include <cstdint>
+
+#include "AdifScanner.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace splintra {
+
+// Bit i set where p[i] is special, for the 16 bytes at p.
+#if defined(__SSE2__)
+inline unsigned specialMask16(const char* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hit = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(':')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+}
+#else
+inline unsigned specialMask16(const char* p) {
+    unsigned mask = 0;
+    for (unsigned i = 0; i < 16; ++i)
+        mask |= static_cast<unsigned>(AdifScanner::endsName(p[i])) << i;
+    return mask;
+}
+#endif
+
+// Bit i set where p[i] may end the name of a usual tag: where it is ":", "<" or ">", or a byte up
+// to CR. That takes in LF, and the control bytes below CR too, whose tags go to the exact path;
+// it costs fewer operations than the exact special bytes.
+#if defined(__SSE2__)
+inline unsigned nameEndMask16(const char* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i colonOrClose =
+        _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(4)), _mm_set1_epi8('>'));
+    const __m128i open = _mm_cmpeq_epi8(v, _mm_set1_epi8('<'));
+    const __m128i control =
+        _mm_cmpeq_epi8(_mm_subs_epu8(v, _mm_set1_epi8('\r')), _mm_setzero_si128());
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(colonOrClose, open), control)));
+}
+#else
+inline unsigned nameEndMask16(const char* p) {
+    unsigned mask = 0;
+    for (unsigned i = 0; i < 16; ++i)
+        mask |= static_cast<unsigned>(AdifScanner::endsName(p[i]) ||
+                                      static_cast<unsigned char>(p[i]) <= '\r')
+                << i;
+    return mask;
+}
+#endif
+
+// Bit i set where p[i] is "<", for the 64 bytes at p.
+#if defined(__SSE2__)
+inline std::uint64_t openMask64(const char* p) {
+    const __m128i open = _mm_set1_epi8('<');
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        mask |= static_cast<std::uint64_t>(
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, open))))
+                << (16 * i);
+    }
+    return mask;
+}
+#else
+inline std::uint64_t openMask64(const char* p) {
+    std::uint64_t mask = 0;
+    for (unsigned i = 0; i < 64; ++i) mask |= static_cast<std::uint64_t>(p[i] == '<') << i;
+    return mask;
+}
+#endif
+
+// Bit i set where p[i] is a byte a plain value has not: a control byte (tab, CR and LF among
+// them), DEL, a byte above 127, or "<".
+#if defined(__SSE2__)
+inline unsigned notPlainMask16(const char* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // As signed bytes, those above 127 are below 0x20 too.
+    const __m128i hit = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)),
+                                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))));
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+}
+#else
+inline unsigned notPlainMask16(const char* p) {
+    unsigned mask = 0;
+    for (unsigned i = 0; i < 16; ++i) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        mask |= static_cast<unsigned>(c < 0x20 || c >= 0x7F || c == '<') << i;
+    }
+    return mask;
+}
+#endif
+
+}  // namespace splintra
