@@ -10,6 +10,7 @@
 
 #include "AdifScanner.h"
 #include "ByteMasks.h"
+#include "FileWindow.h"
 #include "InputFile.h"
 #include "SameQsos.h"
 #include "Texts.h"
@@ -19,12 +20,10 @@ namespace splintra {
 namespace {
 
 constexpr std::size_t kWindowBytes = std::size_t{1} << 20;
-// Bytes past the window that 16-byte loads may read, and ignore.
-constexpr std::size_t kWindowSlack = 64;
 // A tag longer than this is taken for text; the fields' values are read past it as needed.
 constexpr std::size_t kMaxTagBytes = 1024;
 // How far past a value's declared end the extra bytes are counted.
-constexpr std::int64_t kMaxExtraBytes = 4096;
+constexpr std::size_t kMaxExtraBytes = 4096;
 // Of each value the record's checks read.
 constexpr std::size_t kKeptBytes = 32;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -150,11 +149,10 @@ struct Utf8State {
 class Checker {
   public:
     Checker(InputFile& file, const LogCheck::Sink& found, bool adi)
-        : file_(file),
-          found_(found),
+        : found_(found),
           adi_(adi),
           size_(file.size()),
-          window_(kWindowBytes + kWindowSlack) {}
+          window_(file, kWindowBytes, kMaxExtraBytes) {}
 
     CheckSummary run();
 
@@ -175,7 +173,9 @@ class Checker {
     };
 
     // The bytes from `offset`, at least `want` of them unless the file ends first.
-    std::string_view bytesAt(std::int64_t offset, std::size_t want);
+    std::string_view bytesAt(std::int64_t offset, std::size_t want) {
+        return window_.bytesAt(offset, want);
+    }
     int byteAt(std::int64_t offset) {
         const std::string_view b = bytesAt(offset, 1);
         return b.empty() ? -1 : static_cast<unsigned char>(b[0]);
@@ -207,13 +207,10 @@ class Checker {
     }
     void sendWaiting(std::int64_t record);
 
-    InputFile& file_;
     const LogCheck::Sink& found_;
     const bool adi_;
     const std::int64_t size_;
-    std::vector<char> window_;
-    std::int64_t windowOffset_ = 0;
-    std::size_t windowBytes_ = 0;
+    FileWindow window_;
 
     std::string tagName_, innerName_;
     std::int64_t at_ = 0;  // where the walk is
@@ -233,20 +230,6 @@ class Checker {
     bool highAllUtf8_ = true;
     std::optional<Finding> firstHigh_;
 };
-
-std::string_view Checker::bytesAt(std::int64_t offset, std::size_t want) {
-    if (offset >= size_) return {};
-    const std::int64_t until = offset + std::min<std::int64_t>(want, size_ - offset);
-    if (offset < windowOffset_ || until > windowOffset_ + static_cast<std::int64_t>(windowBytes_)) {
-        windowOffset_ = offset;
-        windowBytes_ = 0;
-        for (std::size_t got = 1; got != 0 && windowBytes_ < window_.size(); windowBytes_ += got)
-            got = file_.readAt(offset + static_cast<std::int64_t>(windowBytes_),
-                               window_.data() + windowBytes_, kWindowBytes - windowBytes_);
-    }
-    const auto from = static_cast<std::size_t>(offset - windowOffset_);
-    return {window_.data() + from, windowBytes_ - from};
-}
 
 void Checker::consume(std::int64_t to) {
     while (at_ < to) {
