@@ -31,6 +31,19 @@ void printError(const std::string& message) {
     std::cerr << kProgram << ": " << message << '\n';
 }
 
+void printFailure(const splintra::Error& e) {
+    using Kind = splintra::Error::Kind;
+    if (e.kind() == Kind::Io ||
+        (e.kind() == Kind::OpenSource && e.code() != splintra::Error::kNotRegularFileCode)) {
+        printError(e.path() + ": " + e.reason());
+    } else {
+        // What the run's own words say better than a code: "Cannot open file /dev/zero: not a
+        // regular file", "LOG.adi changed while it was being divided".
+        printError(e.kind() == Kind::OpenSource ? std::string(e.what()) + ": " + e.reason()
+                                                : e.what());
+    }
+}
+
 // Prints the summary, the plan and errors; draws a progress bar on a terminal once a run takes
 // a while.
 class ConsoleHost : public splintra::RunHost {
@@ -121,7 +134,7 @@ int checkLog(const std::string& source, bool quiet) {
         std::cout << splintra::checkSummaryText(summary) << '\n';
         return summary.errors > 0 ? 1 : 0;
     } catch (const splintra::Error& e) {
-        printError(e.path() + ": " + e.reason());
+        printFailure(e);
         return 1;
     }
 }
@@ -225,16 +238,7 @@ int main(int argc, char** argv) {
         return run.run(source, options, host).files > 0 ? 0 : 1;
     } catch (const splintra::Error& e) {
         host.eraseBar();
-        using Kind = splintra::Error::Kind;
-        if (e.kind() == Kind::Io ||
-            (e.kind() == Kind::OpenSource && e.code() != splintra::Error::kNotRegularFileCode)) {
-            printError(e.path() + ": " + e.reason());
-        } else {
-            // What the run's own words say better than a code: "Cannot open file /dev/zero: not
-            // a regular file", "LOG.adi changed while it was being divided".
-            printError(e.kind() == Kind::OpenSource ? std::string(e.what()) + ": " + e.reason()
-                                                    : e.what());
-        }
+        printFailure(e);
         return 1;
     } catch (const std::exception& e) {
         host.eraseBar();

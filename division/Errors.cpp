@@ -14,6 +14,8 @@ std::string messageFor(Error::Kind kind, const std::string& path, int code) {
             return cannotOpenText(path);
         case Error::Kind::SourceChanged:
             return sourceChangedText(path);
+        case Error::Kind::CheckedSourceChanged:
+            return checkedSourceChangedText(path);
         case Error::Kind::DanglingLink:
             return danglingLinkText(path);
         case Error::Kind::Io:
@@ -50,7 +52,9 @@ std::string Error::reason() const {
 }
 
 std::string Error::detail() const {
-    if (kind_ == Kind::SourceChanged || kind_ == Kind::DanglingLink) return {};
+    if (kind_ == Kind::SourceChanged || kind_ == Kind::CheckedSourceChanged ||
+        kind_ == Kind::DanglingLink)
+        return {};
     if (failureIsFolder(code_, path_)) return isFolderText(path_);
     if (kind_ == Kind::OpenSource && code_ == kNotRegularFileCode)
         return isNoRegularFileText(path_);

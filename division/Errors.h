@@ -15,6 +15,9 @@ class Error : public std::runtime_error {
         /// the source's size or modification time changed during the run: "<path> changed
         /// while it was being divided"; no code
         SourceChanged,
+        /// the same, while the source was being checked: "<path> changed while it was being
+        /// checked"; no code
+        CheckedSourceChanged,
         /// a folder to make is a symbolic link to nothing: "<path> is a symbolic link that points
         /// nowhere"; no code
         DanglingLink,

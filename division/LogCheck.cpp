@@ -10,6 +10,7 @@
 
 #include "AdifScanner.h"
 #include "ByteMasks.h"
+#include "Errors.h"
 #include "FileWindow.h"
 #include "InputFile.h"
 #include "SameQsos.h"
@@ -678,7 +679,12 @@ bool isAdiName(const std::string& path) {
 CheckSummary LogCheck::run(const std::string& path, const Sink& found) {
     InputFile file;
     file.open(path);
-    return Checker(file, found, isAdiName(path)).run();
+    try {
+        return Checker(file, found, isAdiName(path)).run();
+    } catch (const Error& e) {
+        if (e.kind() != Error::Kind::SourceChanged) throw;
+        throw Error(Error::Kind::CheckedSourceChanged, e.path(), 0);
+    }
 }
 
 }  // namespace splintra

@@ -123,6 +123,10 @@ std::string sourceChangedText(const std::string& path) {
     return path + " changed while it was being divided";
 }
 
+std::string checkedSourceChangedText(const std::string& path) {
+    return path + " changed while it was being checked";
+}
+
 std::string danglingLinkText(const std::string& path) {
     return path + " is a symbolic link that points nowhere";
 }

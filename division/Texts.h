@@ -61,6 +61,8 @@ std::string ioErrorText(FailureKind kind, int code);
 std::string cannotOpenText(const std::string& path);
 /// "<path> changed while it was being divided".
 std::string sourceChangedText(const std::string& path);
+/// "<path> changed while it was being checked".
+std::string checkedSourceChangedText(const std::string& path);
 /// "<path> is a symbolic link that points nowhere".
 std::string danglingLinkText(const std::string& path);
 /// The reason for a source that is no regular file: a FIFO, a device.

@@ -3,10 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <random>
 
-#include "Errors.h"
 #include "FileWindow.h"
 #include "InputFile.h"
 #include "TestSupport.h"
@@ -95,25 +93,6 @@ INSTANTIATE_TEST_SUITE_P(
                                  return r;
                              }()}),
     [](const testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.name); });
-
-// Only the bytes the file held when it was opened are read: fewer stop the walk.
-TEST(FileWindowTest, AFileThatShrankIsAnError) {
-    ScopedTempDir dir;
-    const std::string bytes = fileBytes();
-    test::writeFile(dir.file("in"), bytes);
-    InputFile file;
-    file.open(dir.file("in"));
-    std::filesystem::resize_file(dir.file("in"), 40);
-    FileWindow window(file, kPart, kKeep);
-    EXPECT_EQ(window.bytesAt(0, 8).substr(0, 8), bytes.substr(0, 8));
-    try {
-        for (std::int64_t at = 0; at < 100; at += 8) window.bytesAt(at, 8);
-        ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.kind(), Error::Kind::SourceChanged);
-        EXPECT_EQ(e.path(), dir.file("in"));
-    }
-}
 
 }  // namespace
 }  // namespace splintra

@@ -14,6 +14,7 @@
 
 #include "Division.h"
 #include "Errors.h"
+#include "LogCheck.h"
 #include "OutputFile.h"
 #include "PosixSupport.h"
 #include "TestSupport.h"
@@ -240,6 +241,29 @@ TEST(SafetyTest, ReplacedFilesWaitingToBeLetGoOfYieldAtTheLimitOfOpenFiles) {
 
 // Hidden temporary files that a killed run left are removed by a later run in their folder:
 // those that no living run holds locked, and that have lain untouched for a minute.
+// The check reads only the bytes the log held when it was opened; a log that shrinks under it
+// is named, and the check stops.
+TEST(SafetyTest, ALogThatShrinksWhileItIsCheckedStopsTheCheck) {
+    ScopedTempDir dir;
+    const std::string path = dir.file("LOG.adi");
+    // A record without its fields first, and more than the check reads ahead after it.
+    std::string text = "h <eoh>\r\n<CALL:4>K1AB<eor>\r\n";
+    while (text.size() < (std::size_t{8} << 20)) text += log(1000).substr(9);
+    writeFile(path, text);
+    bool shrunk = false;
+    try {
+        LogCheck::run(path, [&](const Finding&) {
+            if (!std::exchange(shrunk, true)) std::filesystem::resize_file(path, text.size() / 4);
+        });
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), Error::Kind::CheckedSourceChanged);
+        EXPECT_EQ(e.what(), path + " changed while it was being checked");
+        EXPECT_EQ(e.detail(), "");
+    }
+    EXPECT_TRUE(shrunk);
+}
+
 TEST(SafetyTest, AbandonedTemporaryFilesAreRemoved) {
     ScopedTempDir dir;
     writeFile(dir.file("LOG.adi"), log(3));
