@@ -37,10 +37,6 @@ bool blank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
-
 bool sameName(std::string_view name, std::string_view lowerCase) {
     if (name.size() != lowerCase.size()) return false;
     for (std::size_t i = 0; i < name.size(); ++i) {
@@ -101,27 +97,23 @@ enum Watched { kCall, kDate, kTime, kBand, kFreq, kMode, kWatched };
 constexpr std::string_view kWatchedNames[kWatched] = {"call", "qso_date", "time_on",
                                                       "band", "freq",     "mode"};
 
-// By a name's first byte: bit n set for a watched name of n bytes that starts with that byte
-// in either case.
-constexpr std::array<std::uint32_t, 256> kWatchedLengths = [] {
-    std::array<std::uint32_t, 256> table{};
-    for (std::string_view name : kWatchedNames) {
-        const auto first = static_cast<unsigned char>(name[0]);
-        table[first] |= std::uint32_t{1} << name.size();
-        table[first - 32] |= std::uint32_t{1} << name.size();
+// The watched field whose name starts with a byte, in either case, or -1: no two start alike.
+constexpr std::array<std::int8_t, 256> kWatchedByFirstByte = [] {
+    std::array<std::int8_t, 256> table{};
+    table.fill(-1);
+    for (int w = 0; w < kWatched; ++w) {
+        const auto first = static_cast<unsigned char>(kWatchedNames[w][0]);
+        if (table[first] >= 0) throw "two watched names start alike";
+        table[first] = table[first - 32] = static_cast<std::int8_t>(w);
     }
     return table;
 }();
 
-// The watched field a tag names, or -1: most tags are told apart by their first byte and their
-// length alone.
+// The watched field a tag names, or -1.
 int watchedField(std::string_view name) {
-    if (name.empty() || name.size() >= 32 ||
-        (kWatchedLengths[static_cast<unsigned char>(name[0])] >> name.size() & 1) == 0)
-        return -1;
-    for (int w = 0; w < kWatched; ++w)
-        if (sameName(name, kWatchedNames[w])) return w;
-    return -1;
+    if (name.empty()) return -1;
+    const int w = kWatchedByFirstByte[static_cast<unsigned char>(name[0])];
+    return w >= 0 && sameName(name, kWatchedNames[w]) ? w : -1;
 }
 
 // A UTF-8 check that runs over values given in pieces.
@@ -189,7 +181,7 @@ class Checker {
     }
     Tag readTag(std::int64_t at, std::string& name);
     void field(const Tag& tag, std::int64_t at);
-    const char* quickField(const char* q, const char* end, std::int64_t at);
+    const char* quickField(const char* q, const char* end, std::int64_t at, LinePlace& place);
     void quickRun();
     void recordEnded(std::int64_t at);
     // A finding in the record being read (0: the header).
@@ -391,25 +383,30 @@ CheckSummary Checker::run() {
 
 // Most of a log is fields all in the window, each with a value of plain ASCII (no control byte,
 // no "<") and a blank or "<" after it, and record ends: nothing to find in them but the watched
-// values. Takes such a field at `q` (`at` in the file) at once, and returns where its value
-// ends; nullptr for any other, which readTag() and field() take. The window holds at least
-// kMaxTagBytes after `q`.
-const char* Checker::quickField(const char* const q, const char* const end, std::int64_t at) {
+// values. Takes such a field at `q` (`at` in the file, `place` its line) at once, and returns
+// where its value ends; nullptr for any other, which readTag() and field() take. The window
+// holds at least kMaxTagBytes after `q`.
+const char* Checker::quickField(const char* const q, const char* const end, std::int64_t at,
+                                LinePlace& place) {
     const char* const name = q + 1;
     const std::uint32_t ends = nameEndMask16(name) | nameEndMask16(name + 16) << 16;
     if (ends == 0) return nullptr;
     const char* const colon = name + std::countr_zero(ends);
-    const std::uint32_t rest = ends & (ends - 1);
-    if (colon == name || *colon != ':' || rest == 0) return nullptr;
-    const char* const close = name + std::countr_zero(rest);
-    // Up to 12 digits: no file in the window holds more.
-    if (*close != '>' || close == colon + 1 || close - colon > 13) return nullptr;
+    if (colon == name || *colon != ':') return nullptr;
     std::size_t length = 0;
-    for (const char* d = colon + 1; d < close; ++d) {
-        const unsigned digit = static_cast<unsigned char>(*d) - unsigned{'0'};
-        if (digit > 9) return nullptr;
+    const char* close = colon + 2;
+    if (const unsigned d1 = static_cast<unsigned char>(colon[1]) - unsigned{'0'}; d1 <= 9) {
+        length = d1;
+    } else {
+        return nullptr;
+    }
+    // Up to 12 digits: no file in the window holds more.
+    for (; close - colon <= 13; ++close) {
+        const unsigned digit = static_cast<unsigned char>(*close) - unsigned{'0'};
+        if (digit > 9) break;
         length = length * 10 + digit;
     }
+    if (*close != '>') return nullptr;
     const char* const value = close + 1;
     if (static_cast<std::size_t>(end - value) <= length) return nullptr;  // and the byte after
     for (std::size_t i = 0; i < length; i += 16) {
@@ -419,7 +416,7 @@ const char* Checker::quickField(const char* const q, const char* const end, std:
     }
     const char next = value[length];
     if (next != '<' && !blank(next)) return nullptr;
-    startRecord(place_.lineOf(), place_.columnOf(at));
+    startRecord(place.lineOf(), place.columnOf(at));
     if (!inHeader_) {
         const int watched =
             watchedField(std::string_view(name, static_cast<std::size_t>(colon - name)));
@@ -430,12 +427,13 @@ const char* Checker::quickField(const char* const q, const char* const end, std:
             record_.keptSize[w] = static_cast<std::uint8_t>(std::min(length, kKeptBytes));
         }
     }
-    place_.skipPlain(1, at);  // the tag and its value hold no line end
+    place.skipPlain(1, at);  // the tag and its value hold no line end
     return value + length;
 }
 
 // Goes through the window while it holds text, plain fields and record ends, up to the first "<"
-// that needs more.
+// that needs more. The "<" of 64 bytes are found at once: where the next tag starts is known
+// before the tag before has been read, and the processor reads on meanwhile.
 void Checker::quickRun() {
     const std::string_view b = bytesAt(at_, kMaxTagBytes);
     const char* const begin = b.data();
@@ -444,28 +442,38 @@ void Checker::quickRun() {
     const char* const stop = b.size() > kMaxTagBytes ? end - kMaxTagBytes : begin;
     const std::int64_t base = at_;
     const auto offsetOf = [&](const char* x) { return base + (x - begin); };
-    const char* p = begin;
-    while (p < stop) {
-        const char c = *p;
-        if (c != '<') {
-            if (c == '\r' || c == '\n' || place_.afterCR) place_.feed(p, 1, offsetOf(p));
-            ++p;
-            continue;
+    LinePlace place = place_;
+    const char* p = begin;  // every byte before it has been taken
+    for (const char* chunk = begin; chunk < stop;) {
+        std::uint64_t opens = openMask64(chunk);
+        while (opens != 0) {
+            const char* const q = chunk + std::countr_zero(opens);
+            opens &= opens - 1;
+            if (q < p) continue;  // in a value
+            if (q >= stop) break;
+            place.feed(p, static_cast<std::size_t>(q - p), offsetOf(p));
+            p = q;
+            if (const char* after = quickField(q, end, offsetOf(q), place)) {
+                p = after;
+                continue;
+            }
+            // A record end, when the records have begun.
+            if (!inHeader_ && !undecided_ && q[4] == '>' && (q[1] | 0x20) == 'e' &&
+                (q[2] | 0x20) == 'o' && (q[3] | 0x20) == 'r') {
+                place_ = place;
+                recordEnded(offsetOf(q));
+                place.skipPlain(5, offsetOf(q));
+                p = q + 5;
+                continue;
+            }
+            place_ = place;
+            at_ = offsetOf(q);
+            return;
         }
-        if (const char* after = quickField(p, end, offsetOf(p))) {
-            p = after;
-            continue;
-        }
-        // A record end, when the records have begun.
-        if (!inHeader_ && !undecided_ && p[4] == '>' && (p[1] | 0x20) == 'e' &&
-            (p[2] | 0x20) == 'o' && (p[3] | 0x20) == 'r') {
-            recordEnded(offsetOf(p));
-            place_.skipPlain(5, offsetOf(p));
-            p += 5;
-            continue;
-        }
-        break;
+        chunk += 64;
+        if (p > chunk) chunk = p;
     }
+    place_ = place;
     at_ = offsetOf(p);
 }
 
@@ -584,6 +592,30 @@ void Checker::field(const Tag& tag, std::int64_t at) {
     }
 }
 
+// ASCII's small letters made capitals, 8 bytes at once: a byte's top bit marks where it lies
+// from "a" to "z".
+std::uint64_t capitals(std::uint64_t x) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    const std::uint64_t low7 = x & (0x7F * kOnes);
+    const std::uint64_t fromA = low7 + (0x80 - 'a') * kOnes;
+    const std::uint64_t pastZ = low7 + (0x80 - 'z' - 1) * kOnes;
+    const std::uint64_t small = fromA & ~pastZ & ~x & (0x80 * kOnes);
+    return x ^ (small >> 2);
+}
+
+// One step of a multiplicative hash, and its last: every bit of the key then depends on every
+// bit that went in, the top ones that SameQsos sorts by among them.
+std::uint64_t mixed(std::uint64_t h) {
+    return std::rotl(h * 0x9E3779B97F4A7C15, 31);
+}
+std::uint64_t finished(std::uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCD;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53;
+    return h ^ (h >> 33);
+}
+
 bool allDigits(std::string_view v) {
     return std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -642,21 +674,24 @@ void Checker::checkRecord() {
 
     // The same QSO: CALL, QSO_DATE, TIME_ON to the minute, BAND and MODE, in any letter case;
     // a field the record lacks counts as empty.
-    char text[5 * (kKeptBytes + 1)];
-    std::size_t size = 0;
+    std::uint64_t key = 0;
     const auto add = [&](Watched w, std::size_t most) {
-        if (r.present[w]) {
-            const std::string_view v = r.value(w);
-            for (std::size_t i = 0; i < std::min(v.size(), most); ++i) text[size++] = upper(v[i]);
+        const std::size_t n = r.present[w] ? std::min<std::size_t>(r.keptSize[w], most) : 0;
+        key = mixed(key ^ n);  // so that "AB", "C" differs from "A", "BC"
+        for (std::size_t i = 0; i < n; i += 8) {
+            char bytes[8] = {};
+            std::memcpy(bytes, r.kept[w].data() + i, std::min<std::size_t>(8, n - i));
+            std::uint64_t word;
+            std::memcpy(&word, bytes, 8);
+            key = mixed(key ^ capitals(word));
         }
-        text[size++] = '\x1F';
     };
     add(kCall, kKeptBytes);
     add(kDate, kKeptBytes);
     add(kTime, 4);
     add(kBand, kKeptBytes);
     add(kMode, kKeptBytes);
-    const std::uint64_t key = std::hash<std::string_view>()(std::string_view(text, size));
+    key = finished(key);
     sameQsos_.add(key,
                   {r.line, static_cast<std::uint32_t>(std::min<std::int64_t>(r.column, 0xFFFFFFFF)),
                    static_cast<std::uint32_t>(summary_.records + 1)});

@@ -120,6 +120,13 @@ const CheckCase kCases[] = {
      {"LOG.adi:6:1: warning: record 3: the same QSO as record 1: CALL, QSO_DATE, "
       "TIME_ON, BAND and MODE"},
      3},
+    // Only the letters' case is ignored, and each field is compared on its own.
+    {"NotTheSameQsoWhereMoreThanTheCaseDiffers",
+     kHeader + "<CALL:4>K1@B<QSO_DATE:8>20240105<TIME_ON:4>1200<BAND:3>20m<MODE:3>FT8<eor>\r\n" +
+         "<CALL:4>K1`B<QSO_DATE:8>20240105<TIME_ON:4>1200<BAND:3>20m<MODE:3>FT8<eor>\r\n" +
+         "<CALL:4>K1@B<QSO_DATE:8>20240105<TIME_ON:4>1200<BAND:4>20mF<MODE:2>T8<eor>\r\n",
+     {},
+     3},
     // A field a record lacks is empty for the comparison, whatever the record before held.
     {"ALackingBandIsNotTheBandBefore",
      kHeader + good(0) +
