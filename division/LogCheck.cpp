@@ -109,11 +109,58 @@ constexpr std::array<std::int8_t, 256> kWatchedByFirstByte = [] {
     return table;
 }();
 
+// ASCII's small letters made capitals, 8 bytes at once: a byte's top bit marks where it lies
+// from "a" to "z".
+std::uint64_t capitals(std::uint64_t x) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    const std::uint64_t low7 = x & (0x7F * kOnes);
+    const std::uint64_t fromA = low7 + (0x80 - 'a') * kOnes;
+    const std::uint64_t pastZ = low7 + (0x80 - 'z' - 1) * kOnes;
+    const std::uint64_t small = fromA & ~pastZ & ~x & (0x80 * kOnes);
+    return x ^ (small >> 2);
+}
+
+// kFirstBytes[n]: a word whose first n bytes in memory are all ones, the others zero.
+constexpr auto kFirstBytes = [] {
+    std::array<std::uint64_t, 9> words{};
+    for (std::size_t n = 0; n <= 8; ++n) {
+        std::array<unsigned char, 8> bytes{};
+        for (std::size_t i = 0; i < n; ++i) bytes[i] = 0xFF;
+        words[n] = std::bit_cast<std::uint64_t>(bytes);
+    }
+    return words;
+}();
+
+// The watched names in capitals, each a word with zeros after it.
+constexpr auto kWatchedWords = [] {
+    std::array<std::uint64_t, kWatched> words{};
+    for (int w = 0; w < kWatched; ++w) {
+        std::array<unsigned char, 8> bytes{};
+        for (std::size_t i = 0; i < kWatchedNames[w].size(); ++i) {
+            const char c = kWatchedNames[w][i];
+            bytes[i] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        }
+        words[static_cast<std::size_t>(w)] = std::bit_cast<std::uint64_t>(bytes);
+    }
+    return words;
+}();
+
+// The watched field named by the `size` bytes at `name`, or -1. Eight bytes there are readable.
+int watchedFieldAt(const char* name, std::size_t size) {
+    if (size == 0 || size > 8) return -1;
+    const int w = kWatchedByFirstByte[static_cast<unsigned char>(name[0])];
+    if (w < 0 || size != kWatchedNames[w].size()) return -1;
+    std::uint64_t word;
+    std::memcpy(&word, name, 8);
+    return capitals(word & kFirstBytes[size]) == kWatchedWords[static_cast<std::size_t>(w)] ? w
+                                                                                            : -1;
+}
+
 // The watched field a tag names, or -1.
 int watchedField(std::string_view name) {
-    if (name.empty()) return -1;
-    const int w = kWatchedByFirstByte[static_cast<unsigned char>(name[0])];
-    return w >= 0 && sameName(name, kWatchedNames[w]) ? w : -1;
+    char bytes[8] = {};
+    std::memcpy(bytes, name.data(), std::min<std::size_t>(name.size(), 8));
+    return watchedFieldAt(bytes, name.size());
 }
 
 // A UTF-8 check that runs over values given in pieces.
@@ -392,21 +439,32 @@ const char* Checker::quickField(const char* const q, const char* const end, std:
     const std::uint32_t ends = nameEndMask16(name) | nameEndMask16(name + 16) << 16;
     if (ends == 0) return nullptr;
     const char* const colon = name + std::countr_zero(ends);
-    if (colon == name || *colon != ':') return nullptr;
+    if (colon == name) return nullptr;
+    // ":L>" or ":LL>", as almost every field has, from one word: no loop to mispredict. A
+    // digit is 0x30 to 0x39: its high nibble is 3, its low one at most 9.
+    const auto byte = [colon](int k) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(colon[k]));
+    };
+    const std::uint32_t w = byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
+    const std::uint32_t d1 = (w >> 8) & 0xF, d2 = (w >> 16) & 0xF;
     std::size_t length = 0;
-    const char* close = colon + 2;
-    if (const unsigned d1 = static_cast<unsigned char>(colon[1]) - unsigned{'0'}; d1 <= 9) {
+    const char* close = nullptr;
+    if ((w & 0x00FFF0FF) == 0x003E303A && d1 <= 9) {
         length = d1;
+        close = colon + 2;
+    } else if ((w & 0xFFF0F0FF) == 0x3E30303A && d1 <= 9 && d2 <= 9) {
+        length = d1 * 10 + d2;
+        close = colon + 3;
     } else {
-        return nullptr;
+        if (*colon != ':') return nullptr;
+        // Up to 12 digits: no file in the window holds more.
+        for (close = colon + 1; close - colon <= 12; ++close) {
+            const unsigned digit = static_cast<unsigned char>(*close) - unsigned{'0'};
+            if (digit > 9) break;
+            length = length * 10 + digit;
+        }
+        if (close == colon + 1 || *close != '>') return nullptr;
     }
-    // Up to 12 digits: no file in the window holds more.
-    for (; close - colon <= 13; ++close) {
-        const unsigned digit = static_cast<unsigned char>(*close) - unsigned{'0'};
-        if (digit > 9) break;
-        length = length * 10 + digit;
-    }
-    if (*close != '>') return nullptr;
     const char* const value = close + 1;
     if (static_cast<std::size_t>(end - value) <= length) return nullptr;  // and the byte after
     for (std::size_t i = 0; i < length; i += 16) {
@@ -418,8 +476,7 @@ const char* Checker::quickField(const char* const q, const char* const end, std:
     if (next != '<' && !blank(next)) return nullptr;
     startRecord(place.lineOf(), place.columnOf(at));
     if (!inHeader_) {
-        const int watched =
-            watchedField(std::string_view(name, static_cast<std::size_t>(colon - name)));
+        const int watched = watchedFieldAt(name, static_cast<std::size_t>(colon - name));
         if (watched >= 0 && !record_.present[static_cast<std::size_t>(watched)]) {
             const auto w = static_cast<std::size_t>(watched);
             record_.present[w] = true;
@@ -446,12 +503,19 @@ void Checker::quickRun() {
     const char* p = begin;  // every byte before it has been taken
     for (const char* chunk = begin; chunk < stop;) {
         std::uint64_t opens = openMask64(chunk);
+        const std::uint64_t lineEnds = lineEndMask64(chunk);
         while (opens != 0) {
             const char* const q = chunk + std::countr_zero(opens);
             opens &= opens - 1;
             if (q < p) continue;  // in a value
             if (q >= stop) break;
-            place.feed(p, static_cast<std::size_t>(q - p), offsetOf(p));
+            // The text before the tag, mostly a blank or a line end.
+            if (p >= chunk &&
+                (lineEnds >> (p - chunk) & ((std::uint64_t{1} << (q - p)) - 1)) == 0) {
+                place.skipPlain(static_cast<std::size_t>(q - p), offsetOf(p));
+            } else {
+                place.feed(p, static_cast<std::size_t>(q - p), offsetOf(p));
+            }
             p = q;
             if (const char* after = quickField(q, end, offsetOf(q), place)) {
                 p = after;
@@ -592,17 +656,6 @@ void Checker::field(const Tag& tag, std::int64_t at) {
     }
 }
 
-// ASCII's small letters made capitals, 8 bytes at once: a byte's top bit marks where it lies
-// from "a" to "z".
-std::uint64_t capitals(std::uint64_t x) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    const std::uint64_t low7 = x & (0x7F * kOnes);
-    const std::uint64_t fromA = low7 + (0x80 - 'a') * kOnes;
-    const std::uint64_t pastZ = low7 + (0x80 - 'z' - 1) * kOnes;
-    const std::uint64_t small = fromA & ~pastZ & ~x & (0x80 * kOnes);
-    return x ^ (small >> 2);
-}
-
 // One step of a multiplicative hash, and its last: every bit of the key then depends on every
 // bit that went in, the top ones that SameQsos sorts by among them.
 std::uint64_t mixed(std::uint64_t h) {
@@ -679,11 +732,9 @@ void Checker::checkRecord() {
         const std::size_t n = r.present[w] ? std::min<std::size_t>(r.keptSize[w], most) : 0;
         key = mixed(key ^ n);  // so that "AB", "C" differs from "A", "BC"
         for (std::size_t i = 0; i < n; i += 8) {
-            char bytes[8] = {};
-            std::memcpy(bytes, r.kept[w].data() + i, std::min<std::size_t>(8, n - i));
             std::uint64_t word;
-            std::memcpy(&word, bytes, 8);
-            key = mixed(key ^ capitals(word));
+            std::memcpy(&word, r.kept[w].data() + i, 8);
+            key = mixed(key ^ capitals(word & kFirstBytes[std::min<std::size_t>(8, n - i)]));
         }
     };
     add(kCall, kKeptBytes);
