@@ -27,9 +27,11 @@ class FileWindow::Reader {
 
     Reader(InputFile& file, std::size_t partBytes, std::size_t keepBytes)
         : file_(file),
-          part_(static_cast<std::int64_t>(partBytes)),
+          // A small file takes no more memory than it needs.
+          part_(std::clamp<std::int64_t>(file.size(), static_cast<std::int64_t>(keepBytes),
+                                         static_cast<std::int64_t>(partBytes))),
           keep_(keepBytes),
-          stride_(keepBytes + partBytes + kSlack),
+          stride_(keepBytes + static_cast<std::size_t>(part_) + kSlack),
           memory_(kSlots * stride_) {
         thread_ = std::thread([this] { run(); });
     }

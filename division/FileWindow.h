@@ -17,8 +17,9 @@ class FileWindow {
     /// Readable bytes after every view, which 16-byte loads may read and must ignore.
     static constexpr std::size_t kSlack = 64;
 
-    /// Reads `file` in parts of `partBytes`; a view may reach up to `keepBytes` into the part
-    /// after the one it starts in. The file must stay open while the window lives.
+    /// Reads `file` in parts of `partBytes` (fewer for a smaller file); a view may reach up to
+    /// `keepBytes` (at most `partBytes`) into the part after the one it starts in. The file must
+    /// stay open while the window lives.
     FileWindow(InputFile& file, std::size_t partBytes, std::size_t keepBytes);
     ~FileWindow();
     FileWindow(const FileWindow&) = delete;

@@ -47,6 +47,8 @@ struct CheckSummary {
     std::int64_t warnings = 0;
     /// Findings of each kind, including those not told (see LogCheck::kMaxPerKind).
     std::array<std::int64_t, Finding::kKinds> perKind{};
+
+    bool operator==(const CheckSummary&) const = default;
 };
 
 /// Reads a whole log and tells where it breaks the ADIF rules. Writes nothing; its memory stays
@@ -56,11 +58,22 @@ class LogCheck {
     /// Only this many findings of one kind are told; the rest are only counted.
     static constexpr std::int64_t kMaxPerKind = 100;
 
+    /// How a large log is divided between threads, each of which walks its part: into up to
+    /// `count` parts (0: one for each processor, up to 8) of at least `minBytes`. The findings
+    /// are the same however it is divided.
+    struct Parts {
+        int count = 0;
+        std::int64_t minBytes = std::int64_t{8} << 20;
+    };
+
     using Sink = std::function<void(const Finding&)>;
-    /// Checks the log at `path`, telling `found` of each finding as it is found: a field's at
-    /// once, a whole record's when it ends, the bytes above 127 (once for the whole log, in a
-    /// file named .adi or .adif) last. Throws Error when the file cannot be read.
+    /// Checks the log at `path`, telling `found` of each finding, in the log's order: a field's
+    /// where its tag is, a whole record's after its fields', those of the same QSO twice after
+    /// every other, and last the bytes above 127 (once for the whole log, in a file named .adi
+    /// or .adif). Throws Error when the file cannot be read, and Error::Kind::
+    /// CheckedSourceChanged when it shrinks meanwhile.
     static CheckSummary run(const std::string& path, const Sink& found);
+    static CheckSummary run(const std::string& path, const Sink& found, const Parts& parts);
 };
 
 }  // namespace splintra

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -9,8 +8,8 @@
 
 namespace splintra {
 
-/// Finds the records that repeat an earlier record's QSO, given a key for each record's QSO.
-/// Holds 24 bytes a record until repeats() is asked.
+/// Finds the records that repeat an earlier record's QSO, given a 64-bit hash of each record's
+/// QSO. Holds 24 bytes a record until repeats() is asked.
 class SameQsos {
   public:
     /// Where a record starts, from 1.
@@ -27,34 +26,33 @@ class SameQsos {
 
     /// Adds a record's key; records come in order.
     void add(std::uint64_t key, const Place& place);
+    /// Adds the records of `later`, a part of the log after all of this one's, whose lines and
+    /// records were counted from its own start: `recordBase` records and `lineBase` lines come
+    /// before it.
+    void append(SameQsos&& later, std::uint32_t recordBase, std::int64_t lineBase);
     /// Every record whose key came before, in record order, each with the first record of its
     /// key. Forgets the keys.
     std::vector<Repeat> repeats();
 
   private:
-    // In chunks of large pages that are never moved: a vector that grows copies what it
-    // holds, and a deque allocates many small chunks; fresh pages cost a fault each.
-    template <class T>
-    class Chunks {
-      public:
-        void push_back(const T& t) {
-            if (size_ % kPerChunk == 0)
-                chunks_.push_back(std::make_unique<BlockMemory>(kChunkBytes));
-            at(size_++) = t;
+    // The keys and places in chunks that are never moved, each twice the one before up to two
+    // large pages: a vector that grows copies what it holds, and each fresh page costs a fault.
+    struct Chunk {
+        static constexpr std::size_t kEntryBytes = sizeof(std::uint64_t) + sizeof(Place);
+        static constexpr std::size_t kFirstCapacity = 4096;
+        static constexpr std::size_t kMaxCapacity = (std::size_t{4} << 20) / kEntryBytes;
+        explicit Chunk(std::size_t capacity)
+            : capacity(capacity), memory(std::make_unique<BlockMemory>(capacity * kEntryBytes)) {}
+        std::size_t capacity;
+        std::unique_ptr<BlockMemory> memory;
+        std::size_t count = 0;
+        std::uint64_t* keys() const { return reinterpret_cast<std::uint64_t*>(memory->data()); }
+        Place* places() const {
+            return reinterpret_cast<Place*>(memory->data() + capacity * sizeof(std::uint64_t));
         }
-        T& at(std::size_t i) const {
-            return reinterpret_cast<T*>(chunks_[i / kPerChunk]->data())[i % kPerChunk];
-        }
-        std::size_t size() const { return size_; }
-
-      private:
-        static constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
-        static constexpr std::size_t kPerChunk = kChunkBytes / sizeof(T);
-        std::vector<std::unique_ptr<BlockMemory>> chunks_;
-        std::size_t size_ = 0;
     };
-    Chunks<std::uint64_t> keys_;
-    Chunks<Place> places_;
+    std::vector<Chunk> chunks_;
+    std::size_t size_ = 0;
 };
 
 }  // namespace splintra

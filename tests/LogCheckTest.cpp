@@ -29,14 +29,25 @@ struct Checked {
     CheckSummary summary;
 };
 
-Checked check(const std::string& content, const std::string& name = "LOG.adi") {
+Checked check(const std::string& content, const std::string& name = "LOG.adi",
+              const LogCheck::Parts& parts = {}) {
     ScopedTempDir dir;
     const std::string path = dir.file(name);
     test::writeFile(path, content);
     Checked checked;
     checked.summary = LogCheck::run(
-        path, [&](const Finding& f) { checked.lines.push_back(findingText(name, f)); });
+        path, [&](const Finding& f) { checked.lines.push_back(findingText(name, f)); }, parts);
     return checked;
+}
+
+// The check of a log divided between threads at every line end after an <eor> it can find, and
+// at fewer, finds what the whole log's check does.
+void expectSameDivided(const std::string& log, const Checked& whole) {
+    for (int parts : {2, 3, 5, 8, 64}) {
+        const Checked divided = check(log, "LOG.adi", {parts, 1});
+        EXPECT_EQ(divided.lines, whole.lines) << parts << " parts";
+        EXPECT_EQ(divided.summary, whole.summary) << parts << " parts";
+    }
 }
 
 struct CheckCase {
@@ -157,6 +168,7 @@ TEST_P(LogCheckTest, FindsWhatIsWrongAndWhere) {
     for (const std::string& line : c.lines) errors += line.find(": error: ") != std::string::npos;
     EXPECT_EQ(checked.summary.errors, errors);
     EXPECT_EQ(checked.summary.warnings, std::ssize(c.lines) - errors);
+    expectSameDivided(c.log, checked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Logs, LogCheckTest, testing::ValuesIn(kCases),
@@ -200,6 +212,45 @@ TEST(LogCheckTest, LengthsThatCountCharactersInEachField) {
     EXPECT_EQ(checked.summary.errors, 0);
 }
 
+// Every kind of finding on both sides of where the log may be divided, and text that looks like
+// a place to divide it where none is: a line end after an <eor> in the header, inside a value
+// and at a value's end.
+TEST(LogCheckTest, ALogDividedBetweenThreadsFindsTheSame) {
+    std::string mixed = kHeader;
+    for (int i = 0; i < 300; ++i) {
+        mixed += good(i % 7);  // the same QSO again every seventh record
+        if (i % 3 == 0) mixed += "<CALL:4>K1AB<QSO_DATE:8>20230229<eor>\r\n";
+        if (i % 50 == 9) mixed += "<NAME:5>J\xC3\xBCrg<COMMENT:3>a\x07z" + good(1);
+        if (i % 60 == 11) mixed += "<CALL:7>K1AB<eor>\r\n";
+    }
+    mixed += "<CALL:4>K1AB\r\n";
+    // Each record after one of these.
+    const auto every = [](const std::string& before, const std::string& each) {
+        std::string log = before;
+        for (int i = 0; i < 200; ++i) log += each + good(i % 5);
+        return log;
+    };
+    std::string longHeader;
+    for (int i = 0; i < 200; ++i) longHeader += "Export <eor>\r\n";
+    longHeader += "<PROGRAMID:3>abcd<EOH>\r\n" + every("", "");
+    const struct {
+        const char* name;
+        std::string log;
+    } logs[] = {
+        {"EveryKindOfFinding", mixed},
+        {"EorLinesInTheHeader", longHeader},
+        {"EorLinesInsideValues", every(kHeader, "<NOTES:14>a<eor>\r\n<CALL:1>")},
+        {"EorLinesEndingValues", every(kHeader, "<NOTES:6>a<eor>\r\n")},
+        {"NoHeader", every("<NOTES:9>a<eor>\r\nb", "")},
+    };
+    for (const auto& [name, log] : logs) {
+        SCOPED_TRACE(name);
+        const Checked whole = check(log, "LOG.adi", {1, 1});
+        EXPECT_GT(whole.summary.warnings, 0);
+        expectSameDivided(log, whole);
+    }
+}
+
 TEST(LogCheckTest, RealLogs) {
     const std::vector<std::filesystem::path> all = test::samples(SPLINTRA_SAMPLES_DIR);
     if (all.empty()) GTEST_SKIP() << "no samples in " << SPLINTRA_SAMPLES_DIR;
@@ -238,6 +289,17 @@ TEST(LogCheckTest, RealLogs) {
         }
         EXPECT_EQ(summary.errors, it->second.first) << name;
         EXPECT_EQ(summary.warnings, it->second.second) << name;
+    }
+    // Divided between threads, each finds the same.
+    for (const std::filesystem::path& sample : all) {
+        std::vector<std::string> whole, divided;
+        const auto into = [](std::vector<std::string>& lines) {
+            return [&lines](const Finding& f) { lines.push_back(findingText("LOG", f)); };
+        };
+        const CheckSummary a = LogCheck::run(sample.string(), into(whole), {1, 1});
+        const CheckSummary b = LogCheck::run(sample.string(), into(divided), {6, 1});
+        EXPECT_EQ(divided, whole) << sample.filename();
+        EXPECT_EQ(b, a) << sample.filename();
     }
 }
 
