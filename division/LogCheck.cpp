@@ -18,6 +18,7 @@ namespace splintra {
 namespace {
 
 // How far past a part's planned start its seam is looked for.
+constexpr std::size_t kFirstSeamSearchBytes = std::size_t{64} << 10;
 constexpr std::size_t kSeamSearchBytes = std::size_t{1} << 20;
 constexpr int kMaxParts = 8;
 
@@ -52,14 +53,19 @@ std::vector<std::int64_t> findSeams(InputFile& file, const LogCheck::Parts& part
             : std::clamp<int>(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxParts);
     count = std::min(count, size / std::max<std::int64_t>(parts.minBytes, 1));
     std::vector<std::int64_t> seams;
-    std::string buffer(kSeamSearchBytes, '\0');
+    std::string buffer;
     for (std::int64_t k = 1; k < count; ++k) {
         const std::int64_t from = std::max(size / count * k, seams.empty() ? 0 : seams.back());
-        std::size_t n = 0;
-        for (std::size_t got = 1; got != 0 && n < buffer.size(); n += got)
-            got = file.readAt(from + static_cast<std::int64_t>(n), buffer.data() + n,
-                              buffer.size() - n);
-        const std::size_t seam = seamIn(std::string_view(buffer.data(), n));
+        // Most logs have one within a few hundred bytes: a small read first.
+        std::size_t seam = std::string_view::npos;
+        for (std::size_t want = kFirstSeamSearchBytes; seam == std::string_view::npos; want *= 16) {
+            buffer.resize(want);
+            std::size_t n = 0;
+            for (std::size_t got = 1; got != 0 && n < want; n += got)
+                got = file.readAt(from + static_cast<std::int64_t>(n), buffer.data() + n, want - n);
+            seam = seamIn(std::string_view(buffer.data(), n));
+            if (n < want || want >= kSeamSearchBytes) break;
+        }
         if (seam == std::string_view::npos) continue;
         const std::int64_t at = from + static_cast<std::int64_t>(seam);
         if (at < size && (seams.empty() || at > seams.back())) seams.push_back(at);

@@ -1,6 +1,9 @@
 #include "SameQsos.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
+#include <thread>
 #include <unordered_map>
 
 namespace splintra {
@@ -9,6 +12,8 @@ namespace {
 
 // The keys are hashes: their top bits spread them evenly over this many buckets.
 constexpr int kBucketBits = 16;
+// Below this many keys, one thread finds the repeats alone.
+constexpr std::size_t kThreadedKeys = std::size_t{1} << 16;
 
 std::size_t bucketOf(std::uint64_t key) {
     return static_cast<std::size_t>(key >> (64 - kBucketBits));
@@ -18,9 +23,9 @@ std::size_t bucketOf(std::uint64_t key) {
 
 void SameQsos::add(std::uint64_t key, const Place& place) {
     if (chunks_.empty() || chunks_.back().count == chunks_.back().capacity)
-        chunks_.emplace_back(chunks_.empty() ? Chunk::kFirstCapacity
-                                             : std::min(2 * chunks_.back().capacity,
-                                                        Chunk::kMaxCapacity));
+        chunks_.emplace_back(chunks_.empty()
+                                 ? Chunk::kFirstCapacity
+                                 : std::min(2 * chunks_.back().capacity, Chunk::kMaxCapacity));
     Chunk& chunk = chunks_.back();
     chunk.keys()[chunk.count] = key;
     chunk.places()[chunk.count] = place;
@@ -45,29 +50,63 @@ void SameQsos::append(SameQsos&& later, std::uint32_t recordBase, std::int64_t l
 std::vector<SameQsos::Repeat> SameQsos::repeats() {
     // The keys that come more than once: sorted by a pass that drops each key into its bucket
     // and a sort of each bucket, a few keys each, which costs a fraction of sorting them whole.
-    std::vector<std::uint64_t> repeated;
-    {
-        std::vector<std::uint32_t> starts((std::size_t{1} << kBucketBits) + 1);
-        for (const Chunk& chunk : chunks_)
-            for (std::size_t i = 0; i < chunk.count; ++i) ++starts[bucketOf(chunk.keys()[i]) + 1];
-        for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
-        BlockMemory memory(std::max<std::size_t>(size_, 1) * sizeof(std::uint64_t));
-        auto* const sorted = reinterpret_cast<std::uint64_t*>(memory.data());
-        std::vector<std::uint32_t> fill(starts.begin(), starts.end() - 1);
-        for (const Chunk& chunk : chunks_) {
+    // Two threads share each step: the first half of the chunks and of the buckets is the
+    // caller's, the second half another thread's.
+    constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
+    const std::size_t middleChunk = chunks_.size() / 2;
+    const auto inHalves = [&](const auto& step) {
+        if (size_ < kThreadedKeys) {
+            step(0);
+            step(1);
+            return;
+        }
+        std::thread second([&] { step(1); });
+        step(0);
+        second.join();
+    };
+    const auto chunksOf = [&](int half) {
+        return half == 0 ? std::span(chunks_).first(middleChunk)
+                         : std::span(chunks_).subspan(middleChunk);
+    };
+    std::array<std::vector<std::uint32_t>, 2> counts;
+    inHalves([&](int half) {
+        counts[half].assign(kBuckets, 0);
+        for (const Chunk& chunk : chunksOf(half))
+            for (std::size_t i = 0; i < chunk.count; ++i) ++counts[half][bucketOf(chunk.keys()[i])];
+    });
+    std::vector<std::uint32_t> starts(kBuckets + 1);
+    for (std::size_t b = 0; b < kBuckets; ++b)
+        starts[b + 1] = starts[b] + counts[0][b] + counts[1][b];
+    // Where each half's next key of a bucket goes.
+    for (std::size_t b = 0; b < kBuckets; ++b) {
+        counts[1][b] = starts[b] + counts[0][b];
+        counts[0][b] = starts[b];
+    }
+    BlockMemory memory(std::max<std::size_t>(size_, 1) * sizeof(std::uint64_t));
+    auto* const sorted = reinterpret_cast<std::uint64_t*>(memory.data());
+    inHalves([&](int half) {
+        std::uint32_t* const fill = counts[half].data();
+        for (const Chunk& chunk : chunksOf(half)) {
             for (std::size_t i = 0; i < chunk.count; ++i) {
                 const std::uint64_t key = chunk.keys()[i];
                 sorted[fill[bucketOf(key)]++] = key;
             }
         }
-        for (std::size_t b = 0; b + 1 < starts.size(); ++b) {
+    });
+    std::array<std::vector<std::uint64_t>, 2> repeatedIn;
+    inHalves([&](int half) {
+        std::vector<std::uint64_t>& repeated = repeatedIn[half];
+        for (std::size_t b = half * kBuckets / 2; b < (half + 1) * kBuckets / 2; ++b) {
             std::uint64_t *const first = sorted + starts[b], *const last = sorted + starts[b + 1];
             std::sort(first, last);
             for (auto k = first; k != last; ++k)
                 if (k + 1 != last && k[1] == k[0] && (repeated.empty() || repeated.back() != *k))
                     repeated.push_back(*k);
         }
-    }
+    });
+    std::vector<std::uint64_t>& repeated = repeatedIn[0];
+    repeated.insert(repeated.end(), repeatedIn[1].begin(), repeatedIn[1].end());
+
     std::vector<Repeat> found;
     if (!repeated.empty()) {
         std::unordered_map<std::uint64_t, std::uint32_t> firsts;
