@@ -20,11 +20,12 @@ namespace splintra {
 
 namespace {
 
-constexpr std::size_t kWindowBytes = std::size_t{1} << 20;
 // A tag longer than this is taken for text; the fields' values are read past it as needed.
 constexpr std::size_t kMaxTagBytes = 1024;
 // How far past a value's declared end the extra bytes are counted.
 constexpr std::size_t kMaxExtraBytes = 4096;
+// The window's parts: with the bytes carried over and the slack, each takes 1 MiB.
+constexpr std::size_t kWindowBytes = (std::size_t{1} << 20) - kMaxExtraBytes - FileWindow::kSlack;
 // Of each value the record's checks read.
 constexpr std::size_t kKeptBytes = 32;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";

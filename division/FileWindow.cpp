@@ -32,7 +32,15 @@ class FileWindow::Reader {
                                          static_cast<std::int64_t>(partBytes))),
           keep_(keepBytes),
           stride_(keepBytes + static_cast<std::size_t>(part_) + kSlack),
-          memory_(kSlots * stride_) {
+          onePart_(file.size() <= part_),
+          memory_((onePart_ ? 1 : kSlots) * stride_) {
+        if (onePart_) {
+            // Read at once, with no thread to start.
+            read(0, slots_[0]);
+            first_ = 0;
+            readParts_ = 1;
+            return;
+        }
         thread_ = std::thread([this] { run(); });
     }
     ~Reader() {
@@ -41,7 +49,7 @@ class FileWindow::Reader {
             stop_ = true;
         }
         changed_.notify_all();
-        thread_.join();
+        if (thread_.joinable()) thread_.join();
     }
 
     std::string_view bytesAt(std::int64_t offset, std::size_t want) {
@@ -104,6 +112,7 @@ class FileWindow::Reader {
     }
     // Drops what was read ahead; the thread reads on from `part`.
     void restart(std::int64_t part) {
+        if (onePart_) return;  // read already
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [&] { return !reading_; });
         first_ = part;
@@ -161,6 +170,7 @@ class FileWindow::Reader {
     const std::int64_t part_;
     const std::size_t keep_;
     const std::size_t stride_;  // a slot's bytes: the carried ones, the part, the slack
+    const bool onePart_;        // the file fits in one part
     BlockMemory memory_;
     Slot slots_[kSlots];
 

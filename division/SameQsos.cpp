@@ -10,13 +10,20 @@ namespace splintra {
 
 namespace {
 
-// The keys are hashes: their top bits spread them evenly over this many buckets.
-constexpr int kBucketBits = 16;
+// The keys are hashes: their top bits spread them evenly over the buckets, about eight keys to
+// a bucket, up to this many bits.
+constexpr int kMaxBucketBits = 16;
 // Below this many keys, one thread finds the repeats alone.
 constexpr std::size_t kThreadedKeys = std::size_t{1} << 16;
 
-std::size_t bucketOf(std::uint64_t key) {
-    return static_cast<std::size_t>(key >> (64 - kBucketBits));
+int bucketBitsFor(std::size_t keys) {
+    int bits = 1;
+    while (bits < kMaxBucketBits && (std::size_t{8} << bits) < keys) ++bits;
+    return bits;
+}
+
+std::size_t bucketOf(std::uint64_t key, int bits) {
+    return static_cast<std::size_t>(key >> (64 - bits));
 }
 
 }  // namespace
@@ -52,7 +59,8 @@ std::vector<SameQsos::Repeat> SameQsos::repeats() {
     // and a sort of each bucket, a few keys each, which costs a fraction of sorting them whole.
     // Two threads share each step: the first half of the chunks and of the buckets is the
     // caller's, the second half another thread's.
-    constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
+    const int bits = bucketBitsFor(size_);
+    const std::size_t buckets = std::size_t{1} << bits;
     const std::size_t middleChunk = chunks_.size() / 2;
     const auto inHalves = [&](const auto& step) {
         if (size_ < kThreadedKeys) {
@@ -70,15 +78,16 @@ std::vector<SameQsos::Repeat> SameQsos::repeats() {
     };
     std::array<std::vector<std::uint32_t>, 2> counts;
     inHalves([&](int half) {
-        counts[half].assign(kBuckets, 0);
+        counts[half].assign(buckets, 0);
         for (const Chunk& chunk : chunksOf(half))
-            for (std::size_t i = 0; i < chunk.count; ++i) ++counts[half][bucketOf(chunk.keys()[i])];
+            for (std::size_t i = 0; i < chunk.count; ++i)
+                ++counts[half][bucketOf(chunk.keys()[i], bits)];
     });
-    std::vector<std::uint32_t> starts(kBuckets + 1);
-    for (std::size_t b = 0; b < kBuckets; ++b)
+    std::vector<std::uint32_t> starts(buckets + 1);
+    for (std::size_t b = 0; b < buckets; ++b)
         starts[b + 1] = starts[b] + counts[0][b] + counts[1][b];
     // Where each half's next key of a bucket goes.
-    for (std::size_t b = 0; b < kBuckets; ++b) {
+    for (std::size_t b = 0; b < buckets; ++b) {
         counts[1][b] = starts[b] + counts[0][b];
         counts[0][b] = starts[b];
     }
@@ -89,14 +98,14 @@ std::vector<SameQsos::Repeat> SameQsos::repeats() {
         for (const Chunk& chunk : chunksOf(half)) {
             for (std::size_t i = 0; i < chunk.count; ++i) {
                 const std::uint64_t key = chunk.keys()[i];
-                sorted[fill[bucketOf(key)]++] = key;
+                sorted[fill[bucketOf(key, bits)]++] = key;
             }
         }
     });
     std::array<std::vector<std::uint64_t>, 2> repeatedIn;
     inHalves([&](int half) {
         std::vector<std::uint64_t>& repeated = repeatedIn[half];
-        for (std::size_t b = half * kBuckets / 2; b < (half + 1) * kBuckets / 2; ++b) {
+        for (std::size_t b = half * buckets / 2; b < (half + 1) * buckets / 2; ++b) {
             std::uint64_t *const first = sorted + starts[b], *const last = sorted + starts[b + 1];
             std::sort(first, last);
             for (auto k = first; k != last; ++k)

@@ -18,6 +18,7 @@
 #include "FuzzChecks.h"
 #include "LogCheck.h"
 #include "LogModel.h"
+#include "Texts.h"
 
 namespace {
 
@@ -72,12 +73,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
 
     // The check reads any input to its end, and every finding points at the "<" of a tag in it.
-    splintra::LogCheck::run(source, [&](const splintra::Finding& f) {
-        const std::size_t line = splintra::fuzz::lineStart(data, f.line);
-        const std::size_t at = line + static_cast<std::size_t>(f.column - 1);
-        check(line != std::string::npos && f.column >= 1 && at < data.size() && data[at] == '<',
-              "finding at " + std::to_string(f.line) + ":" + std::to_string(f.column));
-    });
+    // Divided between threads at every place it can be, the check finds the same.
+    std::vector<std::string> whole, divided;
+    const splintra::CheckSummary summary = splintra::LogCheck::run(
+        source,
+        [&](const splintra::Finding& f) {
+            const std::size_t line = splintra::fuzz::lineStart(data, f.line);
+            const std::size_t at = line + static_cast<std::size_t>(f.column - 1);
+            check(line != std::string::npos && f.column >= 1 && at < data.size() && data[at] == '<',
+                  "finding at " + std::to_string(f.line) + ":" + std::to_string(f.column));
+            whole.push_back(splintra::findingText("LOG.adi", f));
+        },
+        {1, 1});
+    const splintra::CheckSummary dividedSummary = splintra::LogCheck::run(
+        source,
+        [&](const splintra::Finding& f) { divided.push_back(splintra::findingText("LOG.adi", f)); },
+        {3, 1});
+    check(divided == whole && dividedSummary == summary, "the divided check differs");
 
     QuietHost host;
     splintra::DivisionRun run(blockSize);
