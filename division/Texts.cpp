@@ -263,9 +263,10 @@ std::string moreFindingsText(const std::string& fileName, Finding::Kind kind, st
 }
 
 std::string checkSummaryText(const CheckSummary& summary) {
-    return std::to_string(summary.records) + " records checked: " + std::to_string(summary.errors) +
-           (summary.errors == 1 ? " error, " : " errors, ") + std::to_string(summary.warnings) +
-           (summary.warnings == 1 ? " warning" : " warnings");
+    return std::to_string(summary.records) +
+           (summary.records == 1 ? " record checked: " : " records checked: ") +
+           std::to_string(summary.errors) + (summary.errors == 1 ? " error, " : " errors, ") +
+           std::to_string(summary.warnings) + (summary.warnings == 1 ? " warning" : " warnings");
 }
 
 }  // namespace splintra

@@ -255,7 +255,7 @@ TEST(SplitToolTest, CheckReportsWhereALogBreaks) {
         std::string args, out;
         int exitCode;
     } cases[] = {
-        {"'" + dir.file("GOOD.adi") + "'", "1 records checked: 0 errors, 0 warnings\n", 0},
+        {"'" + dir.file("GOOD.adi") + "'", "1 record checked: 0 errors, 0 warnings\n", 0},
         {"'" + bad + "'",
          bad + ":2:1: error: record 1: CALL: the length 6 ends inside the next tag <QSO_DATE:8>\n" +
              bad + ":3:1: warning: record 2: CALL: the value is 1 byte longer than its length 3\n" +
