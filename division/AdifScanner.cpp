@@ -195,23 +195,11 @@ const char* AdifScanner::scanText(const char* p, const char* end, const char* ba
                 if (mask == 0) mask = nameEndMask16(q + 17) << 16;
                 const int i = std::countr_zero(mask);
                 const char* s = q + 1 + i;
-                const auto at = [s](int k) {
-                    return static_cast<std::uint32_t>(static_cast<unsigned char>(s[k]));
-                };
-                const std::uint32_t w = at(0) | at(1) << 8 | at(2) << 16 | at(3) << 24;
-                const std::uint32_t d1 = (w >> 8) & 0xF;
-                const std::uint32_t d2 = (w >> 16) & 0xF;
-                std::uint64_t length = 0;
-                const char* data = nullptr;
-                // A digit is 0x30 to 0x39: its high nibble is 3, its low one at most 9.
-                if ((w & 0x00FFF0FF) == 0x003E303A && d1 <= 9) {
-                    length = d1;
-                    data = s + 3;
-                } else if ((w & 0xFFF0F0FF) == 0x3E30303A && d1 <= 9 && d2 <= 9) {
-                    length = d1 * 10 + d2;
-                    data = s + 4;
-                } else if (i == 3 && (w & 0xFF) == '>' &&
-                           markerName(q[1], q[2], q[3], markerKind_)) {
+                const ShortLength field = shortLengthAt(s);
+                const std::uint64_t length = field.length;
+                const char* const data = field.valueAt != 0 ? s + field.valueAt : nullptr;
+                if (data == nullptr && i == 3 && *s == '>' &&
+                    markerName(q[1], q[2], q[3], markerKind_)) {
                     markerEnd_ = offset_ + (s + 1 - base);
                     state_ = State::AfterMarker;
                     p = afterMarker(s + 1, end, base, *out_);

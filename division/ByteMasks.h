@@ -1,7 +1,8 @@
 #pragma once
 
-// Which of 16 or 64 bytes are of a kind, a bit for each, with the processor's vector
-// instructions where the compiler offers them. The bytes must all be readable.
+// Bytes read in bulk by the scanner and the check: which of 16 or 64 bytes are of a kind, a bit
+// for each, with the processor's vector instructions where the compiler offers them (the bytes
+// must all be readable); and a usual tag's length from one word.
 
 #include <cstdint>
 
@@ -122,5 +123,25 @@ inline unsigned notPlainMask16(const char* p) {
     return mask;
 }
 #endif
+
+/// The length of a usual field tag, read at its ":" from one word, with no loop to mispredict:
+/// `valueAt` is 3 for ":L>", 4 for ":LL>", 0 for anything else. Four bytes at `colon` must be
+/// readable.
+struct ShortLength {
+    std::uint32_t length = 0;
+    int valueAt = 0;
+};
+inline ShortLength shortLengthAt(const char* colon) {
+    const auto at = [colon](int k) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(colon[k]));
+    };
+    const std::uint32_t w = at(0) | at(1) << 8 | at(2) << 16 | at(3) << 24;
+    const std::uint32_t d1 = (w >> 8) & 0xF;
+    const std::uint32_t d2 = (w >> 16) & 0xF;
+    // A digit is 0x30 to 0x39: its high nibble is 3, its low one at most 9.
+    if ((w & 0x00FFF0FF) == 0x003E303A && d1 <= 9) return {d1, 3};
+    if ((w & 0xFFF0F0FF) == 0x3E30303A && d1 <= 9 && d2 <= 9) return {d1 * 10 + d2, 4};
+    return {};
+}
 
 }  // namespace splintra

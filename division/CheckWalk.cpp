@@ -461,21 +461,12 @@ const char* Checker::quickField(const char* const q, const char* const end, std:
     if (ends == 0) return nullptr;
     const char* const colon = name + std::countr_zero(ends);
     if (colon == name) return nullptr;
-    // ":L>" or ":LL>", as almost every field has, from one word: no loop to mispredict. A
-    // digit is 0x30 to 0x39: its high nibble is 3, its low one at most 9.
-    const auto byte = [colon](int k) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(colon[k]));
-    };
-    const std::uint32_t w = byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
-    const std::uint32_t d1 = (w >> 8) & 0xF, d2 = (w >> 16) & 0xF;
-    std::size_t length = 0;
-    const char* close = nullptr;
-    if ((w & 0x00FFF0FF) == 0x003E303A && d1 <= 9) {
-        length = d1;
-        close = colon + 2;
-    } else if ((w & 0xFFF0F0FF) == 0x3E30303A && d1 <= 9 && d2 <= 9) {
-        length = d1 * 10 + d2;
-        close = colon + 3;
+    // ":L>" or ":LL>", as almost every field has.
+    const ShortLength usual = shortLengthAt(colon);
+    std::size_t length = usual.length;
+    const char* close = colon + 1;  // the ">"
+    if (usual.valueAt != 0) {
+        close = colon + usual.valueAt - 1;
     } else {
         if (*colon != ':') return nullptr;
         // Up to 12 digits: no file in the window holds more.
