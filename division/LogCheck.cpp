@@ -1,10 +1,13 @@
 #include "LogCheck.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -17,7 +20,7 @@ namespace splintra {
 
 namespace {
 
-// How far past a part's planned start its seam is looked for.
+// How far past a part's planned start its seam is looked for: first, and at most.
 constexpr std::size_t kFirstSeamSearchBytes = std::size_t{64} << 10;
 constexpr std::size_t kSeamSearchBytes = std::size_t{1} << 20;
 constexpr int kMaxParts = 8;
