@@ -189,11 +189,11 @@ struct Utf8State {
 
 class Checker {
   public:
-    explicit Checker(const WalkSpec& spec)
-        : spec_(spec),
-          adi_(spec.adi),
-          size_(spec.file->size()),
-          window_(*spec.file, kWindowBytes, kMaxExtraBytes) {}
+    explicit Checker(const WalkPlan& plan)
+        : plan_(plan),
+          adi_(plan.adi),
+          size_(plan.file->size()),
+          window_(*plan.file, kWindowBytes, kMaxExtraBytes) {}
 
     WalkResult run();
 
@@ -248,7 +248,7 @@ class Checker {
     }
     void sendWaiting(std::int64_t record);
 
-    const WalkSpec& spec_;
+    const WalkPlan& plan_;
     const bool adi_;
     const std::int64_t size_;
     FileWindow window_;
@@ -267,7 +267,7 @@ class Checker {
     // The next seam the walk may stop at.
     std::size_t seam_ = 0;
     std::int64_t nextSeam() const {
-        return seam_ < spec_.seams.size() ? spec_.seams[seam_] : size_;
+        return seam_ < plan_.seams.size() ? plan_.seams[seam_] : size_;
     }
     bool stopsAtSeam();
 };
@@ -340,7 +340,7 @@ void Checker::emit(Finding finding) {
     const auto k = static_cast<std::size_t>(finding.kind);
     ++summary_.perKind[k];
     ++(finding.isError() ? summary_.errors : summary_.warnings);
-    if (summary_.perKind[k] <= LogCheck::kMaxPerKind) spec_.tell(std::move(finding));
+    if (summary_.perKind[k] <= LogCheck::kMaxPerKind) plan_.tell(std::move(finding));
 }
 
 // The findings of the fields read before the first marker, as the header's or record 1's.
@@ -357,8 +357,8 @@ void Checker::sendWaiting(std::int64_t record) {
 
 // At a seam, with no record begun: the walk from there goes on.
 bool Checker::stopsAtSeam() {
-    while (seam_ < spec_.seams.size() && spec_.seams[seam_] < at_) ++seam_;  // passed inside a tag
-    if (seam_ == spec_.seams.size() || spec_.seams[seam_] != at_) return false;
+    while (seam_ < plan_.seams.size() && plan_.seams[seam_] < at_) ++seam_;  // passed inside a tag
+    if (seam_ == plan_.seams.size() || plan_.seams[seam_] != at_) return false;
     if (inHeader_ || undecided_ || record_.started) {
         ++seam_;
         return false;
@@ -369,11 +369,11 @@ bool Checker::stopsAtSeam() {
 }
 
 WalkResult Checker::run() {
-    if (spec_.start > 0) {
+    if (plan_.start > 0) {
         // Right after a line end that follows an <eor>.
         inHeader_ = false;
-        at_ = spec_.start;
-        place_.lineStart = spec_.start;
+        at_ = plan_.start;
+        place_.lineStart = plan_.start;
     } else {
         // A log whose first byte (after a byte-order mark and blanks) is "<" may have no
         // header: then its first marker is an <eor>.
@@ -384,7 +384,7 @@ WalkResult Checker::run() {
         inHeader_ = !undecided_;
     }
     while (at_ < size_) {
-        if (spec_.cancelled && spec_.cancelled->load(std::memory_order_relaxed)) break;
+        if (plan_.cancelled && plan_.cancelled->load(std::memory_order_relaxed)) break;
         if (stopsAtSeam()) return std::move(result_);
         quickRun();
         if (at_ >= size_) break;
@@ -766,8 +766,8 @@ void Checker::checkRecord() {
 
 }  // namespace
 
-WalkResult walkLog(const WalkSpec& spec) {
-    return Checker(spec).run();
+WalkResult walkLog(const WalkPlan& plan) {
+    return Checker(plan).run();
 }
 
 }  // namespace splintra

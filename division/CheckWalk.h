@@ -16,7 +16,7 @@ class InputFile;
 /// Where a walk of a log begins and may end. A seam is an offset right after a line end that
 /// follows an <eor>: a walk may begin there as if a record had just ended. Lines and records
 /// are counted from a walk's beginning, from 1.
-struct WalkSpec {
+struct WalkPlan {
     InputFile* file = nullptr;
     bool adi = false;        ///< the log is named .adi or .adif: bytes above 127 are a finding
     std::int64_t start = 0;  ///< 0, or a seam
@@ -33,7 +33,7 @@ struct WalkSpec {
 /// above 127 wait for the walks after it.
 struct WalkResult {
     CheckSummary summary;  ///< its records and findings, counted
-    /// The index in WalkSpec::seams of the seam it stopped at; -1 when it went on to the end.
+    /// The index in WalkPlan::seams of the seam it stopped at; -1 when it went on to the end.
     int stoppedAt = -1;
     std::int64_t seamLine = 0;  ///< the number of the line that starts at that seam
     SameQsos sameQsos;          ///< its records' QSOs
@@ -45,6 +45,6 @@ struct WalkResult {
 
 /// Walks a log, or the part of it from a seam, and tells where it breaks the ADIF rules. Throws
 /// Error when the file cannot be read, or shrinks.
-WalkResult walkLog(const WalkSpec& spec);
+WalkResult walkLog(const WalkPlan& plan);
 
 }  // namespace splintra

@@ -142,15 +142,15 @@ CheckSummary check(InputFile& file, bool adi, const LogCheck::Sink& found,
     PartThreads parts(seams.size());
     for (std::size_t j = 0; j < seams.size(); ++j) {
         Part& part = parts[j];
-        WalkSpec spec{&file,
+        WalkPlan plan{&file,
                       adi,
                       seams[j],
                       {seams.begin() + static_cast<std::ptrdiff_t>(j) + 1, seams.end()},
                       [&part](Finding&& f) { part.told.push_back(std::move(f)); },
                       &part.cancelled};
-        part.thread = std::thread([&part, spec = std::move(spec)] {
+        part.thread = std::thread([&part, plan = std::move(plan)] {
             try {
-                part.result = walkLog(spec);
+                part.result = walkLog(plan);
             } catch (...) {
                 part.error = std::current_exception();
             }
