@@ -39,6 +39,13 @@ class AdifScanner {
     static constexpr char kEndOfFileMark = 0x1A;
     /// Whether the byte ends a tag's name or type: ":", "<", ">", CR or LF.
     static bool endsName(char c) { return kNameEnds[static_cast<unsigned char>(c)]; }
+    /// Whether the five bytes at `p` are an `<eor>`, in any letter case.
+    static bool isRecordEnd(const char* p) {
+        // OR-ing 0x20 lower-cases an ASCII letter; for "e", "o" and "r" no other byte gives the
+        // same.
+        return p[0] == '<' && (p[1] | 0x20) == 'e' && (p[2] | 0x20) == 'o' &&
+               (p[3] | 0x20) == 'r' && p[4] == '>';
+    }
 
     /// Also reports the value of every field with one of these names (in any letter case).
     void watchFields(const std::vector<std::string>& names);

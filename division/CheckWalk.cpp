@@ -191,7 +191,6 @@ class Checker {
   public:
     explicit Checker(const WalkPlan& plan)
         : plan_(plan),
-          adi_(plan.adi),
           size_(plan.file->size()),
           window_(*plan.file, kWindowBytes, kMaxExtraBytes) {}
 
@@ -249,7 +248,6 @@ class Checker {
     void sendWaiting(std::int64_t record);
 
     const WalkPlan& plan_;
-    const bool adi_;
     const std::int64_t size_;
     FileWindow window_;
 
@@ -523,7 +521,12 @@ void Checker::quickRun() {
             const char* const q = chunk + std::countr_zero(opens);
             opens &= opens - 1;
             if (q < p) continue;  // in a value
-            if (q >= stop) break;
+            if (q >= stop) {
+                // So are those after it.
+                place_ = place;
+                at_ = offsetOf(p);
+                return;
+            }
             // The text before the tag, mostly a blank or a line end.
             if (p >= chunk &&
                 (lineEnds >> (p - chunk) & ((std::uint64_t{1} << (q - p)) - 1)) == 0) {
@@ -537,8 +540,7 @@ void Checker::quickRun() {
                 continue;
             }
             // A record end, when the records have begun.
-            if (!inHeader_ && !undecided_ && q[4] == '>' && (q[1] | 0x20) == 'e' &&
-                (q[2] | 0x20) == 'o' && (q[3] | 0x20) == 'r') {
+            if (!inHeader_ && !undecided_ && AdifScanner::isRecordEnd(q)) {
                 place_ = place;
                 recordEnded(offsetOf(q));
                 place.skipPlain(5, offsetOf(q));
@@ -629,7 +631,7 @@ void Checker::field(const Tag& tag, std::int64_t at) {
         from += static_cast<std::int64_t>(n);
     }
     at_ = end;
-    if (high && adi_) {
+    if (high && plan_.adi) {
         ++result_.highValues;
         if (!utf8.valid || utf8.needed > 0) result_.highAllUtf8 = false;
         if (!result_.firstHigh)

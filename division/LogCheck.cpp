@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "AdifScanner.h"
 #include "CheckWalk.h"
 #include "Errors.h"
 #include "InputFile.h"
@@ -36,9 +37,7 @@ bool isAdiName(const std::string& path) {
 std::size_t seamIn(std::string_view bytes) {
     for (std::size_t at = bytes.find('<'); at != std::string_view::npos;
          at = bytes.find('<', at + 1)) {
-        if (bytes.size() - at < 5 || (bytes[at + 1] | 0x20) != 'e' ||
-            (bytes[at + 2] | 0x20) != 'o' || (bytes[at + 3] | 0x20) != 'r' || bytes[at + 4] != '>')
-            continue;
+        if (bytes.size() - at < 5 || !AdifScanner::isRecordEnd(bytes.data() + at)) continue;
         std::size_t k = at + 5;
         while (k < bytes.size() && (bytes[k] == ' ' || bytes[k] == '\t' || bytes[k] == '\r')) ++k;
         if (k < bytes.size() && bytes[k] == '\n') return k + 1;
