@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -116,6 +117,16 @@ class ConsoleHost : public splintra::RunHost {
     Clock::time_point lastDraw_{};
 };
 
+// Whether standard output took the report whole; says why not, as a failure of the tool's own.
+bool reportWritten() {
+    std::cout.flush();
+    if (std::cout.good() && std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    const int code = errno;
+    printError(std::string("write error: ") +
+               (code != 0 ? splintra::Error::systemErrorText(code) : "standard output failed"));
+    return false;
+}
+
 // Prints where the log breaks the ADIF rules; 0 without errors, 1 with them or when it cannot
 // be read.
 int checkLog(const std::string& source, bool quiet) {
@@ -132,6 +143,7 @@ int checkLog(const std::string& source, bool quiet) {
                           << '\n';
         }
         std::cout << splintra::checkSummaryText(summary) << '\n';
+        if (!reportWritten()) return 1;
         return summary.errors > 0 ? 1 : 0;
     } catch (const splintra::Error& e) {
         printFailure(e);
@@ -230,12 +242,28 @@ int main(int argc, char** argv) {
         if (records->count() == 0) options.recordsPerFile = 0;
     }
 
-    if (check) return checkLog(source, quiet);
+    if (check) {
+        // The check divides nothing: an option of the division would be silently ignored.
+        std::string unused;
+        for (const char* name : {"--records", "--max-bytes", "--by", "--output-dir", "--dry-run"}) {
+            if (app.get_option(name)->count() == 0) continue;
+            if (!unused.empty()) unused += ", ";
+            unused += app.get_option(name)->get_name();
+        }
+        if (!unused.empty()) {
+            printError("--check divides nothing and takes no " + unused);
+            std::cerr << "Run with --help for more information.\n";
+            return 2;
+        }
+        return checkLog(source, quiet);
+    }
     splintra::OutputFile::removeTemporariesOnSignals();
     ConsoleHost host(quiet, options.dryRun);
     splintra::DivisionRun run;
     try {
-        return run.run(source, options, host).files > 0 ? 0 : 1;
+        const bool divided = run.run(source, options, host).files > 0;
+        if (!reportWritten()) return 1;
+        return divided ? 0 : 1;
     } catch (const splintra::Error& e) {
         host.eraseBar();
         printFailure(e);

@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "Texts.h"
+#include "Errors.h"
 
 namespace splintra {
 

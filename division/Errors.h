@@ -5,6 +5,9 @@
 
 namespace splintra {
 
+/// What a failure means, in the terms of every platform.
+enum class FailureKind { NotFound, BadName, TooManyOpenFiles, AccessDenied, Other };
+
 /// A failed file operation: what failed, on which file, with the system's error code.
 /// what() is the window's text; each host chooses its own words from the parts.
 class Error : public std::runtime_error {

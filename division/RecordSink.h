@@ -8,6 +8,7 @@
 namespace splintra {
 
 class RecordValues;
+struct Marker;
 struct SourceBlock;
 
 /// What the walk over a log tells the part that decides its files: the plain series
@@ -23,6 +24,11 @@ class RecordSink {
     /// one. `values` holds its watched fields' values.
     virtual void recordEnded(std::int64_t cut, const RecordValues& values,
                              const SourceBlock& block) = 0;
+    /// Each marker of the log, in order, before the walk acts on it: a check reads them all.
+    virtual void markerRead(const Marker& /*marker*/, const SourceBlock& /*block*/) {}
+    /// A 0x1A byte outside values at `offset`: records follow it, and it is data; or none do,
+    /// fields do, and the data ends there without them.
+    virtual void endOfFileMarkPassed(std::int64_t /*offset*/, bool /*recordsFollow*/) {}
     /// The walk is done with `block`: the bytes before `settled` follow the records so far.
     virtual void blockWalked(const SourceBlock& /*block*/, std::int64_t /*settled*/) {}
     /// The share of the work done once the log has been walked up to `offset`, in bytes of the

@@ -2,17 +2,12 @@
 
 #include <algorithm>
 
+#include "Ascii.h"
 #include "Paths.h"
 #include "RecordSink.h"
 #include "Texts.h"
 
 namespace splintra {
-
-namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-}  // namespace
 
 SourceWalk::SourceWalk(LogSource& source, RecordSink& sink, RunHost& host,
                        std::size_t watchedFields)
@@ -24,7 +19,7 @@ SourceWalk::SourceWalk(LogSource& source, RecordSink& sink, RunHost& host,
 
 const char* SourceWalk::walk(RunResult& result) {
     constexpr std::int64_t kMax = kMaxHeaderBytes;
-    SourceBlock block;
+    SourceBlock& block = block_;
     while (source_.next(block)) {
         const std::vector<Marker>& markers = *block.markers;
         const std::int64_t blockEnd = block.offset + static_cast<std::int64_t>(block.bytes.size());
@@ -33,6 +28,8 @@ const char* SourceWalk::walk(RunResult& result) {
             noteStart(block);
             for (; i < markers.size() && !headerFound_; ++i) {
                 const Marker& m = markers[i];
+                sink_.markerRead(m, block);
+                if (m.kind == MarkerKind::BadTag) continue;
                 if (m.kind == MarkerKind::FieldValue) {
                     values_.found(m);
                     continue;
@@ -54,7 +51,7 @@ const char* SourceWalk::walk(RunResult& result) {
                 }
             }
             if (!headerFound_) {
-                const bool mayStillEnd = block.unsettledEnd >= 0 && block.unsettledEnd <= kMax;
+                const bool mayStillEnd = block.holdFrom >= 0 && block.holdFrom <= kMax;
                 if (block.bytes.empty() || (blockEnd >= kMax && !mayStillEnd))
                     return kNoHeaderEndText;
                 continue;
@@ -63,6 +60,7 @@ const char* SourceWalk::walk(RunResult& result) {
         if (watching_) touchValues(block, i);
         for (; i < markers.size(); ++i) {
             const Marker& m = markers[i];
+            sink_.markerRead(m, block);
             if (m.kind == MarkerKind::RecordEnd) recordEnded(m, block);
             if (m.kind == MarkerKind::FieldValue) values_.found(m);
             if (m.kind == MarkerKind::EndOfFileMark) endOfFileMarkFound(m);
@@ -70,7 +68,7 @@ const char* SourceWalk::walk(RunResult& result) {
         if (block.bytes.empty()) break;
         // Bytes after a marker still to be settled may belong before a cut; an end-of-file mark
         // ends the data unless a record follows it.
-        std::int64_t settled = block.unsettledEnd >= 0 ? block.unsettledEnd : blockEnd;
+        std::int64_t settled = block.holdFrom >= 0 ? block.holdFrom : blockEnd;
         if (endOfFileMark_ >= 0) settled = std::min(settled, endOfFileMark_);
         sink_.blockWalked(block, settled);
         host_.progressed(sink_.progressAt(blockEnd));
@@ -80,6 +78,12 @@ const char* SourceWalk::walk(RunResult& result) {
     if (records_ == 0)
         return endOfFileMark_ >= 0 && endOfFileMark_ < headerEnd_ ? kNoHeaderEndText
                                                                   : kNoRecordsText;
+    if (endOfFileMark_ >= 0 && block.fieldsRead > fieldsBeforeMark_) {
+        // Fields follow the mark, but no record: they are not divided.
+        host_.warned(fieldsAfterEndOfFileMarkText(fileNameOf(source_.path()),
+                                                  source_.lineAt(endOfFileMark_)));
+        sink_.endOfFileMarkPassed(endOfFileMark_, false);
+    }
     result = sink_.dataEnded(endOfFileMark_ >= 0 ? endOfFileMark_ : block.offset);
     result.header = header_;
     return nullptr;
@@ -125,6 +129,7 @@ void SourceWalk::takeHeader(const Marker& marker) {
 void SourceWalk::recordEnded(const Marker& marker, const SourceBlock& block) {
     if (endOfFileMark_ >= 0) {
         host_.warned(endOfFileMarkText(fileNameOf(source_.path()), source_.lineAt(endOfFileMark_)));
+        sink_.endOfFileMarkPassed(endOfFileMark_, true);
         endOfFileMark_ = -1;
     }
     ++records_;

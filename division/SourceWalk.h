@@ -18,8 +18,8 @@ class RecordSink;
 /// follow the marker there, else through the marker, with that line's own line end added (CR LF
 /// where it has none). A log whose first byte (after a UTF-8 BOM, blanks and line ends) is "<"
 /// and whose first marker is `<eor>` has no header. The data ends at a 0x1A byte outside field
-/// values that no `<eor>` follows, as in old DOS files; one that records follow is data, with a
-/// warning to the host.
+/// values that no `<eor>` follows, as in old DOS files, with a warning when fields follow it; one
+/// that records follow is data, with a warning too.
 class SourceWalk {
   public:
     /// A header (or, without one, a first record) that has not ended within this many bytes
@@ -33,6 +33,8 @@ class SourceWalk {
     /// end, with what it made and the header in `result`; or the refusal's text when there is
     /// nothing to divide.
     const char* walk(RunResult& result);
+    /// The last block walk() was given: the log's last, unless it refused before.
+    const SourceBlock& lastBlock() const { return block_; }
 
   private:
     enum class Start { Unknown, Tag, Other };
@@ -42,11 +44,14 @@ class SourceWalk {
     void takeHeader(const Marker& marker);
     void recordEnded(const Marker& marker, const SourceBlock& block);
     void endOfFileMarkFound(const Marker& marker) {
-        if (endOfFileMark_ < 0) endOfFileMark_ = marker.end;
+        if (endOfFileMark_ >= 0) return;
+        endOfFileMark_ = marker.end;
+        fieldsBeforeMark_ = marker.nextEnd;
     }
 
     LogSource& source_;
     RecordSink& sink_;
+    SourceBlock block_;
     RunHost& host_;
     std::string header_;
     RecordValues values_;
@@ -58,6 +63,7 @@ class SourceWalk {
     // The first 0x1A byte outside values since the last record's end, or -1: where the data
     // ends, unless another record follows.
     std::int64_t endOfFileMark_ = -1;
+    std::int64_t fieldsBeforeMark_ = 0;  // the fields read before it
     volatile unsigned char touched_ = 0;
 };
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "LogCheck.h"
-#include "RunHost.h"
-
 namespace splintra {
+
+struct GroupReport;
+enum class FailureKind;
 
 // Every sentence of the core that a user reads. The window's own are in window/WindowTexts.h.
 
@@ -41,6 +41,11 @@ std::string tooManyRecordsText();
 /// The warning for a 0x1A byte outside field values, on line `line` of the source, that records
 /// follow: it ends no data.
 std::string endOfFileMarkText(const std::string& fileName, std::int64_t line);
+/// The warning for a 0x1A byte outside field values, on line `line`, that fields but no records
+/// follow: the data ends there, without them.
+std::string fieldsAfterEndOfFileMarkText(const std::string& fileName, std::int64_t line);
+/// The same, as a check of the log tells it.
+std::string fieldsAfterEndOfFileMarkText(std::int64_t line);
 /// The warning for a file that holds a single record over the byte limit.
 std::string oversizedRecordText(const std::string& fileName, std::int64_t recordBytes,
                                 std::int64_t limit);
@@ -50,9 +55,6 @@ std::string emptyKeyNameText();
 std::string noSuchFieldText(const std::string& name);
 std::string fieldNamedTwiceText(const std::string& name);
 std::string tooManyKeyNamesText();
-
-/// What a failure means, in the terms of every platform.
-enum class FailureKind { NotFound, BadName, TooManyOpenFiles, AccessDenied, Other };
 
 /// The short text of a failed file operation: "File not found", "File access denied", "I/O
 /// error 28" (with the system's code).
@@ -73,27 +75,5 @@ std::string isFolderText(const std::string& path);
 std::string isNoRegularFileText(const std::string& path);
 std::string readOnlyFolderText(const std::string& folder, const std::string& reason);
 std::string pathReasonText(const std::string& path, const std::string& reason);
-
-/// A check's findings (see LogCheck).
-std::string lengthPastEndText(std::uint64_t length);
-std::string lengthIntoNextTagText(std::uint64_t length, const std::string& tag);
-std::string noRecordEndText();
-std::string unclosedTagText(const std::string& tag);
-std::string lengthNotNumberText(const std::string& tag);
-std::string valueLongerText(std::int64_t extraBytes, std::uint64_t length);
-std::string lengthCountsCharactersText(std::uint64_t length);
-std::string controlCharacterText(unsigned char byte);
-/// `missing`: "BAND or FREQ, MODE".
-std::string missingFieldsText(const std::string& missing);
-std::string badDateText(const std::string& value);
-std::string badTimeText(const std::string& value);
-std::string sameQsoText(std::int64_t record);
-std::string bytesAbove127Text(std::int64_t values, bool allUtf8);
-/// "LOG.adi:12:1: error: record 3: CALL: the length ..."; "header" for record 0.
-std::string findingText(const std::string& fileName, const Finding& finding);
-/// "LOG.adi: 250 more warnings of this kind: the value is longer than its length".
-std::string moreFindingsText(const std::string& fileName, Finding::Kind kind, std::int64_t more);
-/// "1000 records checked: 2 errors, 5 warnings".
-std::string checkSummaryText(const CheckSummary& summary);
 
 }  // namespace splintra

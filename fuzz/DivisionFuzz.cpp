@@ -72,24 +72,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         out << data;
     }
 
-    // The check reads any input to its end, and every finding points at the "<" of a tag in it.
-    // Divided between threads at every place it can be, the check finds the same.
+    // The check reads any input to its end, and every finding points at the "<" of a tag in it,
+    // at an end-of-file mark, or, for a log that is none, at its start. Read in small blocks,
+    // the check finds the same.
     std::vector<std::string> whole, divided;
-    const splintra::CheckSummary summary = splintra::LogCheck::run(
-        source,
-        [&](const splintra::Finding& f) {
+    const splintra::CheckSummary summary =
+        splintra::LogCheck::run(source, [&](const splintra::Finding& f) {
             const std::size_t line = splintra::fuzz::lineStart(data, f.line);
             const std::size_t at = line + static_cast<std::size_t>(f.column - 1);
-            check(line != std::string::npos && f.column >= 1 && at < data.size() && data[at] == '<',
+            const bool atStart =
+                f.kind == splintra::FindingKind::NotALog && f.line == 1 && f.column == 1;
+            const char expected =
+                f.kind == splintra::FindingKind::FieldsAfterEndOfFileMark ? '\x1A' : '<';
+            check(atStart || (line != std::string::npos && f.column >= 1 && at < data.size() &&
+                              data[at] == expected),
                   "finding at " + std::to_string(f.line) + ":" + std::to_string(f.column));
+            for (const char c : splintra::findingText("LOG.adi", f))
+                check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F, "a control byte told");
             whole.push_back(splintra::findingText("LOG.adi", f));
-        },
-        {1, 1});
+        });
     const splintra::CheckSummary dividedSummary = splintra::LogCheck::run(
         source,
         [&](const splintra::Finding& f) { divided.push_back(splintra::findingText("LOG.adi", f)); },
-        {3, 1});
-    check(divided == whole && dividedSummary == summary, "the divided check differs");
+        blockSize);
+    check(divided == whole && dividedSummary == summary, "the check in small blocks differs");
+
+    // The division counts the records the check does: a file for each.
+    {
+        splintra::DivisionOptions each;
+        each.recordsPerFile = 1;
+        each.dryRun = true;
+        QuietHost counting;
+        const std::int64_t records =
+            splintra::DivisionRun(blockSize).run(source, each, counting).files;
+        check(records == summary.records, "the division counts " + std::to_string(records) +
+                                              " records, the check " +
+                                              std::to_string(summary.records));
+    }
 
     QuietHost host;
     splintra::DivisionRun run(blockSize);

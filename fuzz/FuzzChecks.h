@@ -47,7 +47,8 @@ inline void check(bool ok, const std::string& what) {
 inline void checkScannerInPieces(const std::string& data, std::size_t pieceSize) {
     AdifScanner scanner;
     std::vector<Marker> found;
-    for (std::size_t at = 0; at < data.size(); at += pieceSize)
+    for (auto at = std::size_t{0}; at < data.size();
+         at = static_cast<std::size_t>(scanner.offset()))
         scanner.scan(std::string_view(data).substr(at, pieceSize), found);
     scanner.finish(found);
     const std::vector<model::Mark> expected = model::marks(data);

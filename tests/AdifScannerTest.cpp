@@ -7,16 +7,36 @@
 
 namespace splintra {
 
-void PrintTo(const Marker& m, std::ostream* os) {
+namespace {
+
+// A marker as the tables give it.
+struct Mark {
+    MarkerKind kind;
+    std::int64_t end;
+    std::int64_t cut;
+    bool wholeLine;
+    bool operator==(const Mark&) const = default;
+};
+
+void PrintTo(const Mark& m, std::ostream* os) {
     *os << (m.kind == MarkerKind::HeaderEnd ? "<eoh>" : "<eor>") << " end " << m.end << " cut "
         << m.cut << (m.wholeLine ? " whole line" : "");
 }
 
-bool operator==(const Marker& a, const Marker& b) {
-    return a.kind == b.kind && a.end == b.end && a.cut == b.cut && a.wholeLine == b.wholeLine;
+// Scans `bytes` in pieces of `pieceSize`, each starting where the scanner asks; the markers.
+std::vector<Mark> scanInPieces(const std::string& bytes, std::size_t pieceSize) {
+    AdifScanner scanner;
+    std::vector<Marker> found;
+    for (auto at = std::size_t{0}; at < bytes.size();
+         at = static_cast<std::size_t>(scanner.offset()))
+        scanner.scan(std::string_view(bytes).substr(at, pieceSize), found);
+    EXPECT_EQ(scanner.offset(), static_cast<std::int64_t>(bytes.size()));
+    scanner.finish(found);
+    EXPECT_EQ(scanner.offset(), 0);  // ready for the next stream
+    std::vector<Mark> marks;
+    for (const Marker& m : found) marks.push_back({m.kind, m.end, m.cut, m.wholeLine});
+    return marks;
 }
-
-namespace {
 
 constexpr MarkerKind H = MarkerKind::HeaderEnd;
 constexpr MarkerKind R = MarkerKind::RecordEnd;
@@ -24,7 +44,7 @@ constexpr MarkerKind R = MarkerKind::RecordEnd;
 struct ScanCase {
     const char* name;
     std::string bytes;
-    std::vector<Marker> markers;
+    std::vector<Mark> markers;
 };
 
 void PrintTo(const ScanCase& c, std::ostream* os) {
@@ -40,14 +60,7 @@ TEST_P(AdifScannerTest, FindsTheMarkersWhateverThePieces) {
     for (const std::string& bytes : {c.bytes, c.bytes + std::string(200, 'x')}) {
         for (std::size_t pieceSize = 1; pieceSize <= bytes.size() + 1; ++pieceSize) {
             SCOPED_TRACE(testing::Message() << bytes.size() << " bytes in pieces of " << pieceSize);
-            AdifScanner scanner;
-            std::vector<Marker> found;
-            for (std::size_t at = 0; at < bytes.size(); at += pieceSize)
-                scanner.scan(std::string_view(bytes).substr(at, pieceSize), found);
-            EXPECT_EQ(scanner.offset(), static_cast<std::int64_t>(bytes.size()));
-            scanner.finish(found);
-            EXPECT_EQ(found, c.markers);
-            EXPECT_EQ(scanner.offset(), 0);  // ready for the next stream
+            EXPECT_EQ(scanInPieces(bytes, pieceSize), c.markers);
         }
     }
 }
@@ -67,14 +80,27 @@ INSTANTIATE_TEST_SUITE_P(
                  {{R, 5, 5, false}, {R, 15, 15, false}}},
         ScanCase{"CrAtTheEnd", "<eor> \r", {{R, 5, 7, true}}},
         ScanCase{"BlanksAtTheEnd", "<eor>  ", {{R, 5, 5, false}}},
-        ScanCase{"MarkerDataIsSkipped", "<COMMENT:5><eor>x<eor>", {{R, 22, 22, false}}},
+        ScanCase{"MarkerDataIsSkipped", "<COMMENT:5><eor> <eor>", {{R, 22, 22, false}}},
+        // A length that is wrong (no blank or "<" after the value) and takes in a whole tag:
+        // the reading goes on at that tag.
+        ScanCase{"LengthIntoAMarker",
+                 "<COMMENT:5><eor>x<eor>",
+                 {{R, 16, 16, false}, {R, 22, 22, false}}},
+        ScanCase{"LengthSwallowingAnEorLine",
+                 "<NOTES:9>ab<eor>\r\ncd<eor>",
+                 {{R, 16, 18, true}, {R, 25, 25, false}}},
+        ScanCase{"LengthIntoATagThatRunsPastTheValue", "<A:3>x<B:1>y<eor>", {{R, 17, 17, false}}},
+        ScanCase{"WrongLengthWithNoTagInside", "<CALL:3>K1AB<eor>", {{R, 17, 17, false}}},
+        ScanCase{"WrongLengthBeforeAnEndOfFileMark",
+                 "<A:1>ab<eor>\x1a<eor>",
+                 {{R, 12, 12, false}, {R, 18, 18, false}}},
         ScanCase{"HeaderFieldHoldingEoh", "<PROGRAMID:5><eoh> <eoh>\r\n", {{H, 24, 26, true}}},
-        ScanCase{"TypeIndicator", "<QSO_DATE:8:D><eor>0000<eor>", {{R, 28, 28, false}}},
+        ScanCase{"TypeIndicator", "<QSO_DATE:8:D>20240105<eor>", {{R, 27, 27, false}}},
         ScanCase{"EmptyTypeIndicator", "<A:2:>ab<eor>", {{R, 13, 13, false}}},
         ScanCase{"AnglesInData", "<NOTES:9>a<b>c<d>e<eor>", {{R, 23, 23, false}}},
         ScanCase{"DataHoldsLineEnds", "<NOTES:7>\r\n<eor>\n<eor>\n", {{R, 22, 23, true}}},
         ScanCase{"ZeroLength", "<A:0><eor>", {{R, 10, 10, false}}},
-        ScanCase{"LengthPastTheEnd", "<A:50>x<eor>", {}},
+        ScanCase{"LengthPastTheEnd", "<A:5000>x<eor>", {}},
         ScanCase{"DigitsOverflowing", "<A:99999999999999999999999>x<eor>", {}},
         ScanCase{"NotTagsAreText", "<><:1>x<a:>b<a:1x>c<a:1:b:c>d<eor", {}},
         ScanCase{"LengthWithLetters",
@@ -86,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"MarkerNeedsExactName", "<eorx><eo r><eo><eor:0><eoh:1>x", {}},
         ScanCase{"LongName", "<" + std::string(40, 'N') + ":3>abc<eor>", {{R, 52, 52, false}}},
         ScanCase{"NameOfTwentyBytes",
-                 "<" + std::string(20, 'N') + ":12><eor>x<eor>ab<eor>",
+                 "<" + std::string(20, 'N') + ":13><eor>x<eor>ab<eor>",
                  {{R, 43, 43, false}}},
         ScanCase{"LongDataHoldingMarkers",
                  [] {
@@ -96,8 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                  }(),
                  {{R, 105, 105, false}}},
         ScanCase{"TabAndHighBytesInNames",
-                 "<A\tB:5><eor>x<\xC3\x89:5><eor>y<eor>",
-                 {{R, 30, 30, false}}},
+                 "<A\tB:5><eor> x<\xC3\x89:5><eor> y<eor>",
+                 {{R, 32, 32, false}}},
         ScanCase{"LineEndsInNamesAreNoTags",
                  "<A\nB:5><eor>x<A\rB:1><eor>",
                  {{R, 12, 12, false}, {R, 25, 25, false}}},
@@ -118,7 +144,7 @@ TEST(AdifScannerLongTest, AgreesWithTheModelAcrossLongRuns) {
         log += (i % 7 == 0) ? "<NOTES:12>x<EOR>\r\n<eor>y" : "<A:0>";
         log += (i % 3 == 0) ? "<EOR>\r\n" : "<eor> <x>";
     }
-    std::vector<Marker> expected;
+    std::vector<Mark> expected;
     for (const model::Mark& m : model::marks(log)) {
         expected.push_back({m.recordEnd ? MarkerKind::RecordEnd : MarkerKind::HeaderEnd,
                             static_cast<std::int64_t>(m.end), static_cast<std::int64_t>(m.cut),
@@ -128,12 +154,7 @@ TEST(AdifScannerLongTest, AgreesWithTheModelAcrossLongRuns) {
     for (std::size_t pieceSize :
          {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{1000}, log.size()}) {
         SCOPED_TRACE(testing::Message() << "pieces of " << pieceSize);
-        AdifScanner scanner;
-        std::vector<Marker> found;
-        for (std::size_t at = 0; at < log.size(); at += pieceSize)
-            scanner.scan(std::string_view(log).substr(at, pieceSize), found);
-        scanner.finish(found);
-        EXPECT_EQ(found, expected);
+        EXPECT_EQ(scanInPieces(log, pieceSize), expected);
     }
 }
 

@@ -127,7 +127,10 @@ TEST_F(DivisionTest, EndOfFileMarks) {
           "they are divided too",
           "CONTEST.ADI: line 6: an end-of-file mark (byte 0x1A) is followed by more records; "
           "they are divided too"}},
-        {"EndsTheData", a + b + "\x1A<CALL:4>K3EF garbage<EO", {a, b}, {}},
+        {"EndsTheData",
+         a + b + "\x1A<CALL:4>K3EF garbage<EO",
+         {a, b},
+         {"CONTEST.ADI: the bytes after the end-of-file mark (0x1A) on line 6 are not divided"}},
         {"EndsTheDataAfterATail",
          a + b + "<APP_X:1>y\r\n\x1A\x1A<EOR",
          {a, b + "<APP_X:1>y\r\n"},

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "Division.h"
 #include "LogCheck.h"
+#include "SourceReader.h"
 #include "TestSupport.h"
-#include "Texts.h"
 
 namespace splintra {
 namespace {
@@ -30,23 +31,23 @@ struct Checked {
 };
 
 Checked check(const std::string& content, const std::string& name = "LOG.adi",
-              const LogCheck::Parts& parts = {}) {
+              std::size_t blockSize = SourceReader::kDefaultBlockSize) {
     ScopedTempDir dir;
     const std::string path = dir.file(name);
     test::writeFile(path, content);
     Checked checked;
     checked.summary = LogCheck::run(
-        path, [&](const Finding& f) { checked.lines.push_back(findingText(name, f)); }, parts);
+        path, [&](const Finding& f) { checked.lines.push_back(findingText(name, f)); }, blockSize);
     return checked;
 }
 
-// The check of a log divided between threads at every line end after an <eor> it can find, and
-// at fewer, finds what the whole log's check does.
-void expectSameDivided(const std::string& log, const Checked& whole) {
-    for (int parts : {2, 3, 5, 8, 64}) {
-        const Checked divided = check(log, "LOG.adi", {parts, 1});
-        EXPECT_EQ(divided.lines, whole.lines) << parts << " parts";
-        EXPECT_EQ(divided.summary, whole.summary) << parts << " parts";
+// The check of a log read in small blocks, which puts every tag and value across the edge of a
+// block somewhere, finds what the check of the whole log in one block does.
+void expectSameInBlocks(const std::string& log, const Checked& whole) {
+    for (std::size_t blockSize : {8, 13, 64, 1000}) {
+        const Checked divided = check(log, "LOG.adi", blockSize);
+        EXPECT_EQ(divided.lines, whole.lines) << "blocks of " << blockSize;
+        EXPECT_EQ(divided.summary, whole.summary) << "blocks of " << blockSize;
     }
 }
 
@@ -119,11 +120,11 @@ const CheckCase kCases[] = {
      1},
     {"NotADate",
      kHeader + "<CALL:4>K1AB<QSO_DATE:8>20230229<TIME_ON:4>1200<BAND:3>20m<MODE:3>FT8<eor>",
-     {"LOG.adi:4:1: warning: record 1: QSO_DATE: \"20230229\" is not a date YYYYMMDD"},
+     {"LOG.adi:4:13: warning: record 1: QSO_DATE: \"20230229\" is not a date YYYYMMDD"},
      1},
     {"NotATime",
      kHeader + "<CALL:4>K1AB<QSO_DATE:8>20240229<TIME_ON:4>2460<BAND:3>20m<MODE:3>FT8<eor>",
-     {"LOG.adi:4:1: warning: record 1: TIME_ON: \"2460\" is not a time HHMM or HHMMSS"},
+     {"LOG.adi:4:33: warning: record 1: TIME_ON: \"2460\" is not a time HHMM or HHMMSS"},
      1},
     {"TheSameQsoTwice",
      kHeader + good(0) + good(1) +
@@ -168,7 +169,7 @@ TEST_P(LogCheckTest, FindsWhatIsWrongAndWhere) {
     for (const std::string& line : c.lines) errors += line.find(": error: ") != std::string::npos;
     EXPECT_EQ(checked.summary.errors, errors);
     EXPECT_EQ(checked.summary.warnings, std::ssize(c.lines) - errors);
-    expectSameDivided(c.log, checked);
+    expectSameInBlocks(c.log, checked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Logs, LogCheckTest, testing::ValuesIn(kCases),
@@ -212,44 +213,63 @@ TEST(LogCheckTest, LengthsThatCountCharactersInEachField) {
     EXPECT_EQ(checked.summary.errors, 0);
 }
 
-// Every kind of finding on both sides of where the log may be divided, and text that looks like
-// a place to divide it where none is: a line end after an <eor> in the header, inside a value
-// and at a value's end.
-TEST(LogCheckTest, ALogDividedBetweenThreadsFindsTheSame) {
-    std::string mixed = kHeader;
-    for (int i = 0; i < 300; ++i) {
-        mixed += good(i % 7);  // the same QSO again every seventh record
-        if (i % 3 == 0) mixed += "<CALL:4>K1AB<QSO_DATE:8>20230229<eor>\r\n";
-        if (i % 50 == 9) mixed += "<NAME:5>J\xC3\xBCrg<COMMENT:3>a\x07z" + good(1);
-        if (i % 60 == 11) mixed += "<CALL:7>K1AB<eor>\r\n";
-    }
-    mixed += "<CALL:4>K1AB\r\n";
-    // Each record after one of these.
-    const auto every = [](const std::string& before, const std::string& each) {
-        std::string log = before;
-        for (int i = 0; i < 200; ++i) log += each + good(i % 5);
-        return log;
-    };
-    std::string longHeader;
-    for (int i = 0; i < 200; ++i) longHeader += "Export <eor>\r\n";
-    longHeader += "<PROGRAMID:3>abcd<EOH>\r\n" + every("", "");
-    const struct {
-        const char* name;
-        std::string log;
-    } logs[] = {
-        {"EveryKindOfFinding", mixed},
-        {"EorLinesInTheHeader", longHeader},
-        {"EorLinesInsideValues", every(kHeader, "<NOTES:14>a<eor>\r\n<CALL:1>")},
-        {"EorLinesEndingValues", every(kHeader, "<NOTES:6>a<eor>\r\n")},
-        {"NoHeader", every("<NOTES:9>a<eor>\r\nb", "")},
-    };
-    for (const auto& [name, log] : logs) {
-        SCOPED_TRACE(name);
-        const Checked whole = check(log, "LOG.adi", {1, 1});
-        EXPECT_GT(whole.summary.warnings, 0);
-        expectSameDivided(log, whole);
+// Logs that break the rules where a reader may lose its step: the division (a dry run, a record
+// per file) and the check count the same records, and the check finds the same whatever the
+// size of the blocks it reads.
+struct AlikeCase {
+    const char* name;
+    std::string log;
+    std::int64_t records;
+};
+
+std::ostream& operator<<(std::ostream& out, const AlikeCase& c) {
+    return out << c.name;
+}
+
+const std::string kLongName(3000, 'N');
+
+const AlikeCase kAlikeCases[] = {
+    {"LengthSwallowingAnEor", kHeader + "<NOTES:20>ab<eor>\r\n" + good(1) + good(2), 3},
+    {"LessThanInAValue", kHeader + "<NOTES:3>a<b" + good(1) + "<NOTES:3>a<bc" + good(2), 2},
+    {"CutRecord", kHeader + good(1) + "<CALL:4>K1AB<QSO_DA", 1},
+    {"CommentsBetweenRecords", kHeader + good(1) + "// exported <today>\r\n" + good(2), 2},
+    {"NoHeader", good(1) + "<NOTES:4>a<b>" + good(2), 2},
+    {"EndOfFileMarkBeforeFields", kHeader + good(1) + "\x1a<CALL:4>K1AB", 1},
+    {"EndOfFileMarkBeforeRecords", kHeader + good(1) + "\x1a" + good(2), 2},
+    {"EndOfFileMarkAfterTheHeader", "h\r\n<EOH>\x1a\r" + good(1), 1},
+    {"LongTagName",
+     kHeader + good(1) + "<" + kLongName + ":2>ab" + good(2) + "<" + kLongName + good(3), 3},
+    {"LongTagNameSwallowingAnEor", kHeader + "<" + kLongName + ":9>ab<eor>\r\nx" + good(2), 2},
+};
+
+class ReadAlikeTest : public testing::TestWithParam<AlikeCase> {};
+
+TEST_P(ReadAlikeTest, TheDivisionAndTheCheckCountTheSameRecords) {
+    const AlikeCase& c = GetParam();
+    ScopedTempDir dir;
+    const std::string path = dir.file("LOG.adi");
+    test::writeFile(path, c.log);
+    DivisionOptions options;
+    options.recordsPerFile = 1;
+    options.dryRun = true;
+    test::RecordingHost host;
+    EXPECT_EQ(DivisionRun().run(path, options, host).files, c.records);
+    const Checked whole = check(c.log);
+    EXPECT_EQ(whole.summary.records, c.records);
+    expectSameInBlocks(c.log, whole);
+    // The long name at every place of a block's edge.
+    if (c.log.find(kLongName) != std::string::npos) {
+        for (std::size_t blockSize = 4090; blockSize < 4110; ++blockSize) {
+            const Checked divided = check(c.log, "LOG.adi", blockSize);
+            EXPECT_EQ(divided.lines, whole.lines) << blockSize;
+        }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Logs, ReadAlikeTest, testing::ValuesIn(kAlikeCases),
+                         [](const testing::TestParamInfo<AlikeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(LogCheckTest, RealLogs) {
     const std::vector<std::filesystem::path> all = test::samples(SPLINTRA_SAMPLES_DIR);
@@ -290,14 +310,14 @@ TEST(LogCheckTest, RealLogs) {
         EXPECT_EQ(summary.errors, it->second.first) << name;
         EXPECT_EQ(summary.warnings, it->second.second) << name;
     }
-    // Divided between threads, each finds the same.
+    // Read in small blocks, each finds the same.
     for (const std::filesystem::path& sample : all) {
         std::vector<std::string> whole, divided;
         const auto into = [](std::vector<std::string>& lines) {
             return [&lines](const Finding& f) { lines.push_back(findingText("LOG", f)); };
         };
-        const CheckSummary a = LogCheck::run(sample.string(), into(whole), {1, 1});
-        const CheckSummary b = LogCheck::run(sample.string(), into(divided), {6, 1});
+        const CheckSummary a = LogCheck::run(sample.string(), into(whole));
+        const CheckSummary b = LogCheck::run(sample.string(), into(divided), 4093);
         EXPECT_EQ(divided, whole) << sample.filename();
         EXPECT_EQ(b, a) << sample.filename();
     }

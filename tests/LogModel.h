@@ -34,8 +34,47 @@ struct Mark {
 
 using Span = std::pair<std::size_t, std::size_t>;
 
+/// What a "<" at `i` starts, by ADIF's grammar: no tag, a tag without a length (a marker when
+/// named eoh or eor), or a field with `length` bytes of value after `end`.
+struct TagAt {
+    enum { None, Bare, Field } kind = None;
+    std::size_t end = 0;  ///< after the ">"
+    std::uint64_t length = 0;
+    std::string name;  ///< lower-cased
+};
+
+inline TagAt tagAt(const std::string& d, std::size_t i) {
+    const std::size_t n = d.size();
+    std::size_t j = i + 1;
+    while (j < n && !special(d[j])) ++j;
+    if (j == i + 1 || j == n) return {};
+    const std::string name = lower(d.substr(i + 1, j - i - 1));
+    if (d[j] == '>') return {TagAt::Bare, j + 1, 0, name};
+    if (d[j] != ':') return {};
+    std::size_t k = j + 1;
+    std::uint64_t length = 0;
+    while (k < n && d[k] >= '0' && d[k] <= '9') {
+        length = length > 1000000000000ULL ? length : length * 10 + (d[k] - '0');
+        ++k;
+    }
+    if (k == j + 1 || k == n) return {};
+    if (d[k] == ':') {
+        ++k;
+        while (k < n && !special(d[k])) ++k;
+        if (k == n) return {};
+    }
+    if (d[k] != '>') return {};
+    return {TagAt::Field, k + 1, length, name};
+}
+
+inline bool isMarker(const TagAt& t) {
+    return t.kind == TagAt::Bare && (t.name == "eoh" || t.name == "eor");
+}
+
 /// Every marker, reading tags and skipping their field data; the field data's spans go to
-/// `values` when given.
+/// `values` when given. A value must be followed by a blank, a "<" or the end; where it is not,
+/// and a "<" inside it starts a field or a marker, the value ends at the first such "<", and the
+/// reading goes on there.
 inline std::vector<Mark> marks(const std::string& d, std::vector<Span>* values = nullptr) {
     std::vector<Mark> out;
     const std::size_t n = d.size();
@@ -45,17 +84,15 @@ inline std::vector<Mark> marks(const std::string& d, std::vector<Span>* values =
             ++i;
             continue;
         }
-        std::size_t j = i + 1;
-        while (j < n && !special(d[j])) ++j;
-        if (j == i + 1 || j == n) {
+        const TagAt tag = tagAt(d, i);
+        if (tag.kind == TagAt::None) {
             ++i;
             continue;
         }
-        if (d[j] == '>') {
-            const std::string name = lower(d.substr(i + 1, j - i - 1));
-            if (name == "eoh" || name == "eor") {
-                Mark m{name == "eor", j + 1, j + 1, false};
-                std::size_t k = j + 1;
+        if (tag.kind == TagAt::Bare) {
+            if (isMarker(tag)) {
+                Mark m{tag.name == "eor", tag.end, tag.end, false};
+                std::size_t k = tag.end;
                 while (k < n && (d[k] == ' ' || d[k] == '\t')) ++k;
                 if (k < n && (d[k] == '\r' || d[k] == '\n')) {
                     k += (d[k] == '\r' && k + 1 < n && d[k + 1] == '\n') ? 2 : 1;
@@ -64,37 +101,26 @@ inline std::vector<Mark> marks(const std::string& d, std::vector<Span>* values =
                 }
                 out.push_back(m);
             }
-            i = j + 1;
+            i = tag.end;
             continue;
         }
-        if (d[j] != ':') {
-            ++i;
-            continue;
-        }
-        std::size_t k = j + 1;
-        std::uint64_t length = 0;
-        while (k < n && d[k] >= '0' && d[k] <= '9') {
-            length = length > 1000000000000ULL ? length : length * 10 + (d[k] - '0');
-            ++k;
-        }
-        if (k == j + 1 || k == n) {
-            ++i;
-            continue;
-        }
-        if (d[k] == ':') {
-            ++k;
-            while (k < n && !special(d[k])) ++k;
-            if (k == n) {
-                ++i;
-                continue;
+        const std::size_t v = tag.end;
+        std::size_t valueEnd =
+            v + static_cast<std::size_t>(std::min<std::uint64_t>(tag.length, n - v));
+        const bool wrong = tag.length < n - v && d[valueEnd] != ' ' && d[valueEnd] != '\t' &&
+                           d[valueEnd] != '\r' && d[valueEnd] != '\n' && d[valueEnd] != '<';
+        if (wrong) {
+            for (std::size_t x = v; x < valueEnd; ++x) {
+                if (d[x] != '<') continue;
+                const TagAt inner = tagAt(d, x);
+                if (inner.kind == TagAt::Field || isMarker(inner)) {
+                    valueEnd = x;
+                    break;
+                }
             }
         }
-        if (d[k] != '>') {
-            ++i;
-            continue;
-        }
-        i = k + 1 + static_cast<std::size_t>(std::min<std::uint64_t>(length, n - k - 1));
-        if (values != nullptr && i > k + 1) values->emplace_back(k + 1, i);
+        if (values != nullptr && valueEnd > v) values->emplace_back(v, valueEnd);
+        i = valueEnd;
     }
     return out;
 }
@@ -141,9 +167,9 @@ inline Division divide(const std::string& source, std::int64_t n) {
         body = eoh.wholeLine ? eoh.cut : eoh.end;
         out.header = d.substr(0, body);
         if (!eoh.wholeLine) {
-            // The header's line ends at its line end, or at a 0x1A byte: then it takes CR LF.
-            const std::size_t e = d.find_first_of(std::string("\r\n\x1A", 3), eoh.end);
-            if (e == std::string::npos || d[e] == '\x1A') {
+            // The header's line ends at its line end, or with the data: then it takes CR LF.
+            const std::size_t e = d.find_first_of("\r\n", eoh.end);
+            if (e == std::string::npos) {
                 out.header += "\r\n";
             } else {
                 out.header += d.substr(e, d.compare(e, 2, "\r\n") == 0 ? 2 : 1);

@@ -265,11 +265,25 @@ TEST(SplitToolTest, CheckReportsWhereALogBreaks) {
         {"'" + dir.file("NOPE.adi") + "'",
          "splintra-split: " + dir.file("NOPE.adi") + ": No such file or directory\n", 1},
         {"", "splintra-split: SOURCE is required\nRun with --help for more information.\n", 2},
+        // The division's options are refused, not ignored.
+        {"-n 5 --dry-run '" + bad + "'",
+         "splintra-split: --check divides nothing and takes no --records, --dry-run\n"
+         "Run with --help for more information.\n",
+         2},
     };
     for (const auto& c : cases) {
         const CommandResult r = runCommand(tool + c.args);
         EXPECT_EQ(r.out, c.out) << c.args;
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args;
+    }
+    // A report that cannot be written whole is a failure, the check's as the dry run's.
+    for (const std::string& args :
+         {"--check '" + bad + "'", "--check '" + dir.file("GOOD.adi") + "'",
+          "--dry-run '" + bad + "'"}) {
+        const CommandResult r =
+            runCommand("{ '" + std::string(SPLINTRA_SPLIT) + "' " + args + " >/dev/full; }");
+        EXPECT_EQ(r.out, "splintra-split: write error: No space left on device\n") << args;
+        EXPECT_EQ(r.exitCode, 1) << args;
     }
     EXPECT_EQ(test::listFolder(dir.path()), (std::set<std::string>{"BAD.adi", "GOOD.adi"}));
 }

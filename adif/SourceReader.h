@@ -26,6 +26,9 @@ class SourceReader : public LogSource {
 
     /// Also finds the values of the fields with these names; call it before open().
     void watchFields(std::vector<std::string> names) { watched_ = std::move(names); }
+    /// Also reports every field and every tag that is no field (see
+    /// AdifScanner::reportEveryTag); call it before open().
+    void reportEveryTag(bool every) { everyTag_ = every; }
     /// Opens the source (see InputFile::open) and starts the thread that scans its blocks.
     void open(const std::string& path);
     /// The file's size when it was opened.
@@ -50,7 +53,10 @@ class SourceReader : public LogSource {
     InputFile file_;
     std::unique_ptr<ReadAhead> readAhead_;
     std::vector<std::string> watched_;
-    std::int64_t dataEnd_ = 0;   // the offset after the last byte handed out
+    bool everyTag_ = false;
+    std::int64_t dataEnd_ = 0;  // the offset after the last byte handed out
+    std::int64_t fieldsRead_ = 0;
+    std::int64_t endedInsideTag_ = -1;
     bool emptyLastDue_ = false;  // the empty last block is still to be handed out
     bool ended_ = false;
 };

@@ -26,7 +26,9 @@ struct SourceReader::Slot {
     bool last = false;  // the data ends in this block
     int error = 0;      // reading failed
     std::vector<Marker> markers;
-    std::int64_t unsettledEnd = -1;
+    std::int64_t holdFrom = -1;
+    std::int64_t fieldsRead = 0;
+    std::int64_t endedInsideTag = -1;
     std::atomic<unsigned> read{0};  // the number of the block read into it, plus one
 };
 
@@ -40,9 +42,11 @@ class SourceReader::ReadAhead {
     // while the other is held up: with four, the run took 8 % longer.
     static constexpr unsigned kBlocks = 8;
 
-    ReadAhead(InputFile& file, std::size_t capacity, const std::vector<std::string>& watched)
+    ReadAhead(InputFile& file, std::size_t capacity, const std::vector<std::string>& watched,
+              bool everyTag)
         : file_(file), capacity_(capacity), memory_(kBlocks * capacity) {
         scanner_.watchFields(watched);
+        scanner_.reportEveryTag(everyTag);
         for (unsigned i = 0; i < kBlocks; ++i) slots_[i].data = memory_.data() + i * capacity;
         thread_ = std::thread([this] { run(); });
     }
@@ -115,6 +119,15 @@ class SourceReader::ReadAhead {
         return true;
     }
 
+    // Bytes before the block being scanned, read again where a length turned out wrong.
+    std::size_t readBack(std::int64_t offset, char* into, std::size_t size) {
+        std::size_t n = 0;
+        for (std::size_t got = 1; n < size && got != 0; n += got)
+            got = file_.readAt(offset + static_cast<std::int64_t>(n), into + n, size - n);
+        if (n < size) throw Error(Error::Kind::SourceChanged, file_.path(), 0);
+        return n;
+    }
+
     void run() {
         AdifScanner& scanner = scanner_;
         for (unsigned done = 0;; ++done) {
@@ -124,9 +137,23 @@ class SourceReader::ReadAhead {
             // Once handed over, the slot may at once be read into again.
             const bool last = s.last;
             s.markers.clear();
-            scanner.scanMarkingEndOfFile(std::string_view(s.data, s.size), s.markers);
-            if (last) scanner.finish(s.markers);
-            s.unsettledEnd = last ? -1 : scanner.unsettledEnd();
+            if (s.error == 0) {
+                try {
+                    scanner.scanBlock(std::string_view(s.data, s.size), s.markers,
+                                      [this](std::int64_t offset, char* into, std::size_t size) {
+                                          return readBack(offset, into, size);
+                                      });
+                } catch (const Error& e) {
+                    s.error = e.kind() == Error::Kind::SourceChanged ? kShrunk : e.code();
+                }
+            }
+            s.fieldsRead = scanner.fieldsRead();
+            s.endedInsideTag = -1;
+            if (last) {
+                scanner.finish(s.markers);
+                s.endedInsideTag = scanner.endedInsideTag();
+            }
+            s.holdFrom = last ? -1 : scanner.holdFrom();
             scanned_.store(done + 1, std::memory_order_release);
             events_.ring();
             if (last) return;
@@ -158,8 +185,10 @@ void SourceReader::open(const std::string& path) {
     dataEnd_ = 0;
     emptyLastDue_ = false;
     ended_ = false;
+    fieldsRead_ = 0;
+    endedInsideTag_ = -1;
     forgetReads();
-    readAhead_ = std::make_unique<ReadAhead>(file_, blockSize_, watched_);
+    readAhead_ = std::make_unique<ReadAhead>(file_, blockSize_, watched_, everyTag_);
 }
 
 bool SourceReader::next(SourceBlock& block) {
@@ -167,15 +196,19 @@ bool SourceReader::next(SourceBlock& block) {
     if (emptyLastDue_) {
         // The data ended inside the block before, which settled every marker.
         static const std::vector<Marker> kNone;
-        block = SourceBlock{dataEnd_, {}, &kNone, -1};
+        block = SourceBlock{dataEnd_, {}, &kNone, -1, fieldsRead_, endedInsideTag_};
         ended_ = true;
         return true;
     }
     const Slot& s = readAhead_->next();
     if (s.error == kShrunk) throw Error(Error::Kind::SourceChanged, file_.path(), 0);
     if (s.error != 0) throw Error(Error::Kind::Io, file_.path(), s.error);
-    block = SourceBlock{s.offset, std::string_view(s.data, s.size), &s.markers, s.unsettledEnd};
+    block = SourceBlock{s.offset,     std::string_view(s.data, s.size),
+                        &s.markers,   s.holdFrom,
+                        s.fieldsRead, s.endedInsideTag};
     dataEnd_ = s.offset + static_cast<std::int64_t>(s.size);
+    fieldsRead_ = s.fieldsRead;
+    endedInsideTag_ = s.endedInsideTag;
     if (s.last) {
         emptyLastDue_ = s.size > 0;
         ended_ = !emptyLastDue_;

@@ -17,9 +17,13 @@ struct SourceBlock {
     std::int64_t offset = 0;                       ///< the source offset of bytes[0]
     std::string_view bytes;                        ///< empty in the last block
     const std::vector<Marker>* markers = nullptr;  ///< in order
-    /// The end of a marker still to be settled after this block's bytes, or -1. What follows it
-    /// may yet belong before a cut.
-    std::int64_t unsettledEnd = -1;
+    /// Where what is still to be settled after this block's bytes starts, or -1: what follows
+    /// it may yet belong before a cut (see AdifScanner::holdFrom).
+    std::int64_t holdFrom = -1;
+    /// The fields read up to the end of this block.
+    std::int64_t fieldsRead = 0;
+    /// In the last block: the "<" of a tag the data ended inside, or -1.
+    std::int64_t endedInsideTag = -1;
 };
 
 /// A log being divided: its blocks in order, each with its markers (every 0x1A byte outside
@@ -56,16 +60,17 @@ class LogSource {
     /// Passes the bytes in [from, to) to `sink`: those in `block` (the block in hand) from it,
     /// those before it read again. `to` must not lie past the block's end.
     void copyRange(const SourceBlock& block, std::int64_t from, std::int64_t to, const Sink& sink);
-    /// The first line end at or after `from` ("\r\n", "\r" or "\n"), or "" when the source, or
-    /// its line at a 0x1A byte, ends before one.
+    /// The first line end at or after `from` ("\r\n", "\r" or "\n"), or "" when the data ends
+    /// before one: at the source's end, or at a 0x1A byte outside values that no <eor> follows.
     std::string lineEndFrom(std::int64_t from);
-    /// The number, from 1, of the line that holds the byte at `offset`; lines end at LF, CR LF
-    /// and a CR alone. Reads the source again up to there.
+    /// The number, from 1, of the line that holds the byte at `offset` (see LineCount). Reads the
+    /// source again up to there.
     std::int64_t lineAt(std::int64_t offset);
 
-  protected:
     /// Reads up to `size` bytes at `offset`; 0 at the end.
     virtual std::size_t readAt(std::int64_t offset, char* buffer, std::size_t size) = 0;
+
+  protected:
     /// Forgets what copyRange() read last, for a source opened anew.
     void forgetReads() { windowSize_ = 0; }
 

@@ -17,19 +17,24 @@ bool MemorySource::next(SourceBlock& block) {
     const std::size_t size = std::min(blockSize_, bytes_.size() - at_);
     if (lastDue_) {
         ended_ = true;
-        block = SourceBlock{static_cast<std::int64_t>(at_), {}, &markers_, -1};
+        block = SourceBlock{
+            static_cast<std::int64_t>(at_), {}, &markers_, -1, fieldsRead_, endedInsideTag_};
         return true;
     }
     const std::string_view piece = bytes_.substr(at_, size);
-    scanner_.scanMarkingEndOfFile(piece, markers_);
+    scanner_.scanBlock(piece, markers_, [this](std::int64_t offset, char* into, std::size_t n) {
+        return readAt(offset, into, n);
+    });
+    fieldsRead_ = scanner_.fieldsRead();
     const bool last = size < blockSize_;
     if (last) {
         scanner_.finish(markers_);
+        endedInsideTag_ = scanner_.endedInsideTag();
         lastDue_ = size > 0;
         ended_ = !lastDue_;
     }
-    block = SourceBlock{static_cast<std::int64_t>(at_), piece, &markers_,
-                        last ? -1 : scanner_.unsettledEnd()};
+    block = SourceBlock{static_cast<std::int64_t>(at_),  piece,       &markers_,
+                        last ? -1 : scanner_.holdFrom(), fieldsRead_, endedInsideTag_};
     at_ += size;
     return true;
 }

@@ -15,6 +15,8 @@ class MemorySource : public LogSource {
     /// The bytes must outlive the source. `watched` as for AdifScanner::watchFields.
     MemorySource(std::string_view bytes, std::size_t blockSize,
                  const std::vector<std::string>& watched, std::string path = "memory");
+    /// See AdifScanner::reportEveryTag; before the first block.
+    void reportEveryTag(bool every) { scanner_.reportEveryTag(every); }
 
     bool next(SourceBlock& block) override;
     const std::string& path() const override { return path_; }
@@ -29,6 +31,8 @@ class MemorySource : public LogSource {
     AdifScanner scanner_;
     std::vector<Marker> markers_;
     std::size_t at_ = 0;
+    std::int64_t fieldsRead_ = 0;
+    std::int64_t endedInsideTag_ = -1;
     bool lastDue_ = false;  // the data ended in a block with bytes: an empty one follows
     bool ended_ = false;
 };

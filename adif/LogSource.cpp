@@ -1,0 +1,123 @@
+#include "LogSource.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "Errors.h"
+#include "LineCount.h"
+
+namespace splintra {
+
+namespace {
+
+// lineAt() and lineEndFrom() run at most a few times a run.
+constexpr std::size_t kLineBufferSize = std::size_t{16} << 10;
+
+}  // namespace
+
+LogSource::~LogSource() = default;
+
+void LogSource::copyRange(std::int64_t from, std::int64_t to, const Sink& sink,
+                          std::int64_t readUntil) {
+    if (!window_) window_.reset(new char[blockSize_]);
+    const auto block = static_cast<std::int64_t>(blockSize_);
+    while (from < to) {
+        if (from < windowOffset_ || from >= windowOffset_ + windowSize_) {
+            const std::int64_t want =
+                readUntil < 0 ? block : std::clamp(std::max(to, readUntil) - from, {}, block);
+            windowOffset_ = from;
+            windowSize_ = static_cast<std::int64_t>(
+                readAt(from, window_.get(), static_cast<std::size_t>(want)));
+            if (windowSize_ == 0) throw Error(Error::Kind::SourceChanged, path(), 0);
+        }
+        const std::int64_t n = std::min(to, windowOffset_ + windowSize_) - from;
+        sink(std::string_view(window_.get() + (from - windowOffset_), static_cast<std::size_t>(n)));
+        from += n;
+    }
+}
+
+void LogSource::copyRange(const SourceBlock& block, std::int64_t from, std::int64_t to,
+                          const Sink& sink) {
+    if (from < block.offset) {
+        // The rest is in the block in hand: read only what lies before it.
+        copyRange(from, std::min(to, block.offset), sink, block.offset);
+        from = block.offset;
+    }
+    if (from < to)
+        sink(block.bytes.substr(static_cast<std::size_t>(from - block.offset),
+                                static_cast<std::size_t>(to - from)));
+}
+
+std::int64_t LogSource::lineAt(std::int64_t offset) {
+    LineCount lines;
+    char buffer[kLineBufferSize];
+    for (std::int64_t at = 0; at < offset;) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::int64_t>(offset - at, sizeof buffer));
+        const std::size_t n = readAt(at, buffer, want);
+        if (n == 0) break;
+        lines.feed(buffer, n);
+        at += static_cast<std::int64_t>(n);
+    }
+    char next = 0;
+    if (readAt(offset, &next, 1) == 0) next = 0;
+    return lines.line(next);
+}
+
+std::string LogSource::lineEndFrom(std::int64_t from) {
+    char buffer[kLineBufferSize];
+    std::int64_t at = from;
+    std::string lineEnd;
+    bool markBefore = false;  // a 0x1A byte lies between `from` and the line end
+    for (;;) {
+        const std::size_t n = readAt(at, buffer, sizeof buffer);
+        const char* const begin = buffer;
+        const char* const end = begin + n;
+        const char* p = std::find_if(begin, end, [](char c) { return c == '\r' || c == '\n'; });
+        markBefore = markBefore || std::find(begin, p, AdifScanner::kEndOfFileMark) != p;
+        if (p != end) {
+            char next = 0;
+            if (p + 1 < end) {
+                next = p[1];
+            } else if (readAt(at + (p + 1 - buffer), &next, 1) == 0) {
+                next = 0;
+            }
+            lineEnd = *p == '\n' ? "\n" : next == '\n' ? "\r\n" : "\r";
+            at += p - buffer;
+            break;
+        }
+        if (n == 0) return {};
+        at += static_cast<std::int64_t>(n);
+    }
+    if (!markBefore) return lineEnd;
+
+    // The data may end before the line does, at a 0x1A byte outside values that no <eor>
+    // follows: the scanner reads on from `from`, outside any value, until it knows.
+    AdifScanner scanner;
+    std::vector<Marker> markers;
+    const auto readBack = [this, from](std::int64_t offset, char* into, std::size_t size) {
+        return readAt(from + offset, into, size);
+    };
+    std::int64_t mark = -1;  // the first 0x1A outside values, from `from`
+    for (;;) {
+        const std::size_t n = readAt(from + scanner.offset(), buffer, sizeof buffer);
+        markers.clear();
+        if (n == 0) {
+            scanner.finish(markers);
+        } else {
+            scanner.scanBlock(std::string_view(buffer, n), markers, readBack);
+        }
+        for (const Marker& m : markers) {
+            if (m.kind == MarkerKind::EndOfFileMark && mark < 0) {
+                if (m.start >= at - from) return lineEnd;  // the line ends first
+                mark = m.start;
+            }
+            if (m.kind == MarkerKind::RecordEnd && mark >= 0) return lineEnd;  // it is data
+        }
+        if (n == 0) return mark >= 0 ? std::string() : lineEnd;
+        // Past the line end with nothing pending: no 0x1A outside values came before it.
+        if (mark < 0 && scanner.offset() > at - from && scanner.holdFrom() < 0) return lineEnd;
+    }
+}
+
+}  // namespace splintra

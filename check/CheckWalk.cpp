@@ -1,0 +1,446 @@
+#include "CheckWalk.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "AdifScanner.h"
+#include "Ascii.h"
+#include "LogCheck.h"
+#include "LogSource.h"
+#include "Texts.h"
+
+namespace splintra {
+
+namespace {
+
+// The fields a record's rules read, as watched by the scanner.
+enum Watched { kCall, kDate, kTime, kBand, kFreq, kMode, kWatched };
+
+// Of each watched value, the bytes the date and time rules read.
+constexpr std::size_t kHeadBytes = 32;
+// How far past a value's declared end the extra bytes are counted.
+constexpr std::int64_t kMaxExtraBytes = 4096;
+
+// One step of a multiplicative hash, and its last: every bit of the key then depends on every
+// bit that went in, the top ones that SameQsos sorts by among them.
+std::uint64_t mixed(std::uint64_t h) {
+    return std::rotl(h * 0x9E3779B97F4A7C15, 31);
+}
+std::uint64_t finished(std::uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCD;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53;
+    return h ^ (h >> 33);
+}
+
+// A hash of the first `most` bytes of a value, its letters folded, its size included so that
+// "AB", "C" differs from "A", "BC".
+std::uint64_t foldedHash(std::string_view v, std::size_t most) {
+    const std::size_t n = std::min(v.size(), most);
+    std::uint64_t h = mixed(n + 1);
+    for (std::size_t i = 0; i < n; i += 8) {
+        std::uint64_t word = 0;
+        for (std::size_t k = 0; k < 8 && i + k < n; ++k)
+            word |= std::uint64_t{static_cast<unsigned char>(asciiLower(v[i + k]))} << (8 * k);
+        h = mixed(h ^ word);
+    }
+    return h;
+}
+
+bool allDigits(std::string_view v) {
+    return std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The decimal digits of v[from, from + count).
+int number(std::string_view v, std::size_t from, std::size_t count) {
+    int n = 0;
+    for (std::size_t i = from; i < from + count; ++i) n = n * 10 + (v[i] - '0');
+    return n;
+}
+
+bool isDate(std::string_view v) {
+    if (v.size() != 8 || !allDigits(v)) return false;
+    const int year = number(v, 0, 4), month = number(v, 4, 2), day = number(v, 6, 2);
+    if (year < 1930 || month < 1 || month > 12 || day < 1) return false;
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+bool isTime(std::string_view v) {
+    if ((v.size() != 4 && v.size() != 6) || !allDigits(v)) return false;
+    return number(v, 0, 2) < 24 && number(v, 2, 2) < 60 && (v.size() == 4 || number(v, 4, 2) < 60);
+}
+
+// A UTF-8 check over a value's bytes.
+struct Utf8State {
+    int needed = 0;
+    bool valid = true;
+    void feed(unsigned char c) {
+        if (needed > 0) {
+            if ((c & 0xC0) != 0x80) valid = false;
+            --needed;
+            if ((c & 0xC0) == 0x80) return;
+        }
+        if (c < 0x80) return;
+        if (c >= 0xC2 && c <= 0xDF) {
+            needed = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            needed = 2;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            needed = 3;
+        } else {
+            valid = false;
+        }
+    }
+};
+
+// The name in a tag's bytes: up to its ":" or ">".
+std::string_view nameIn(std::string_view tag) {
+    return tag.substr(1, tag.find_first_of(":>") - 1);
+}
+
+// The length in a tag's bytes as written: its digits.
+std::string_view lengthIn(std::string_view tag) {
+    const std::size_t colon = tag.find(':');
+    if (colon == std::string_view::npos) return {};
+    std::size_t end = colon + 1;
+    while (end < tag.size() && tag[end] >= '0' && tag[end] <= '9') ++end;
+    return tag.substr(colon + 1, end - colon - 1);
+}
+
+}  // namespace
+
+const std::vector<std::string>& CheckWalk::watchedFields() {
+    static const std::vector<std::string> kNames = {"call", "qso_date", "time_on",
+                                                    "band", "freq",     "mode"};
+    return kNames;
+}
+
+CheckWalk::CheckWalk(LogSource& source, bool adi, Tell tell)
+    : source_(source), adi_(adi), tell_(std::move(tell)) {
+    record_.values.resize(kWatched);
+}
+
+std::string_view CheckWalk::bytes(const SourceBlock& block, std::int64_t from, std::int64_t to,
+                                  std::string& into) {
+    const std::int64_t blockEnd = block.offset + static_cast<std::int64_t>(block.bytes.size());
+    if (from >= block.offset && to <= blockEnd)
+        return block.bytes.substr(static_cast<std::size_t>(from - block.offset),
+                                  static_cast<std::size_t>(to - from));
+    into.clear();
+    if (to <= blockEnd) {
+        source_.copyRange(block, from, to, [&into](std::string_view b) { into.append(b); });
+    } else {
+        into.resize(static_cast<std::size_t>(to - from));
+        std::size_t n = 0;
+        for (std::size_t got = 1; got != 0 && n < into.size(); n += got)
+            got = source_.readAt(from + static_cast<std::int64_t>(n), into.data() + n,
+                                 into.size() - n);
+        into.resize(n);
+    }
+    return into;
+}
+
+CheckWalk::Place CheckWalk::placeOf(std::int64_t offset, const SourceBlock& block) {
+    if (offset < lines_.offset()) lines_ = LineCount();  // not in order: counted again
+    if (offset > lines_.offset()) {
+        const std::string_view b = bytes(block, lines_.offset(), offset, scratch_);
+        lines_.feed(b.data(), b.size());
+    }
+    std::string one;
+    const std::string_view next = bytes(block, offset, offset + 1, one);
+    const char c = next.empty() ? '\0' : next[0];
+    return {lines_.line(c), lines_.column(c)};
+}
+
+void CheckWalk::startRecord(std::int64_t offset, const Place& place) {
+    if (record_.started) return;
+    record_.started = true;
+    record_.start = offset;
+    record_.place = place;
+}
+
+void CheckWalk::report(FindingKind kind, const Place& place, std::string field, std::string text) {
+    emit(Finding{kind, place.line, place.column, currentRecord(), std::move(field),
+                 std::move(text)});
+}
+
+void CheckWalk::emit(Finding&& finding) {
+    const auto k = static_cast<std::size_t>(finding.kind);
+    if (undecided_) {
+        if (++waitingCounts_[k] <= LogCheck::kMaxPerKind) waiting_.push_back(std::move(finding));
+        return;
+    }
+    ++summary_.perKind[k];
+    ++(finding.isError() ? summary_.errors : summary_.warnings);
+    if (++told_[k] <= LogCheck::kMaxPerKind) tell_(finding);
+}
+
+// The fields read before the first marker were the header's (0) or record 1's.
+void CheckWalk::decide(std::int64_t record) {
+    if (!undecided_) return;
+    undecided_ = false;
+    std::array<std::int64_t, Finding::kKinds> kept{};
+    for (Finding& f : waiting_) {
+        ++kept[static_cast<std::size_t>(f.kind)];
+        f.record = record;
+        emit(std::move(f));
+    }
+    waiting_.clear();
+    for (std::size_t k = 0; k < Finding::kKinds; ++k) {
+        const std::int64_t uncounted = waitingCounts_[k] - kept[k];
+        summary_.perKind[k] += uncounted;
+        (kFindingRules[k].error ? summary_.errors : summary_.warnings) += uncounted;
+    }
+    if (firstHigh_ && firstHigh_->record < 0) firstHigh_->record = record;
+}
+
+void CheckWalk::markerRead(const Marker& m, const SourceBlock& block) {
+    switch (m.kind) {
+        case MarkerKind::FieldValue:
+            field(m, block);
+            break;
+        case MarkerKind::BadTag:
+            badTag(m, block);
+            break;
+        case MarkerKind::RecordEnd:
+            sawRecordEnd_ = true;
+            lastRecordEnd_ = m;
+            break;
+        case MarkerKind::HeaderEnd:
+            sawHeaderEnd_ = true;
+            break;
+        case MarkerKind::EndOfFileMark:
+            if (markSince_ < 0 || markSince_ < lastRecordEnd_.end) {
+                markSince_ = m.start;
+                markPlace_ = placeOf(m.start, block);
+            }
+            break;
+    }
+}
+
+void CheckWalk::field(const Marker& m, const SourceBlock& block) {
+    std::string tagBytes;
+    const std::string_view tag = bytes(block, m.start, m.end, tagBytes);
+    const Place place = placeOf(m.start, block);
+    startRecord(m.start, place);
+    const std::string name = quotedBytes(nameIn(tag));
+    if ((m.flags & Marker::kPastEnd) != 0) {
+        report(FindingKind::LengthPastEnd, place, name,
+               findingMessage(FindingKind::LengthPastEnd, {lengthIn(tag)}));
+        return;
+    }
+    const std::string_view value = bytes(block, m.end, m.cut, scratch_);
+
+    // Control bytes, bytes above 127, and UTF-8 continuation bytes.
+    unsigned char odd = 0;
+    for (const char c : value)
+        odd |= static_cast<unsigned char>(static_cast<unsigned char>(c - 0x20) >= 0x5F);
+    int control = -1;
+    bool high = false;
+    Utf8State utf8;
+    std::int64_t continuation = 0;
+    if (odd != 0) {
+        for (const char ch : value) {
+            const auto c = static_cast<unsigned char>(ch);
+            utf8.feed(c);
+            if (c >= 0x80) {
+                high = true;
+                if ((c & 0xC0) == 0x80) ++continuation;
+            } else if (((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F) &&
+                       control < 0) {
+                control = c;
+            }
+        }
+    }
+
+    // The record's first value of a watched field.
+    if (m.field < kWatched && !record_.values[m.field].present) {
+        Value& v = record_.values[m.field];
+        v.present = true;
+        v.place = place;
+        v.size = static_cast<std::int64_t>(value.size());
+        v.head.assign(value.substr(0, kHeadBytes));
+        v.hash = foldedHash(value, value.size());
+        v.timeHash = foldedHash(value, 4);
+    }
+    if (high && adi_) {
+        ++highValues_;
+        if (!utf8.valid || utf8.needed > 0) highAllUtf8_ = false;
+        if (!firstHigh_)
+            firstHigh_ = Finding{FindingKind::BytesAbove127,        place.line, place.column,
+                                 undecided_ ? -1 : currentRecord(), name,       ""};
+    }
+    if (control >= 0) {
+        static const char* const kHex = "0123456789ABCDEF";
+        const std::string code = {'0', 'x', kHex[control >> 4], kHex[control & 15]};
+        report(FindingKind::ControlCharacters, place, name,
+               findingMessage(FindingKind::ControlCharacters, {code}));
+    }
+    if ((m.flags & Marker::kIntoNextTag) != 0) {
+        std::string next;
+        const std::string_view inner = bytes(block, m.cut, m.nextEnd, next);
+        report(FindingKind::LengthIntoNextTag, place, name,
+               findingMessage(FindingKind::LengthIntoNextTag, {lengthIn(tag), quotedBytes(inner)}));
+        return;
+    }
+    // What follows the value: a blank, a "<" or the file's end is as it should be.
+    if (m.cut >= source_.size()) return;
+    std::string afterBytes;
+    const std::string_view after =
+        bytes(block, m.cut, std::min(m.cut + kMaxExtraBytes, source_.size()), afterBytes);
+    if (after.empty() || AdifScanner::endsValue(after[0])) return;
+    std::size_t extra = 0;
+    std::int64_t extraContinuation = 0;
+    while (extra < after.size() && !AdifScanner::endsValue(after[extra])) {
+        if ((static_cast<unsigned char>(after[extra]) & 0xC0) == 0x80) ++extraContinuation;
+        ++extra;
+    }
+    if (continuation + extraContinuation == static_cast<std::int64_t>(extra)) {
+        report(FindingKind::LengthCountsCharacters, place, name,
+               findingMessage(FindingKind::LengthCountsCharacters, {lengthIn(tag)}));
+    } else {
+        const std::string bytesText = std::to_string(extra) + (extra == 1 ? " byte" : " bytes");
+        report(FindingKind::ValueLongerThanLength, place, name,
+               findingMessage(FindingKind::ValueLongerThanLength, {bytesText, lengthIn(tag)}));
+    }
+}
+
+void CheckWalk::badTag(const Marker& m, const SourceBlock& block) {
+    std::string tagBytes;
+    const std::string_view tag = bytes(block, m.start, m.cut, tagBytes);
+    const Place place = placeOf(m.start, block);
+    startRecord(m.start, place);
+    const FindingKind kind =
+        (m.flags & Marker::kCloses) != 0 ? FindingKind::LengthNotNumber : FindingKind::UnclosedTag;
+    report(kind, place, quotedBytes(nameIn(tag)), findingMessage(kind, {quotedBytes(tag)}));
+}
+
+void CheckWalk::headerEnded(std::int64_t /*offset*/, const std::string& header) {
+    if (header.empty()) return;  // none: the first record has ended
+    decide(0);
+    header_ = false;
+    record_ = Record();
+    record_.values.resize(kWatched);
+}
+
+void CheckWalk::recordEnded(std::int64_t /*cut*/, const RecordValues& /*values*/,
+                            const SourceBlock& block) {
+    decide(1);  // with no header, the fields so far were the first record's
+    if (!record_.started) startRecord(lastRecordEnd_.start, placeOf(lastRecordEnd_.start, block));
+    checkRecord();
+    ++summary_.records;
+    record_.started = false;
+    for (Value& v : record_.values) v.present = false;
+}
+
+void CheckWalk::endOfFileMarkPassed(std::int64_t offset, bool recordsFollow) {
+    if (recordsFollow) return;
+    dataEnd_ = offset;
+    report(
+        FindingKind::FieldsAfterEndOfFileMark, markPlace_, "",
+        findingMessage(FindingKind::FieldsAfterEndOfFileMark, {std::to_string(markPlace_.line)}));
+}
+
+RunResult CheckWalk::dataEnded(std::int64_t /*offset*/) {
+    return {};
+}
+
+void CheckWalk::checkRecord() {
+    const Record& r = record_;
+    const auto has = [&](Watched w) { return r.values[w].present && r.values[w].size > 0; };
+    std::string missing;
+    const auto lack = [&](const char* name) {
+        if (!missing.empty()) missing += ", ";
+        missing += name;
+    };
+    if (!has(kCall)) lack("CALL");
+    if (!has(kDate)) lack("QSO_DATE");
+    if (!has(kTime)) lack("TIME_ON");
+    if (!has(kBand) && !has(kFreq)) lack("BAND or FREQ");
+    if (!has(kMode)) lack("MODE");
+    if (!missing.empty())
+        report(FindingKind::MissingFields, r.place, "",
+               findingMessage(FindingKind::MissingFields, {missing}));
+    const auto wholeValue = [&](Watched w) {
+        return r.values[w].size <= static_cast<std::int64_t>(kHeadBytes) ? r.values[w].head
+                                                                         : std::string();
+    };
+    if (has(kDate) && !isDate(wholeValue(kDate)))
+        report(FindingKind::BadDate, r.values[kDate].place, "QSO_DATE",
+               findingMessage(FindingKind::BadDate, {quotedBytes(r.values[kDate].head)}));
+    if (has(kTime) && !isTime(wholeValue(kTime)))
+        report(FindingKind::BadTime, r.values[kTime].place, "TIME_ON",
+               findingMessage(FindingKind::BadTime, {quotedBytes(r.values[kTime].head)}));
+    if (!has(kCall) || !has(kDate) || !has(kTime)) return;
+
+    // The same QSO: CALL, QSO_DATE, TIME_ON to the minute, BAND and MODE, whole and in any
+    // letter case; a field the record lacks counts as empty.
+    const auto hashOf = [&](Watched w) {
+        return r.values[w].present ? r.values[w].hash : foldedHash({}, 0);
+    };
+    std::uint64_t key = mixed(hashOf(kCall));
+    key = mixed(key ^ hashOf(kDate));
+    key = mixed(key ^ r.values[kTime].timeHash);
+    key = mixed(key ^ hashOf(kBand));
+    key = mixed(key ^ hashOf(kMode));
+    sameQsos_.add(finished(key),
+                  {r.place.line,
+                   static_cast<std::uint32_t>(std::min<std::int64_t>(r.place.column, 0xFFFFFFFF)),
+                   static_cast<std::uint32_t>(summary_.records + 1)});
+}
+
+CheckSummary CheckWalk::finish(const char* refusal, const SourceBlock& lastBlock) {
+    // Fields with no marker at all were a record's.
+    decide(record_.started && !sawHeaderEnd_ ? 1 : 0);
+    if (record_.started && (dataEnd_ < 0 || record_.start < dataEnd_))
+        report(FindingKind::NoRecordEnd, record_.place, "",
+               findingMessage(FindingKind::NoRecordEnd, {}));
+    if (refusal != nullptr) {
+        // What the division would say, and why.
+        std::string first;
+        std::string ignored;
+        first = bytes(lastBlock, 0, std::min<std::int64_t>(source_.size(), 2), ignored);
+        Place place{1, 1};
+        std::string why;
+        if (source_.size() == 0) {
+            why = "the file is empty";
+        } else if (first == "\xFF\xFE" || first == "\xFE\xFF" ||
+                   (first.size() == 2 && (first[0] == '\0' || first[1] == '\0'))) {
+            why = "UTF-16 is not an encoding ADIF's .adi files use";
+        } else if (lastBlock.endedInsideTag >= 0) {
+            place = placeOf(lastBlock.endedInsideTag, lastBlock);
+            std::string tail;
+            why = "the file ends inside the tag " +
+                  quotedBytes(bytes(lastBlock, lastBlock.endedInsideTag, source_.size(), tail));
+        } else if (!sawHeaderEnd_ && !sawRecordEnd_) {
+            why = "it holds no <EOH> and no <EOR>";
+        } else if (sawHeaderEnd_ && std::string_view(refusal) == kNoRecordsText) {
+            why = "it holds a header and no record";
+        } else if (sawHeaderEnd_) {
+            why = "its header is longer than 16 MiB";
+        } else {
+            why = "it does not start with a tag, so its header needs an <EOH>";
+        }
+        header_ = true;
+        report(FindingKind::NotALog, place, "",
+               findingMessage(FindingKind::NotALog, {refusal, why}));
+    }
+    for (const SameQsos::Repeat& r : sameQsos_.repeats())
+        emit(Finding{FindingKind::SameQso, r.place.line, r.place.column, r.place.record, "",
+                     findingMessage(FindingKind::SameQso, {std::to_string(r.first)})});
+    if (firstHigh_) {
+        firstHigh_->text = findingMessage(
+            FindingKind::BytesAbove127,
+            {std::to_string(highValues_) + (highValues_ == 1 ? " value holds" : " values hold"),
+             highAllUtf8_ ? "all are valid UTF-8" : "not all are valid UTF-8"});
+        if (firstHigh_->record < 0) firstHigh_->record = 0;
+        emit(std::move(*firstHigh_));
+    }
+    return summary_;
+}
+
+}  // namespace splintra

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "AdifScanner.h"
+#include "Findings.h"
+#include "LineCount.h"
+#include "RecordSink.h"
+#include "SameQsos.h"
+
+namespace splintra {
+
+class LogSource;
+
+/// The check's side of a walk over a log: told every marker and every record the division's walk
+/// finds, it applies the rules and tells the findings. Reads the fields CheckWalk::kFields.
+class CheckWalk : public RecordSink {
+  public:
+    using Tell = std::function<void(const Finding&)>;
+    /// The fields a record's rules read, in the order the scanner must watch them.
+    static const std::vector<std::string>& watchedFields();
+
+    /// `adi`: the log is named .adi or .adif, where bytes above 127 are a finding.
+    CheckWalk(LogSource& source, bool adi, Tell tell);
+
+    void markerRead(const Marker& marker, const SourceBlock& block) override;
+    void headerEnded(std::int64_t offset, const std::string& header) override;
+    void recordEnded(std::int64_t cut, const RecordValues& values,
+                     const SourceBlock& block) override;
+    void endOfFileMarkPassed(std::int64_t offset, bool recordsFollow) override;
+    RunResult dataEnded(std::int64_t offset) override;
+
+    /// After the walk: `refusal` is what the division would have said (nullptr when it would
+    /// divide the log). Tells what waits for the end of the log; returns the counts.
+    CheckSummary finish(const char* refusal, const SourceBlock& lastBlock);
+
+  private:
+    struct Place {
+        std::int64_t line = 0, column = 0;
+    };
+    // A watched field's first value in the record: its place, size, first bytes and a hash of
+    // the whole value with its letters folded.
+    struct Value {
+        bool present = false;
+        Place place;
+        std::int64_t size = 0;
+        std::string head;  // up to 32 bytes
+        std::uint64_t hash = 0;
+        std::uint64_t timeHash = 0;  // of the first 4 bytes, for TIME_ON to the minute
+    };
+    struct Record {
+        bool started = false;
+        std::int64_t start = 0;  // the offset of its first tag
+        Place place;
+        std::vector<Value> values;
+    };
+
+    Place placeOf(std::int64_t offset, const SourceBlock& block);
+    // The bytes in [from, to): from the block in hand, or read again into `into`.
+    std::string_view bytes(const SourceBlock& block, std::int64_t from, std::int64_t to,
+                           std::string& into);
+    void field(const Marker& m, const SourceBlock& block);
+    void badTag(const Marker& m, const SourceBlock& block);
+    void startRecord(std::int64_t offset, const Place& place);
+    void report(FindingKind kind, const Place& place, std::string field, std::string text);
+    void emit(Finding&& finding);
+    void decide(std::int64_t record);
+    void checkRecord();
+    std::int64_t currentRecord() const { return header_ ? 0 : summary_.records + 1; }
+
+    LogSource& source_;
+    const bool adi_;
+    Tell tell_;
+    LineCount lines_;
+    std::string scratch_;
+    CheckSummary summary_;
+    std::array<std::int64_t, Finding::kKinds> told_{};
+    // Until the first <eoh> or record, it is not known whether the fields so far are the
+    // header's or the first record's: their findings wait, the first kMaxPerKind of each kind.
+    bool undecided_ = true;
+    bool header_ = false;  // the fields being read are the header's
+    std::vector<Finding> waiting_;
+    std::array<std::int64_t, Finding::kKinds> waitingCounts_{};
+    Record record_;
+    Marker lastRecordEnd_{MarkerKind::RecordEnd};
+    bool sawHeaderEnd_ = false, sawRecordEnd_ = false;
+    // The first 0x1A outside values since the last record's end, and where it is.
+    std::int64_t markSince_ = -1;
+    Place markPlace_;
+    std::int64_t dataEnd_ = -1;  // where a 0x1A ended the data, with fields after it
+    SameQsos sameQsos_;
+    std::int64_t highValues_ = 0;
+    bool highAllUtf8_ = true;
+    std::optional<Finding> firstHigh_;
+};
+
+}  // namespace splintra

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "Findings.h"
+
+namespace splintra {
+
+/// Reads a whole log as a division does and tells where it breaks the ADIF rules. Writes
+/// nothing; its memory stays bounded, except for a few bytes a record to find the same QSO twice.
+class LogCheck {
+  public:
+    /// Only this many findings of one kind are told; the rest are only counted.
+    static constexpr std::int64_t kMaxPerKind = 100;
+
+    using Sink = std::function<void(const Finding&)>;
+    /// Checks the log at `path`, telling `found` of each finding: a field's where its tag is, a
+    /// whole record's after its fields', then, once the log has been read, those of the same QSO
+    /// twice and last the bytes above 127 (once for the whole log, in a file named .adi or
+    /// .adif). A log that a division would refuse is an error. Throws Error when the file
+    /// cannot be read, and Error::Kind::CheckedSourceChanged when it changes meanwhile.
+    static CheckSummary run(const std::string& path, const Sink& found);
+    /// The same, read in blocks of `blockSize` bytes: the findings are the same for any size.
+    static CheckSummary run(const std::string& path, const Sink& found, std::size_t blockSize);
+};
+
+}  // namespace splintra
