@@ -161,6 +161,7 @@ void AdifScanner::fieldStarts(std::int64_t tagStart, std::int64_t valueStart, st
 }
 
 void AdifScanner::fieldEnds(std::int64_t valueEnd, std::uint8_t flags, std::int64_t nextEnd) {
+    valueEndRead_ = valueEnd;
     if (!fieldReported_) return;
     Marker m{MarkerKind::FieldValue};
     m.field = fieldIndex_;
@@ -431,9 +432,25 @@ bool AdifScanner::readTagAt(const char* q, const char* end, const char* base, co
 // A tag that began in an earlier piece, or inside a value being probed, a byte at a time.
 const char* AdifScanner::stepTag(const char* p, const char* end, const char* base) {
     // Where a tag inside a value being probed turns out to be none: the probe goes on.
-    const auto noTag = [this](const char* at) {
-        state_ = probing_ ? State::Probe : State::Text;
+    const auto noTag = [this, base](const char* at) {
+        state_ = State::Text;
+        if (!probing_) return at;
         probing_ = false;
+        if (offset_ + (at - base) < valueEnd_) {
+            state_ = State::Probe;
+        } else {
+            // Broken past the value's end: the value ends at its length, and what followed it
+            // was outside it.
+            fieldEnds(valueEnd_);
+            for (const auto& [offset, fields] : pendingMarks_) {
+                if (offset < valueEnd_) continue;
+                Marker m{MarkerKind::EndOfFileMark};
+                m.start = m.end = m.cut = offset;
+                m.nextEnd = fields;
+                out_->push_back(m);
+            }
+        }
+        pendingMarks_.clear();
         return at;
     };
     // A tag that is a field or a marker ends the value being probed before it.
@@ -441,6 +458,13 @@ const char* AdifScanner::stepTag(const char* p, const char* end, const char* bas
         if (!probing_) return;
         probing_ = false;
         fieldEnds(tagStart_, Marker::kIntoNextTag, after);
+        for (const auto& [offset, fields] : pendingMarks_) {
+            Marker m{MarkerKind::EndOfFileMark};
+            m.start = m.end = m.cut = offset;
+            m.nextEnd = fields;
+            out_->push_back(m);
+        }
+        pendingMarks_.clear();
     };
     for (; p != end; ++p) {
         const char c = *p;
@@ -543,9 +567,17 @@ void AdifScanner::finish(std::vector<Marker>& out) {
     out_ = &out;
     std::int64_t endedInside = -1;
     if (probing_) {
-        // The tag inside the value never ended: the value ends at its length.
+        // The tag inside the value never ended: the value ends at its length, and a 0x1A after
+        // it was outside it.
         probing_ = false;
         fieldEnds(valueEnd_);
+        for (const auto& [offset, fields] : pendingMarks_) {
+            if (offset < valueEnd_) continue;
+            Marker m{MarkerKind::EndOfFileMark};
+            m.start = m.end = m.cut = offset;
+            m.nextEnd = fields;
+            out.push_back(m);
+        }
     } else {
         switch (state_) {
             case State::AfterMarker:
@@ -605,10 +637,15 @@ void AdifScanner::scanMarkingEndOfFile(std::string_view piece, std::vector<Marke
         scan(piece.substr(0, at), out);
         if (rewound_) return;
         const bool inValue = insideValue();
+        const bool tentative = probing_;
         const std::int64_t offset = offset_;
         scan(piece.substr(at, 1), out);
         if (rewound_) return;
-        if (!inValue) {
+        if (tentative && probing_) {
+            // In a tag inside a value being probed: outside values only if the tag is one.
+            pendingMarks_.push_back({offset, fieldsRead_});
+        } else if (!inValue || (!insideValue() && valueEndRead_ <= offset)) {
+            // Outside values, or after the value that the scan of this byte settled.
             Marker m{MarkerKind::EndOfFileMark};
             m.start = m.end = m.cut = offset;
             m.nextEnd = fieldsRead_;

@@ -169,6 +169,7 @@ class AdifScanner {
     std::int64_t fieldStart_ = 0, valueStart_ = 0, valueEnd_ = 0;
     std::uint8_t fieldIndex_ = Marker::kUnwatched;
     bool fieldReported_ = false;
+    std::int64_t valueEndRead_ = 0;  // where the last value settled ends
     std::int64_t fieldsRead_ = 0;
     std::int64_t endedInsideTag_ = -1;
     std::vector<std::string> watched_;  // lower-cased
@@ -185,6 +186,8 @@ class AdifScanner {
     MarkerKind markerKind_ = MarkerKind::RecordEnd;
     std::int64_t markerEnd_ = 0;
     std::string readBack_;  // scanBlock()'s buffer for bytes read again
+    // 0x1A bytes, and the fields before each, in a tag being probed: outside values if it is one.
+    std::vector<std::pair<std::int64_t, std::int64_t>> pendingMarks_;
 };
 
 }  // namespace splintra

@@ -98,7 +98,9 @@ std::string LogSource::lineEndFrom(std::int64_t from) {
     const auto readBack = [this, from](std::int64_t offset, char* into, std::size_t size) {
         return readAt(from + offset, into, size);
     };
-    std::int64_t mark = -1;  // the first 0x1A outside values, from `from`
+    // A 0x1A before the line end that no <eor> follows yet, from `from`.
+    std::int64_t mark = -1;
+    const std::int64_t lineEndAt = at - from;
     for (;;) {
         const std::size_t n = readAt(from + scanner.offset(), buffer, sizeof buffer);
         markers.clear();
@@ -108,15 +110,13 @@ std::string LogSource::lineEndFrom(std::int64_t from) {
             scanner.scanBlock(std::string_view(buffer, n), markers, readBack);
         }
         for (const Marker& m : markers) {
-            if (m.kind == MarkerKind::EndOfFileMark && mark < 0) {
-                if (m.start >= at - from) return lineEnd;  // the line ends first
+            if (m.kind == MarkerKind::EndOfFileMark && m.start < lineEndAt && mark < 0)
                 mark = m.start;
-            }
-            if (m.kind == MarkerKind::RecordEnd && mark >= 0) return lineEnd;  // it is data
+            if (m.kind == MarkerKind::RecordEnd) mark = -1;  // the marks before it are data
         }
         if (n == 0) return mark >= 0 ? std::string() : lineEnd;
-        // Past the line end with nothing pending: no 0x1A outside values came before it.
-        if (mark < 0 && scanner.offset() > at - from && scanner.holdFrom() < 0) return lineEnd;
+        // Past the line end with nothing pending: no 0x1A before it ends the data.
+        if (mark < 0 && scanner.offset() > lineEndAt && scanner.holdFrom() < 0) return lineEnd;
     }
 }
 

@@ -64,21 +64,51 @@ inline void checkScannerInPieces(const std::string& data, std::size_t pieceSize)
 }
 
 /// A grouped division of `data` into `files` (whole contents) took every record and every byte
-/// after the header once, and started every file with the header.
+/// after the header once, and started every file with the header. A file's records are told
+/// apart by the model's reading of the whole log: read alone, a record whose length is wrong may
+/// read otherwise.
 inline void checkGrouped(const std::string& data, const std::vector<std::string>& files) {
-    const model::Division each = model::divide(data, 1);
+    model::Division each = model::divide(data, 1);
     if (!each.error.empty()) return check(files.empty(), "grouped: refused");
-    std::size_t bodies = 0, records = 0;
+    // What follows the last record goes into one of the files, after a record.
+    const std::string d = model::dataOf(data);
+    std::size_t lastCut = 0;
+    for (const model::Mark& m : model::dataMarks(data, d))
+        if (m.recordEnd) lastCut = m.cut;
+    const std::string tail = d.substr(lastCut);
+    each.parts.back().resize(each.parts.back().size() - tail.size());
+    bool tailSeen = tail.empty();
+    std::vector<bool> used(each.parts.size(), false);
+    std::size_t bodies = 0;
     for (const std::string& file : files) {
         check(file.compare(0, each.header.size(), each.header) == 0, "grouped: header");
         const std::string body = file.substr(each.header.size());
         bodies += body.size();
-        for (const model::Mark& m : model::marks(body)) records += m.recordEnd ? 1 : 0;
+        // The body is records of the log, each once; records alike may stand for one another.
+        std::size_t at = 0;
+        while (at < body.size()) {
+            std::size_t best = each.parts.size();
+            for (std::size_t k = 0; k < each.parts.size(); ++k) {
+                if (used[k] || body.compare(at, each.parts[k].size(), each.parts[k]) != 0) continue;
+                if (best == each.parts.size() || each.parts[k].size() > each.parts[best].size())
+                    best = k;
+            }
+            if (best == each.parts.size() && !tailSeen &&
+                body.compare(at, std::string::npos, tail) == 0) {
+                tailSeen = true;
+                break;
+            }
+            check(best < each.parts.size(), "grouped: a file holds the log's records whole");
+            used[best] = true;
+            at += each.parts[best].size();
+        }
     }
     std::size_t expectedBytes = 0;
     for (const std::string& part : each.parts) expectedBytes += part.size();
+    expectedBytes += tail.size();
+    check(std::all_of(used.begin(), used.end(), [](bool u) { return u; }),
+          "grouped: every record once");
     check(bodies == expectedBytes, "grouped: every byte once");
-    check(records == each.parts.size(), "grouped: every record once");
 }
 
 /// Where line `line` (from 1) of `data` starts, or npos when it has fewer lines; lines end at LF,

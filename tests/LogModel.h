@@ -140,6 +140,14 @@ inline std::string dataOf(const std::string& source) {
     return source;
 }
 
+/// The markers of the data: read in the whole source, up to where the data ends.
+inline std::vector<Mark> dataMarks(const std::string& source, const std::string& d) {
+    std::vector<Mark> all;
+    for (const Mark& m : marks(source))
+        if (m.end <= d.size()) all.push_back(m);
+    return all;
+}
+
 /// What a division of `source` with N records per file must give.
 struct Division {
     std::string error;               ///< the refusal, or empty
@@ -149,7 +157,7 @@ struct Division {
 
 inline Division divide(const std::string& source, std::int64_t n) {
     const std::string d = dataOf(source);
-    const std::vector<Mark> all = marks(d);
+    const std::vector<Mark> all = dataMarks(source, d);
     std::size_t first = d.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     first = d.find_first_not_of(" \t\r\n", first);
     const bool noHeader =
@@ -207,7 +215,7 @@ inline Division divideLimited(const std::string& source, std::int64_t n, std::in
     if (!each.error.empty()) return each;
     const std::string d = dataOf(source);
     std::size_t lastCut = 0;
-    for (const Mark& m : marks(d))
+    for (const Mark& m : dataMarks(source, d))
         if (m.recordEnd) lastCut = m.cut;
     const std::size_t tail = d.size() - lastCut;
     Division out{{}, each.header, {}};
