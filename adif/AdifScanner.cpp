@@ -127,6 +127,18 @@ Tag readTag(const char* p, const char* end, bool classify) {
     return {Tag::WithLength, t + 1, length, s};
 }
 
+// Whether a value of `length` bytes at `p` is printable ASCII without "<", all readable.
+bool plainValue(const char* p, std::size_t length) {
+    std::size_t i = 0;
+    for (; i + 16 <= length; i += 16)
+        if (notPlainMask16(p + i) != 0) return false;
+    for (; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        if (c < 0x20 || c >= 0x7F || c == '<') return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void AdifScanner::watchFields(const std::vector<std::string>& names) {
@@ -163,6 +175,7 @@ void AdifScanner::fieldStarts(std::int64_t tagStart, std::int64_t valueStart, st
 void AdifScanner::fieldEnds(std::int64_t valueEnd, std::uint8_t flags, std::int64_t nextEnd) {
     valueEndRead_ = valueEnd;
     if (!fieldReported_) return;
+    recordStart_ = false;
     Marker m{MarkerKind::FieldValue};
     m.field = fieldIndex_;
     m.flags = flags;
@@ -175,6 +188,7 @@ void AdifScanner::fieldEnds(std::int64_t valueEnd, std::uint8_t flags, std::int6
 
 void AdifScanner::badTag(std::int64_t start, std::int64_t stop, bool closes) {
     if (!everyTag_) return;
+    recordStart_ = false;
     Marker m{MarkerKind::BadTag};
     m.flags = closes ? Marker::kCloses : 0;
     m.start = start;
@@ -277,7 +291,7 @@ const char* AdifScanner::probe(const char* p, const char* end, const char* base)
     const std::int64_t at = offset_ + (p - base);
     if (at >= valueEnd_) {
         // A tag that began inside the value broke past its end: no bytes since hold a "<".
-        fieldEnds(valueEnd_);
+        fieldEnds(valueEnd_, Marker::kLonger);
         state_ = State::Text;
         return p;
     }
@@ -287,7 +301,7 @@ const char* AdifScanner::probe(const char* p, const char* end, const char* base)
     const char* x = tagInValue(p, limit, end, tagEnd);
     if (x == nullptr) {
         if (left > end - p) return end;  // the value goes on in the next piece
-        fieldEnds(valueEnd_);
+        fieldEnds(valueEnd_, Marker::kLonger);
         state_ = State::Text;
         return limit;
     }
@@ -343,7 +357,10 @@ const char* AdifScanner::scanText(const char* p, const char* end, const char* ba
                         const auto nameLength = static_cast<std::size_t>(i);
                         const std::uint8_t index =
                             watchedIndex(std::string_view(q + 1, nameLength));
-                        if (everyTag_ || index != Marker::kUnwatched) {
+                        // A check needs no plain field but a record's first.
+                        if (index != Marker::kUnwatched ||
+                            (everyTag_ && (recordStart_ || !plainValue(data, length)))) {
+                            recordStart_ = false;
                             Marker m{MarkerKind::FieldValue};
                             m.field = index;
                             m.start = offset_ + (q - base);
@@ -441,7 +458,7 @@ const char* AdifScanner::stepTag(const char* p, const char* end, const char* bas
         } else {
             // Broken past the value's end: the value ends at its length, and what followed it
             // was outside it.
-            fieldEnds(valueEnd_);
+            fieldEnds(valueEnd_, Marker::kLonger);
             for (const auto& [offset, fields] : pendingMarks_) {
                 if (offset < valueEnd_) continue;
                 Marker m{MarkerKind::EndOfFileMark};
@@ -544,6 +561,7 @@ const char* AdifScanner::afterMarker(const char* p, const char* end, const char*
         m.cut = cut;
         out.push_back(m);
         state_ = State::Text;
+        recordStart_ = true;
     };
     if (state_ == State::AfterMarker) {
         while (p != end && (*p == ' ' || *p == '\t')) ++p;
@@ -570,7 +588,7 @@ void AdifScanner::finish(std::vector<Marker>& out) {
         // The tag inside the value never ended: the value ends at its length, and a 0x1A after
         // it was outside it.
         probing_ = false;
-        fieldEnds(valueEnd_);
+        fieldEnds(valueEnd_, Marker::kLonger);
         for (const auto& [offset, fields] : pendingMarks_) {
             if (offset < valueEnd_) continue;
             Marker m{MarkerKind::EndOfFileMark};
@@ -603,8 +621,10 @@ void AdifScanner::finish(std::vector<Marker>& out) {
                 }
                 break;
             case State::ValueEnd:
-            case State::Probe:
                 fieldEnds(valueEnd_);
+                break;
+            case State::Probe:
+                fieldEnds(valueEnd_, Marker::kLonger);
                 break;
             case State::Name:
                 endedInside = tagStart_;

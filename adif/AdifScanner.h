@@ -22,6 +22,9 @@ struct Marker {
     static constexpr std::uint8_t kPastEnd = 2;
     /// BadTag: it closes with a ">" on its line (its length is no number); else it never does.
     static constexpr std::uint8_t kCloses = 4;
+    /// FieldValue: a byte other than a blank or "<" follows the value at its length, and no tag
+    /// inside it explains that.
+    static constexpr std::uint8_t kLonger = 8;
     /// FieldValue: the field is none of the watched ones.
     static constexpr std::uint8_t kUnwatched = 0xFF;
 
@@ -75,8 +78,9 @@ class AdifScanner {
     /// Also reports the value of every field with one of these names (in any letter case), as
     /// a FieldValue with the name's index.
     void watchFields(const std::vector<std::string>& names);
-    /// Also reports every field's value (the unwatched with Marker::kUnwatched) and every
-    /// BadTag: what a check of the log reads.
+    /// Also reports what a check of the log reads: every BadTag, and every field (the unwatched
+    /// with Marker::kUnwatched) but those with a plain value (printable ASCII, no "<", a blank or
+    /// "<" after it) that are not the first tag after a marker or the stream's start.
     void reportEveryTag(bool every) { everyTag_ = every; }
 
     /// Scans the next piece of the stream, which starts at offset(); appends the markers it
@@ -169,6 +173,7 @@ class AdifScanner {
     std::int64_t fieldStart_ = 0, valueStart_ = 0, valueEnd_ = 0;
     std::uint8_t fieldIndex_ = Marker::kUnwatched;
     bool fieldReported_ = false;
+    bool recordStart_ = true;        // no field or BadTag reported since the last marker
     std::int64_t valueEndRead_ = 0;  // where the last value settled ends
     std::int64_t fieldsRead_ = 0;
     std::int64_t endedInsideTag_ = -1;

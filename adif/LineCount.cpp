@@ -1,6 +1,20 @@
 #include "LineCount.h"
 
+#include <bit>
+#include <cstring>
+
 namespace splintra {
+
+namespace {
+
+// The high bit of each byte of `word` that equals `c`, the others clear.
+std::uint64_t bytesEqual(std::uint64_t word, char c) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+    const std::uint64_t x = word ^ (0x0101010101010101 * static_cast<unsigned char>(c));
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+}  // namespace
 
 void LineCount::feed(const char* p, std::size_t n) {
     if (n == 0) return;
@@ -8,11 +22,18 @@ void LineCount::feed(const char* p, std::size_t n) {
         ++line_;
         lineStart_ = offset_;
     }
-    // Every LF ends a line, and every CR that no LF follows: a sum without branches, which the
-    // compiler turns into vector instructions.
+    // Every LF ends a line, and every CR that no LF follows: counted eight bytes at a time, each
+    // byte's high bit telling whether it is the byte looked for.
     std::int64_t ends = 0;
-    for (std::size_t i = 0; i + 1 < n; ++i)
-        ends += (p[i] == '\n') | ((p[i] == '\r') & (p[i + 1] != '\n'));
+    std::size_t i = 0;
+    for (; i + 9 <= n; i += 8) {
+        std::uint64_t word, next;
+        std::memcpy(&word, p + i, 8);
+        std::memcpy(&next, p + i + 1, 8);
+        const std::uint64_t lf = bytesEqual(word, '\n'), cr = bytesEqual(word, '\r');
+        ends += std::popcount(lf) + std::popcount(cr & ~bytesEqual(next, '\n'));
+    }
+    for (; i + 1 < n; ++i) ends += (p[i] == '\n') | ((p[i] == '\r') & (p[i + 1] != '\n'));
     ends += p[n - 1] == '\n';
     line_ += ends;
     afterCR_ = p[n - 1] == '\r';

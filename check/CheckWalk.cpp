@@ -147,7 +147,7 @@ std::string_view CheckWalk::bytes(const SourceBlock& block, std::int64_t from, s
 CheckWalk::Place CheckWalk::placeOf(std::int64_t offset, const SourceBlock& block) {
     if (offset < lines_.offset()) lines_ = LineCount();  // not in order: counted again
     if (offset > lines_.offset()) {
-        const std::string_view b = bytes(block, lines_.offset(), offset, scratch_);
+        const std::string_view b = bytes(block, lines_.offset(), offset, lineBytes_);
         lines_.feed(b.data(), b.size());
     }
     std::string one;
@@ -225,11 +225,16 @@ void CheckWalk::markerRead(const Marker& m, const SourceBlock& block) {
 void CheckWalk::field(const Marker& m, const SourceBlock& block) {
     std::string tagBytes;
     const std::string_view tag = bytes(block, m.start, m.end, tagBytes);
-    const Place place = placeOf(m.start, block);
-    startRecord(m.start, place);
-    const std::string name = quotedBytes(nameIn(tag));
+    // Where the tag is, and its name, only when they are told or kept.
+    std::optional<Place> placed;
+    const auto place = [&]() -> const Place& {
+        if (!placed) placed = placeOf(m.start, block);
+        return *placed;
+    };
+    const auto name = [&] { return quotedBytes(nameIn(tag)); };
+    if (!record_.started) startRecord(m.start, place());
     if ((m.flags & Marker::kPastEnd) != 0) {
-        report(FindingKind::LengthPastEnd, place, name,
+        report(FindingKind::LengthPastEnd, place(), name(),
                findingMessage(FindingKind::LengthPastEnd, {lengthIn(tag)}));
         return;
     }
@@ -261,7 +266,7 @@ void CheckWalk::field(const Marker& m, const SourceBlock& block) {
     if (m.field < kWatched && !record_.values[m.field].present) {
         Value& v = record_.values[m.field];
         v.present = true;
-        v.place = place;
+        if (m.field == kDate || m.field == kTime) v.place = place();
         v.size = static_cast<std::int64_t>(value.size());
         v.head.assign(value.substr(0, kHeadBytes));
         v.hash = foldedHash(value, value.size());
@@ -271,24 +276,24 @@ void CheckWalk::field(const Marker& m, const SourceBlock& block) {
         ++highValues_;
         if (!utf8.valid || utf8.needed > 0) highAllUtf8_ = false;
         if (!firstHigh_)
-            firstHigh_ = Finding{FindingKind::BytesAbove127,        place.line, place.column,
-                                 undecided_ ? -1 : currentRecord(), name,       ""};
+            firstHigh_ = Finding{FindingKind::BytesAbove127,        place().line, place().column,
+                                 undecided_ ? -1 : currentRecord(), name(),       ""};
     }
     if (control >= 0) {
         static const char* const kHex = "0123456789ABCDEF";
         const std::string code = {'0', 'x', kHex[control >> 4], kHex[control & 15]};
-        report(FindingKind::ControlCharacters, place, name,
+        report(FindingKind::ControlCharacters, place(), name(),
                findingMessage(FindingKind::ControlCharacters, {code}));
     }
     if ((m.flags & Marker::kIntoNextTag) != 0) {
         std::string next;
         const std::string_view inner = bytes(block, m.cut, m.nextEnd, next);
-        report(FindingKind::LengthIntoNextTag, place, name,
+        report(FindingKind::LengthIntoNextTag, place(), name(),
                findingMessage(FindingKind::LengthIntoNextTag, {lengthIn(tag), quotedBytes(inner)}));
         return;
     }
     // What follows the value: a blank, a "<" or the file's end is as it should be.
-    if (m.cut >= source_.size()) return;
+    if ((m.flags & Marker::kLonger) == 0) return;
     std::string afterBytes;
     const std::string_view after =
         bytes(block, m.cut, std::min(m.cut + kMaxExtraBytes, source_.size()), afterBytes);
@@ -300,11 +305,11 @@ void CheckWalk::field(const Marker& m, const SourceBlock& block) {
         ++extra;
     }
     if (continuation + extraContinuation == static_cast<std::int64_t>(extra)) {
-        report(FindingKind::LengthCountsCharacters, place, name,
+        report(FindingKind::LengthCountsCharacters, place(), name(),
                findingMessage(FindingKind::LengthCountsCharacters, {lengthIn(tag)}));
     } else {
         const std::string bytesText = std::to_string(extra) + (extra == 1 ? " byte" : " bytes");
-        report(FindingKind::ValueLongerThanLength, place, name,
+        report(FindingKind::ValueLongerThanLength, place(), name(),
                findingMessage(FindingKind::ValueLongerThanLength, {bytesText, lengthIn(tag)}));
     }
 }

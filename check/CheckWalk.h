@@ -78,7 +78,8 @@ class CheckWalk : public RecordSink {
     const bool adi_;
     Tell tell_;
     LineCount lines_;
-    std::string scratch_;
+    std::string scratch_;    // a value read again
+    std::string lineBytes_;  // bytes read again to count their lines
     CheckSummary summary_;
     std::array<std::int64_t, Finding::kKinds> told_{};
     // Until the first <eoh> or record, it is not known whether the fields so far are the

@@ -236,10 +236,10 @@ int main(int argc, char** argv) {
         std::cerr << "Run with --help for more information.\n";
         return 2;
     }
-    options.recordsPerFile = *splintra::parseInteger(recordsText);
+    options.limits.records = *splintra::parseInteger(recordsText);
     if (!sizeText.empty()) {
-        options.maxBytes = *splintra::parseByteSize(sizeText);
-        if (records->count() == 0) options.recordsPerFile = 0;
+        options.limits.bytes = *splintra::parseByteSize(sizeText);
+        if (records->count() == 0) options.limits.records = 0;
     }
 
     if (check) {

@@ -22,7 +22,7 @@ Divider::Divider(const DivisionOptions& options) : options_(options) {
 
 const char* Divider::divide(LogSource& source, const OutputStem& stem, Outputs* outputs,
                             RunHost& host, RunResult& result) const {
-    const FileLimits limits{options_.recordsPerFile, options_.maxBytes};
+    const FileLimits& limits = options_.limits;
     std::unique_ptr<RecordSink> sink;
     if (key_) {
         sink = std::make_unique<GroupPlan>(source, stem, limits, *key_, keyFields_, outputs, date_,

@@ -31,7 +31,7 @@ class DivisionRun {
     /// The same with at most `recordsPerFile` records per file, beside the source.
     RunResult run(const std::string& sourcePath, std::int64_t recordsPerFile, RunHost& host) const {
         DivisionOptions options;
-        options.recordsPerFile = recordsPerFile;
+        options.limits.records = recordsPerFile;
         return run(sourcePath, options, host);
     }
 

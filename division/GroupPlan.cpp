@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "Ascii.h"
 #include "LogSource.h"
 #include "Outputs.h"
 #include "Paths.h"
@@ -51,9 +52,7 @@ std::string GroupPlan::fileNameOf(const std::string& group) {
         std::snprintf(hex, sizeof hex, "%08x", hash);
         name = group.substr(0, maxNameBytes_ - 9) + "~" + hex;
     }
-    std::string lower = name;
-    for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    const auto [it, added] = lowerCaseNames_.try_emplace(lower, name);
+    const auto [it, added] = lowerCaseNames_.try_emplace(asciiLower(name), name);
     if (!added) throw std::runtime_error(groupNamesClashText(it->second, name));
     return name;
 }

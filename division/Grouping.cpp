@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "Ascii.h"
 #include "RecordValues.h"
 #include "Texts.h"
 
@@ -13,10 +14,6 @@ namespace {
 // No value gives it: values are upper-cased and hold no "_", so that on a file system that
 // ignores letter case a value "none" does not take its files.
 constexpr std::string_view kNone = "_none";
-
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
 
 // Upper-cased; every byte other than a letter, a digit, "-" and "." made "-".
 constexpr std::array<char, 256> kCleaned = [] {
@@ -43,7 +40,7 @@ void appendCleaned(std::string_view value, std::string& out) {
 // The name between `from` and the next comma, lower-cased, without blanks around it.
 std::string nameAt(const std::string& text, std::size_t from, std::size_t comma) {
     std::string name;
-    for (char c : text.substr(from, comma - from)) name += lower(c);
+    for (char c : text.substr(from, comma - from)) name += asciiLower(c);
     const std::size_t first = name.find_first_not_of(" \t");
     if (first == std::string::npos) return {};
     return name.substr(first, name.find_last_not_of(" \t") - first + 1);

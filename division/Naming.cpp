@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "Ascii.h"
 #include "Paths.h"
 
 namespace splintra {
@@ -24,11 +25,7 @@ OutputStem splitSourcePath(const std::string& path) {
     while (nameStart > 0 && !isPathSeparator(path[nameStart - 1])) --nameStart;
     const std::size_t dot = path.rfind('.');
     if (dot == std::string::npos || dot < nameStart) return {path, {}};
-    std::string extension = path.substr(dot);
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
-    return {path.substr(0, dot), extension};
+    return {path.substr(0, dot), asciiLower(std::string_view(path).substr(dot))};
 }
 
 std::string outputName(const OutputStem& stem, std::int64_t number) {

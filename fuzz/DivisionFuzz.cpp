@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     // The division counts the records the check does: a file for each.
     {
         splintra::DivisionOptions each;
-        each.recordsPerFile = 1;
+        each.limits.records = 1;
         each.dryRun = true;
         QuietHost counting;
         const std::int64_t records =
@@ -132,15 +132,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         if (entry.path() != source) std::filesystem::remove(entry.path());
     splintra::DivisionOptions options;
-    options.recordsPerFile = n;
-    options.maxBytes = input.maxBytes;
+    options.limits.records = n;
+    options.limits.bytes = input.maxBytes;
     QuietHost limited;
     const std::int64_t sized = run.run(source, options, limited).files;
     const std::string sizedDifference = model::compareOutputs(
-        model::divideLimited(data, n, options.maxBytes), sized,
+        model::divideLimited(data, n, options.limits.bytes), sized,
         [&](std::int64_t i) { return dir + "/LOG_" + std::to_string(i) + ".adi"; });
     check(sizedDifference.empty(),
-          "with -C " + std::to_string(options.maxBytes) + ": " + sizedDifference);
+          "with -C " + std::to_string(options.limits.bytes) + ": " + sizedDifference);
 
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         if (entry.path() != source) std::filesystem::remove(entry.path());

@@ -123,15 +123,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     splintra::fuzz::checkScannerInPieces(log, input.pieceSize);
 
     splintra::DivisionOptions options;
-    options.recordsPerFile = input.recordsPerFile;
+    options.limits.records = input.recordsPerFile;
     checkFiles(divide(log, options, input.blockSize), model::divide(log, input.recordsPerFile),
                "-n");
 
-    options.maxBytes = input.maxBytes;
-    const std::string limited =
-        "-n " + std::to_string(input.recordsPerFile) + " -C " + std::to_string(options.maxBytes);
+    options.limits.bytes = input.maxBytes;
+    const std::string limited = "-n " + std::to_string(input.recordsPerFile) + " -C " +
+                                std::to_string(options.limits.bytes);
     const Division written = divide(log, options, input.blockSize);
-    checkFiles(written, model::divideLimited(log, input.recordsPerFile, options.maxBytes), limited);
+    checkFiles(written, model::divideLimited(log, input.recordsPerFile, options.limits.bytes),
+               limited);
 
     // A dry run plans the files that a run writes: their records and bytes.
     options.dryRun = true;

@@ -141,7 +141,7 @@ TEST_F(DivisionTest, EndOfFileMarks) {
         ScopedTempDir here;
         for (const char* groupBy : {"", "call"}) {
             DivisionOptions options;
-            options.recordsPerFile = 1;
+            options.limits.records = 1;
             options.groupBy = groupBy;
             const std::string path = here.file("CONTEST.ADI");
             writeFile(path, kHeader + c.body);
@@ -394,7 +394,7 @@ TEST_F(DivisionTest, ASourceThatChangesMidRunStopsIt) {
             for (const std::string& name : files()) std::filesystem::remove(dir.file(name));
             writeFile(path, kHeader + body);
             DivisionOptions options;
-            options.recordsPerFile = 100;
+            options.limits.records = 100;
             options.groupBy = groupBy;
             RecordingHost h;
             bool changed = false;

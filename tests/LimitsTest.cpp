@@ -44,8 +44,8 @@ void PrintTo(const LimitCase& c, std::ostream* os) {
 
 DivisionOptions limits(std::int64_t n, std::int64_t maxBytes, const char* by = "") {
     DivisionOptions options;
-    options.recordsPerFile = n;
-    options.maxBytes = maxBytes;
+    options.limits.records = n;
+    options.limits.bytes = maxBytes;
     options.groupBy = by;
     return options;
 }

@@ -250,7 +250,7 @@ TEST_P(ReadAlikeTest, TheDivisionAndTheCheckCountTheSameRecords) {
     const std::string path = dir.file("LOG.adi");
     test::writeFile(path, c.log);
     DivisionOptions options;
-    options.recordsPerFile = 1;
+    options.limits.records = 1;
     options.dryRun = true;
     test::RecordingHost host;
     EXPECT_EQ(DivisionRun().run(path, options, host).files, c.records);

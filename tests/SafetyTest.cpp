@@ -86,7 +86,7 @@ TEST(SafetyTest, ASourceThroughProcIsNamedAfterItsFile) {
     EXPECT_EQ(run.run(through, 1, host).files, 0);
     EXPECT_EQ(host.refusals, std::vector<std::string>{sourceWithoutFolderText(through)});
     DivisionOptions options;
-    options.recordsPerFile = 1;
+    options.limits.records = 1;
     options.outputFolder = dir.file("out");
     EXPECT_EQ(run.run(through, options, host).files, 2);
     EXPECT_EQ(test::listFolder(dir.file("out")).size(), 2u);

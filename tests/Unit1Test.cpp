@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -1120,7 +1121,7 @@ void Unit1Test::previewShowsTheDryRunsPlan() {
     }
 }
 
-// Check's rows are --check's lines, and its summary the tool's last lines.
+// Check's rows are --check's lines, errors first, and its summary the tool's last lines.
 void Unit1Test::checkListsWhatTheToolPrints() {
     const auto logs = splintra::test::samples(SPLINTRA_SAMPLES_DIR);
     if (logs.empty()) QSKIP("no real logs");
@@ -1133,10 +1134,17 @@ void Unit1Test::checkListsWhatTheToolPrints() {
         for (const splintra::window::FindingRow& row : sample.rec.findings[0]) {
             QCOMPARE(qs(row.report), qs(sample.name + ":" + row.line + ":" + row.column + ": ") +
                                          qs(row.report).section(QLatin1String(": "), 1));
+            QCOMPARE(row.error, qs(row.report).contains(QLatin1String(": error: ")));
             shown += qs(row.report) + QLatin1Char('\n');
         }
         shown += sample.rec.findingSummaries[0] + QLatin1Char('\n');
-        QCOMPARE(shown, runTool(sample.dir.path(), {"--check", qs(sample.name)}));
+        // The tool's lines in the log's order, its errors put first.
+        QStringList printed = runTool(sample.dir.path(), {"--check", qs(sample.name)})
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        std::stable_partition(printed.begin(), printed.end(), [](const QString& line) {
+            return line.contains(QLatin1String(": error: "));
+        });
+        QCOMPARE(shown, printed.join(QLatin1Char('\n')) + QLatin1Char('\n'));
         QCOMPARE(splintra::test::listFolder(sample.dir.path()), std::set<std::string>{sample.name});
     }
 }
@@ -1191,8 +1199,8 @@ void Unit1Test::startAsksOnlyAfterCheckFoundErrors() {
 // The list itself: a double-click copies a row's report, Copy all every row's and the summary.
 void Unit1Test::findingsDialogCopies() {
     const std::vector<splintra::window::FindingRow> rows = {
-        {"2", "1", "1", "CALL", "the length 9 runs past the end of the file", "L.adi:2:1: a"},
-        {"3", "5", "2", "", "no MODE", "L.adi:3:5: b"},
+        {"2", "1", "1", "CALL", "the length 9 runs past the end of the file", "L.adi:2:1: a", true},
+        {"3", "5", "2", "", "no MODE", "L.adi:3:5: b", false},
     };
     const std::unique_ptr<QDialog> box =
         findingsDialog(nullptr, rows, QStringLiteral("2 records checked: 1 error, 1 warning"));
@@ -1200,7 +1208,15 @@ void Unit1Test::findingsDialogCopies() {
     auto* table = box->findChild<QTableWidget*>(QStringLiteral("Findings"));
     QVERIFY(table != nullptr);
     QCOMPARE(table->rowCount(), 2);
-    QCOMPARE(table->item(1, 4)->text(), QStringLiteral("no MODE"));
+    QCOMPARE(table->item(1, 5)->text(), QStringLiteral("no MODE"));
+    // The first column says which findings are errors, with the style's icons.
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Error"));
+    QCOMPARE(table->item(1, 0)->text(), QStringLiteral("Warning"));
+    const auto image = [](const QIcon& icon) { return icon.pixmap(16).toImage(); };
+    QCOMPARE(image(table->item(0, 0)->icon()),
+             image(box->style()->standardIcon(QStyle::SP_MessageBoxCritical)));
+    QCOMPARE(image(table->item(1, 0)->icon()),
+             image(box->style()->standardIcon(QStyle::SP_MessageBoxWarning)));
     QGuiApplication::clipboard()->clear();
     emit table->cellDoubleClicked(1, 2);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("L.adi:3:5: b"));

@@ -545,9 +545,11 @@ std::vector<std::vector<std::wstring>> rowsOf(HWND list) {
     auto* remote = static_cast<char*>(::VirtualAllocEx(
         process, nullptr, sizeof(LVITEMW) + kText * sizeof(wchar_t), MEM_COMMIT, PAGE_READWRITE));
     const auto count = ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+    const auto header = reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0));
+    const auto columns = static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
     for (LRESULT row = 0; row < count; ++row) {
         rows.emplace_back();
-        for (int column = 0; column < 5; ++column) {
+        for (int column = 0; column < columns; ++column) {
             LVITEMW item{};
             item.iSubItem = column;
             item.cchTextMax = kText;
@@ -594,8 +596,9 @@ TEST_F(Win32WindowTest, CheckAndTheQuestionBeforeStart) {
     const auto rows = rowsOf(::GetDlgItem(box, kFindingsList));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0],
-              (std::vector<std::wstring>{L"2", L"1", L"1", L"CALL",
+              (std::vector<std::wstring>{L"Error", L"2", L"1", L"1", L"CALL",
                                          L"the length 9 ends inside the next tag <MODE:3>"}));
+    EXPECT_EQ(rows[1][0], L"Warning");
     EXPECT_EQ(textOf(::GetDlgItem(box, kFindingsText)), L"2 records checked: 1 error, 1 warning");
     press(box, L"Copy all");
     ASSERT_TRUE(waitFor([] { return clipboardText().find(L"2 records") != std::wstring::npos; }));

@@ -69,7 +69,7 @@ TEST(WindowsTest, ExtendedLengthOutputFolder) {
     std::string folder = "\\\\?\\" + dir.path() + "\\o3";
     std::replace(folder.begin(), folder.end(), '/', '\\');
     DivisionOptions options;
-    options.recordsPerFile = 1;
+    options.limits.records = 1;
     options.outputFolder = folder;
     RecordingHost host;
     EXPECT_EQ(DivisionRun().run(source, options, host).files, 2);

@@ -162,21 +162,30 @@ std::unique_ptr<QDialog> findingsDialog(QWidget* parent,
                                         const QString& summary) {
     auto box = std::make_unique<QDialog>(parent);
     box->setWindowTitle(fromUtf8(splintra::window::kCheckCaption));
-    auto* table = new QTableWidget(static_cast<int>(rows.size()), 5, box.get());
+    auto* table = new QTableWidget(static_cast<int>(rows.size()), 6, box.get());
     table->setObjectName(QStringLiteral("Findings"));
-    table->setHorizontalHeaderLabels({QStringLiteral("Line"), QStringLiteral("Column"),
+    table->setHorizontalHeaderLabels({fromUtf8(splintra::window::kSeverityHeading),
+                                      QStringLiteral("Line"), QStringLiteral("Column"),
                                       QStringLiteral("Record"), QStringLiteral("Field"),
                                       QStringLiteral("Finding")});
+    const QIcon errorIcon = box->style()->standardIcon(QStyle::SP_MessageBoxCritical);
+    const QIcon warningIcon = box->style()->standardIcon(QStyle::SP_MessageBoxWarning);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->verticalHeader()->hide();
     QStringList reports;
     for (int row = 0; row < table->rowCount(); ++row) {
         const splintra::window::FindingRow& f = rows[static_cast<std::size_t>(row)];
-        const QStringList cells = {fromUtf8(f.line), fromUtf8(f.column), fromUtf8(f.record),
-                                   fromUtf8(f.field), fromUtf8(f.text)};
+        const QStringList cells = {
+            fromUtf8(f.error ? splintra::window::kErrorText : splintra::window::kWarningText),
+            fromUtf8(f.line),
+            fromUtf8(f.column),
+            fromUtf8(f.record),
+            fromUtf8(f.field),
+            fromUtf8(f.text)};
         for (int column = 0; column < cells.size(); ++column)
             table->setItem(row, column, new QTableWidgetItem(cells[column]));
+        table->item(row, 0)->setIcon(f.error ? errorIcon : warningIcon);
         reports << fromUtf8(f.report);
     }
     table->resizeColumnsToContents();

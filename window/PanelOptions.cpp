@@ -49,7 +49,7 @@ std::string groupKeyOf(const std::string& text) {
 
 ReadOptions readOptions(std::int64_t recordsPerFile, const PanelOptions& panel, bool preview) {
     ReadOptions read;
-    read.options.recordsPerFile = recordsPerFile;
+    read.options.limits.records = recordsPerFile;
     read.options.dryRun = preview;
     if (!panel.open) return read;
 
@@ -63,7 +63,7 @@ ReadOptions readOptions(std::int64_t recordsPerFile, const PanelOptions& panel, 
             read.error = std::string(kSizeLabel) + " " + size + " is not a whole number.";
             return read;
         }
-        read.options.maxBytes = *bytes * unit;
+        read.options.limits.bytes = *bytes * unit;
     }
 
     read.options.groupBy = groupKeyOf(panel.groups);

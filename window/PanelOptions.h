@@ -45,6 +45,10 @@ inline constexpr const char* kCloseCaption = "Close";
 /// The Check button, and the caption of the list of its findings.
 inline constexpr const char* kCheckCaption = "Check";
 inline constexpr const char* kCopyAllCaption = "Copy all";
+/// The list's first column: its heading, and what it says of each finding.
+inline constexpr const char* kSeverityHeading = "Kind";
+inline constexpr const char* kErrorText = "Error";
+inline constexpr const char* kWarningText = "Warning";
 inline constexpr const char* kNoRecordLimitTip =
     "With a size limit or groups, 0 or less means no record limit.";
 

@@ -1,5 +1,6 @@
 #include "RunSession.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -146,8 +147,12 @@ void RunSession::check(const std::string& sourceText) {
         summary = LogCheck::run(path, [&](const Finding& f) {
             rows.push_back({std::to_string(f.line), std::to_string(f.column),
                             f.record > 0 ? std::to_string(f.record) : "header", f.field, f.text,
-                            findingText(name, f)});
+                            findingText(name, f), f.isError()});
         });
+        // Errors first, each kind in the log's order: a few errors are not lost among many
+        // warnings.
+        std::stable_partition(rows.begin(), rows.end(),
+                              [](const FindingRow& r) { return r.error; });
     } catch (const std::exception& e) {
         const ErrorReport failure = errorReportFor(e);
         return view_.showErrorReport(failure.text, failure.detail);

@@ -15,6 +15,7 @@ struct FindingRow {
     std::string line, column, record, field, text;
     /// The finding as the command-line tool prints it, which a double-click copies.
     std::string report;
+    bool error = false;  ///< an error, else a warning
 };
 
 /// What the main window shows of a run, whatever the toolkit. Texts and paths are UTF-8.
@@ -46,7 +47,8 @@ class WindowView {
     /// ("ADIF file would be divided for 3 files"). True when the user chose Divide, false for
     /// Close.
     virtual bool showPreview(const std::vector<FileReport>& files, const std::string& text) = 0;
-    /// The findings of a check, a row each, with `summary` below them (the counts, and the
+    /// The findings of a check, a row each (the errors first), its first column saying Error or
+    /// Warning with the toolkit's icon, with `summary` below them (the counts, and the
     /// findings beyond those listed), Copy all and Close. A double-click on a row copies its
     /// report; Copy all copies every row's and the summary.
     virtual void showFindings(const std::vector<FindingRow>& rows, const std::string& summary) = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "Ascii.h"
 #include "Errors.h"
 #include "FileHandle.h"
 #include "WideNames.h"
@@ -25,11 +26,6 @@ bool idOf(const std::string& path, FileId& id) {
     if (!handle || !::GetFileInformationByHandle(nativeHandle(handle.get()), &info)) return false;
     id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
     return true;
-}
-
-std::string lowered(std::string text) {
-    for (char& c : text) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    return text;
 }
 
 }  // namespace
@@ -92,7 +88,7 @@ std::string outputThatIsSource(const std::string& sourcePath, const OutputStem& 
     FileId source;
     if (!idOf(sourcePath, source)) return {};
     const std::string folder = outputFolder(stem);
-    const OutputStem lower{lowered(stem.baseName), lowered(stem.extension)};
+    const OutputStem lower{asciiLower(stem.baseName), asciiLower(stem.extension)};
     WIN32_FIND_DATAW found{};
     const HANDLE search = ::FindFirstFileW(widen(folder + "*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return {};
@@ -100,7 +96,7 @@ std::string outputThatIsSource(const std::string& sourcePath, const OutputStem& 
     do {
         const std::string name = narrow(found.cFileName);
         FileId id;
-        if (isOutputName(lower, lowered(name), grouped) && idOf(folder + name, id) &&
+        if (isOutputName(lower, asciiLower(name), grouped) && idOf(folder + name, id) &&
             id == source) {
             clash = canonicalPath(folder + name);
             break;

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -120,6 +121,9 @@ struct ListWindow {
     };
     std::vector<Column> columns;
     std::vector<std::vector<std::string>> rows;
+    // With rows' icons: for each row, the standard icon before its first cell (IDI_ERROR,
+    // IDI_WARNING, ...).
+    std::vector<const wchar_t*> icons;
     std::string text;
     int listId, textId;
     struct Button {
@@ -212,11 +216,30 @@ int showListWindow(HWND owner, ListWindow& box) {
         c.pszText = const_cast<wchar_t*>(box.columns[column].heading);
         ::SendMessageW(list, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&c));
     }
+    // The rows' icons, each of the system's own once, in an image list the list view destroys.
+    std::vector<const wchar_t*> iconNames;
+    if (!box.icons.empty()) {
+        const HIMAGELIST images =
+            ::ImageList_Create(::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON),
+                               ILC_COLOR32 | ILC_MASK, 2, 2);
+        for (const wchar_t* name : box.icons) {
+            if (std::find(iconNames.begin(), iconNames.end(), name) != iconNames.end()) continue;
+            iconNames.push_back(name);
+            ::ImageList_AddIcon(images, ::LoadIconW(nullptr, name));
+        }
+        ::SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
+    }
     for (std::size_t row = 0; row < box.rows.size(); ++row) {
         for (std::size_t column = 0; column < box.rows[row].size(); ++column) {
             std::wstring cell = widen(box.rows[row][column]);
             LVITEMW item{};
             item.mask = LVIF_TEXT;
+            if (column == 0 && row < box.icons.size()) {
+                item.mask |= LVIF_IMAGE;
+                item.iImage =
+                    static_cast<int>(std::find(iconNames.begin(), iconNames.end(), box.icons[row]) -
+                                     iconNames.begin());
+            }
             item.iItem = static_cast<int>(row);
             item.iSubItem = static_cast<int>(column);
             item.pszText = cell.data();
@@ -277,6 +300,7 @@ bool preview(HWND owner, const std::vector<splintra::FileReport>& files, const s
          {L"First QSO_DATE", 96, true},
          {L"Last QSO_DATE", 96, true}},
         {},
+        {},
         text,
         kPreviewList,
         kPreviewText,
@@ -291,11 +315,13 @@ void findings(HWND owner, const std::vector<splintra::window::FindingRow>& rows,
               const std::string& summary) {
     ListWindow box{kFindingsClassName,
                    splintra::window::kCheckCaption,
-                   {{L"Line", 56, true},
+                   {{L"Kind", 80, false},
+                    {L"Line", 56, true},
                     {L"Column", 56, true},
                     {L"Record", 56, true},
                     {L"Field", 96, false},
                     {L"Finding", 400, false}},
+                   {},
                    {},
                    summary,
                    kFindingsList,
@@ -304,7 +330,10 @@ void findings(HWND owner, const std::vector<splintra::window::FindingRow>& rows,
                     {kCopyAll, splintra::window::kCopyAllCaption}}};
     std::string all;
     for (const splintra::window::FindingRow& row : rows) {
-        box.rows.push_back({row.line, row.column, row.record, row.field, row.text});
+        box.rows.push_back(
+            {row.error ? splintra::window::kErrorText : splintra::window::kWarningText, row.line,
+             row.column, row.record, row.field, row.text});
+        box.icons.push_back(row.error ? IDI_ERROR : IDI_WARNING);
         all += row.report + "\n";
     }
     all += summary + "\n";
