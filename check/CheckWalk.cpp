@@ -168,6 +168,20 @@ void CheckWalk::report(FindingKind kind, const Place& place, std::string field, 
                  std::move(text)});
 }
 
+bool CheckWalk::counted(FindingKind kind) {
+    const auto k = static_cast<std::size_t>(kind);
+    if (undecided_) {
+        if (waitingCounts_[k] < LogCheck::kMaxPerKind) return false;
+        ++waitingCounts_[k];
+        return true;
+    }
+    if (told_[k] < LogCheck::kMaxPerKind) return false;
+    ++told_[k];
+    ++summary_.perKind[k];
+    ++(findingRule(kind).error ? summary_.errors : summary_.warnings);
+    return true;
+}
+
 void CheckWalk::emit(Finding&& finding) {
     const auto k = static_cast<std::size_t>(finding.kind);
     if (undecided_) {
@@ -234,8 +248,9 @@ void CheckWalk::field(const Marker& m, const SourceBlock& block) {
     const auto name = [&] { return quotedBytes(nameIn(tag)); };
     if (!record_.started) startRecord(m.start, place());
     if ((m.flags & Marker::kPastEnd) != 0) {
-        report(FindingKind::LengthPastEnd, place(), name(),
-               findingMessage(FindingKind::LengthPastEnd, {lengthIn(tag)}));
+        if (!counted(FindingKind::LengthPastEnd))
+            report(FindingKind::LengthPastEnd, place(), name(),
+                   findingMessage(FindingKind::LengthPastEnd, {lengthIn(tag)}));
         return;
     }
     const std::string_view value = bytes(block, m.end, m.cut, scratch_);
@@ -282,14 +297,17 @@ void CheckWalk::field(const Marker& m, const SourceBlock& block) {
     if (control >= 0) {
         static const char* const kHex = "0123456789ABCDEF";
         const std::string code = {'0', 'x', kHex[control >> 4], kHex[control & 15]};
-        report(FindingKind::ControlCharacters, place(), name(),
-               findingMessage(FindingKind::ControlCharacters, {code}));
+        if (!counted(FindingKind::ControlCharacters))
+            report(FindingKind::ControlCharacters, place(), name(),
+                   findingMessage(FindingKind::ControlCharacters, {code}));
     }
     if ((m.flags & Marker::kIntoNextTag) != 0) {
         std::string next;
         const std::string_view inner = bytes(block, m.cut, m.nextEnd, next);
-        report(FindingKind::LengthIntoNextTag, place(), name(),
-               findingMessage(FindingKind::LengthIntoNextTag, {lengthIn(tag), quotedBytes(inner)}));
+        if (!counted(FindingKind::LengthIntoNextTag))
+            report(FindingKind::LengthIntoNextTag, place(), name(),
+                   findingMessage(FindingKind::LengthIntoNextTag,
+                                  {lengthIn(tag), quotedBytes(inner)}));
         return;
     }
     // What follows the value: a blank, a "<" or the file's end is as it should be.
@@ -305,12 +323,14 @@ void CheckWalk::field(const Marker& m, const SourceBlock& block) {
         ++extra;
     }
     if (continuation + extraContinuation == static_cast<std::int64_t>(extra)) {
-        report(FindingKind::LengthCountsCharacters, place(), name(),
-               findingMessage(FindingKind::LengthCountsCharacters, {lengthIn(tag)}));
+        if (!counted(FindingKind::LengthCountsCharacters))
+            report(FindingKind::LengthCountsCharacters, place(), name(),
+                   findingMessage(FindingKind::LengthCountsCharacters, {lengthIn(tag)}));
     } else {
         const std::string bytesText = std::to_string(extra) + (extra == 1 ? " byte" : " bytes");
-        report(FindingKind::ValueLongerThanLength, place(), name(),
-               findingMessage(FindingKind::ValueLongerThanLength, {bytesText, lengthIn(tag)}));
+        if (!counted(FindingKind::ValueLongerThanLength))
+            report(FindingKind::ValueLongerThanLength, place(), name(),
+                   findingMessage(FindingKind::ValueLongerThanLength, {bytesText, lengthIn(tag)}));
     }
 }
 
@@ -321,7 +341,8 @@ void CheckWalk::badTag(const Marker& m, const SourceBlock& block) {
     startRecord(m.start, place);
     const FindingKind kind =
         (m.flags & Marker::kCloses) != 0 ? FindingKind::LengthNotNumber : FindingKind::UnclosedTag;
-    report(kind, place, quotedBytes(nameIn(tag)), findingMessage(kind, {quotedBytes(tag)}));
+    if (!counted(kind))
+        report(kind, place, quotedBytes(nameIn(tag)), findingMessage(kind, {quotedBytes(tag)}));
 }
 
 void CheckWalk::headerEnded(std::int64_t /*offset*/, const std::string& header) {
@@ -368,18 +389,21 @@ void CheckWalk::checkRecord() {
     if (!has(kBand) && !has(kFreq)) lack("BAND or FREQ");
     if (!has(kMode)) lack("MODE");
     if (!missing.empty())
-        report(FindingKind::MissingFields, r.place, "",
-               findingMessage(FindingKind::MissingFields, {missing}));
+        if (!counted(FindingKind::MissingFields))
+            report(FindingKind::MissingFields, r.place, "",
+                   findingMessage(FindingKind::MissingFields, {missing}));
     const auto wholeValue = [&](Watched w) {
         return r.values[w].size <= static_cast<std::int64_t>(kHeadBytes) ? r.values[w].head
                                                                          : std::string();
     };
     if (has(kDate) && !isDate(wholeValue(kDate)))
-        report(FindingKind::BadDate, r.values[kDate].place, "QSO_DATE",
-               findingMessage(FindingKind::BadDate, {quotedBytes(r.values[kDate].head)}));
+        if (!counted(FindingKind::BadDate))
+            report(FindingKind::BadDate, r.values[kDate].place, "QSO_DATE",
+                   findingMessage(FindingKind::BadDate, {quotedBytes(r.values[kDate].head)}));
     if (has(kTime) && !isTime(wholeValue(kTime)))
-        report(FindingKind::BadTime, r.values[kTime].place, "TIME_ON",
-               findingMessage(FindingKind::BadTime, {quotedBytes(r.values[kTime].head)}));
+        if (!counted(FindingKind::BadTime))
+            report(FindingKind::BadTime, r.values[kTime].place, "TIME_ON",
+                   findingMessage(FindingKind::BadTime, {quotedBytes(r.values[kTime].head)}));
     if (!has(kCall) || !has(kDate) || !has(kTime)) return;
 
     // The same QSO: CALL, QSO_DATE, TIME_ON to the minute, BAND and MODE, whole and in any
@@ -399,11 +423,12 @@ void CheckWalk::checkRecord() {
 }
 
 CheckSummary CheckWalk::finish(const char* refusal, const SourceBlock& lastBlock) {
-    // Fields with no marker at all were a record's.
-    decide(record_.started && !sawHeaderEnd_ ? 1 : 0);
-    if (record_.started && (dataEnd_ < 0 || record_.start < dataEnd_))
-        report(FindingKind::NoRecordEnd, record_.place, "",
-               findingMessage(FindingKind::NoRecordEnd, {}));
+    // A log the division takes has records; one it refuses has none, and says why.
+    decide(0);
+    if (refusal == nullptr && record_.started && (dataEnd_ < 0 || record_.start < dataEnd_))
+        if (!counted(FindingKind::NoRecordEnd))
+            report(FindingKind::NoRecordEnd, record_.place, "",
+                   findingMessage(FindingKind::NoRecordEnd, {}));
     if (refusal != nullptr) {
         // What the division would say, and why.
         std::string first;
@@ -431,12 +456,14 @@ CheckSummary CheckWalk::finish(const char* refusal, const SourceBlock& lastBlock
             why = "it does not start with a tag, so its header needs an <EOH>";
         }
         header_ = true;
-        report(FindingKind::NotALog, place, "",
-               findingMessage(FindingKind::NotALog, {refusal, why}));
+        if (!counted(FindingKind::NotALog))
+            report(FindingKind::NotALog, place, "",
+                   findingMessage(FindingKind::NotALog, {refusal, why}));
     }
     for (const SameQsos::Repeat& r : sameQsos_.repeats())
-        emit(Finding{FindingKind::SameQso, r.place.line, r.place.column, r.place.record, "",
-                     findingMessage(FindingKind::SameQso, {std::to_string(r.first)})});
+        if (!counted(FindingKind::SameQso))
+            emit(Finding{FindingKind::SameQso, r.place.line, r.place.column, r.place.record, "",
+                         findingMessage(FindingKind::SameQso, {std::to_string(r.first)})});
     if (firstHigh_) {
         firstHigh_->text = findingMessage(
             FindingKind::BytesAbove127,

@@ -70,6 +70,8 @@ class CheckWalk : public RecordSink {
     void startRecord(std::int64_t offset, const Place& place);
     void report(FindingKind kind, const Place& place, std::string field, std::string text);
     void emit(Finding&& finding);
+    // Counts a finding that would not be told, and says so: its words need not be made.
+    bool counted(FindingKind kind);
     void decide(std::int64_t record);
     void checkRecord();
     std::int64_t currentRecord() const { return header_ ? 0 : summary_.records + 1; }

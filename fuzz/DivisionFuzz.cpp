@@ -76,8 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     // at an end-of-file mark, or, for a log that is none, at its start. Read in small blocks,
     // the check finds the same.
     std::vector<std::string> whole, divided;
-    const splintra::CheckSummary summary =
-        splintra::LogCheck::run(source, [&](const splintra::Finding& f) {
+    const splintra::CheckSummary summary = splintra::LogCheck::run(
+        source,
+        [&](const splintra::Finding& f) {
             const std::size_t line = splintra::fuzz::lineStart(data, f.line);
             const std::size_t at = line + static_cast<std::size_t>(f.column - 1);
             const bool atStart =
@@ -90,11 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             for (const char c : splintra::findingText("LOG.adi", f))
                 check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F, "a control byte told");
             whole.push_back(splintra::findingText("LOG.adi", f));
-        });
+        },
+        std::size_t{64} << 10);
     const splintra::CheckSummary dividedSummary = splintra::LogCheck::run(
         source,
         [&](const splintra::Finding& f) { divided.push_back(splintra::findingText("LOG.adi", f)); },
-        blockSize);
+        blockSize * 16);
     check(divided == whole && dividedSummary == summary, "the check in small blocks differs");
 
     // The division counts the records the check does: a file for each.

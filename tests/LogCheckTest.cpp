@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -151,6 +152,60 @@ const CheckCase kCases[] = {
      {"LOG.adi:5:1: warning: record 2: NAME: 2 values hold bytes above 127, which ADIF's .adi "
       "files do not allow; not all are valid UTF-8; the first is here"},
      3},
+    // What the division refuses is an error, with its words and why.
+    {"EmptyFile",
+     "",
+     {"LOG.adi:1:1: error: header: <EOH> not found - no valid ADIF file!: the file is empty"},
+     0},
+    {"PlainText",
+     "Dear OM,\r\n73\r\n",
+     {"LOG.adi:1:1: error: header: <EOH> not found - no valid ADIF file!: it holds no <EOH> and "
+      "no <EOR>"},
+     0},
+    {"HeaderAndNoRecord",
+     kHeader,
+     {"LOG.adi:1:1: error: header: No QSO records after <EOH> - nothing to divide!: it holds a "
+      "header and no record"},
+     0},
+    {"Utf16",
+     std::string("\xFF\xFE<\0E\0O\0H\0>\0", 12),
+     {"LOG.adi:1:1: error: header: <EOH> not found - no valid ADIF file!: UTF-16 is not an "
+      "encoding ADIF's .adi files use"},
+     0},
+    {"CutInsideATagName",
+     "Log\r\n<eor>\n<CAL",
+     {"LOG.adi:3:1: error: header: <EOH> not found - no valid ADIF file!: the file ends inside "
+      "the tag <CAL"},
+     0},
+    {"LostEoh",
+     "Log\r\n<ADIF_VER:5>3.1.4\r\n" + good(0),
+     {"LOG.adi:1:1: error: header: <EOH> not found - no valid ADIF file!: it does not start with "
+      "a tag, so its header needs an <EOH>"},
+     0},
+    // The data ends at a 0x1A that no record follows: the fields after it are not divided.
+    {"FieldsAfterAnEndOfFileMark",
+     kHeader + good(0) + "\x1a<CALL:4>K1AB",
+     {"LOG.adi:5:1: warning: record 2: the bytes after the end-of-file mark (0x1A) on line 5 are "
+      "not divided"},
+     1},
+    // Every finding is one line, and no control byte of the log reaches a terminal.
+    {"ControlBytesAreQuoted",
+     kHeader + "<CALL:4 K\x1b[31m\r\n" + good(0),
+     {"LOG.adi:4:1: error: record 1: CALL: the tag <CALL:4 K\\x1b[31m never closes"},
+     1},
+    {"LengthTooLargeForAnyFile",
+     kHeader + good(0) + "<NOTES:99999999999999999999999>a<eor>\r\n",
+     {"LOG.adi:5:1: error: record 2: NOTES: the length 99999999999999999999999 runs past the end "
+      "of the file",
+      "LOG.adi:5:1: error: record 2: the log ends after these fields without an <eor>"},
+     1},
+    // Values are compared whole, not by their first bytes.
+    {"NotTheSameQsoWhereLongCallsDiffer",
+     kHeader + "<CALL:40>" + std::string(39, 'K') + "A<QSO_DATE:8>20240105<TIME_ON:4>1200" +
+         "<BAND:3>20m<MODE:3>FT8<eor>\r\n<CALL:40>" + std::string(39, 'K') +
+         "B<QSO_DATE:8>20240105<TIME_ON:4>1200<BAND:3>20m<MODE:3>FT8<eor>\r\n",
+     {},
+     2},
     // The header's own fields are no record's.
     {"HeaderFieldsAreNoRecord",
      "<ADIF_VER:3>3.1.4<EOH>\r\n" + good(0),
@@ -188,6 +243,21 @@ TEST(LogCheckTest, TellsAHundredOfAKindAndCountsTheRest) {
               "LOG.adi: 50 more warnings of this kind: a record lacks fields that log services "
               "need");
     EXPECT_EQ(checkSummaryText(checked.summary), "150 records checked: 0 errors, 150 warnings");
+}
+
+// Findings that wait while the check cannot tell the header from the first record are kept up
+// to the cap of each kind, and the rest counted.
+TEST(LogCheckTest, FindingsBeforeTheFirstMarkerStayBounded) {
+    std::string log;
+    for (int i = 0; i < 1000; ++i) log += "<x:1>\x01";
+    const Checked checked = check(log);
+    const auto control = static_cast<std::size_t>(FindingKind::ControlCharacters);
+    EXPECT_EQ(checked.summary.perKind[control], 1000);
+    EXPECT_EQ(std::count_if(checked.lines.begin(), checked.lines.end(),
+                            [](const std::string& l) {
+                                return l.find("control character") != std::string::npos;
+                            }),
+              100);
 }
 
 // A UTF-8 log whose lengths count characters: every such field is told, and the walk stays in
