@@ -1,6 +1,5 @@
 #include "LineCount.h"
 
-#include <bit>
 #include <cstring>
 
 namespace splintra {
@@ -12,6 +11,11 @@ std::uint64_t bytesEqual(std::uint64_t word, char c) {
     constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
     const std::uint64_t x = word ^ (0x0101010101010101 * static_cast<unsigned char>(c));
     return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// How many bytes of a word from bytesEqual() have their high bit set.
+std::int64_t highBits(std::uint64_t bits) {
+    return static_cast<std::int64_t>(((bits >> 7) * 0x0101010101010101) >> 56);
 }
 
 }  // namespace
@@ -31,7 +35,7 @@ void LineCount::feed(const char* p, std::size_t n) {
         std::memcpy(&word, p + i, 8);
         std::memcpy(&next, p + i + 1, 8);
         const std::uint64_t lf = bytesEqual(word, '\n'), cr = bytesEqual(word, '\r');
-        ends += std::popcount(lf) + std::popcount(cr & ~bytesEqual(next, '\n'));
+        ends += highBits(lf) + highBits(cr & ~bytesEqual(next, '\n'));
     }
     for (; i + 1 < n; ++i) ends += (p[i] == '\n') | ((p[i] == '\r') & (p[i + 1] != '\n'));
     ends += p[n - 1] == '\n';

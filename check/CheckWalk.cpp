@@ -460,10 +460,16 @@ CheckSummary CheckWalk::finish(const char* refusal, const SourceBlock& lastBlock
             report(FindingKind::NotALog, place, "",
                    findingMessage(FindingKind::NotALog, {refusal, why}));
     }
-    for (const SameQsos::Repeat& r : sameQsos_.repeats())
-        if (!counted(FindingKind::SameQso))
-            emit(Finding{FindingKind::SameQso, r.place.line, r.place.column, r.place.record, "",
-                         findingMessage(FindingKind::SameQso, {std::to_string(r.first)})});
+    // Only the repeats that can still be told are listed; the others are counted.
+    std::int64_t repeats = 0;
+    const auto k = static_cast<std::size_t>(FindingKind::SameQso);
+    const auto room =
+        static_cast<std::size_t>(std::max<std::int64_t>(LogCheck::kMaxPerKind - told_[k], 0));
+    const std::vector<SameQsos::Repeat> listed = sameQsos_.repeats(room, &repeats);
+    for (const SameQsos::Repeat& r : listed)
+        emit(Finding{FindingKind::SameQso, r.place.line, r.place.column, r.place.record, "",
+                     findingMessage(FindingKind::SameQso, {std::to_string(r.first)})});
+    for (std::int64_t i = std::ssize(listed); i < repeats; ++i) counted(FindingKind::SameQso);
     if (firstHigh_) {
         firstHigh_->text = findingMessage(
             FindingKind::BytesAbove127,

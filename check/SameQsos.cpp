@@ -4,7 +4,6 @@
 #include <array>
 #include <span>
 #include <thread>
-#include <unordered_map>
 
 namespace splintra {
 
@@ -54,7 +53,8 @@ void SameQsos::append(SameQsos&& later, std::uint32_t recordBase, std::int64_t l
     later.size_ = 0;
 }
 
-std::vector<SameQsos::Repeat> SameQsos::repeats() {
+std::vector<SameQsos::Repeat> SameQsos::repeats(std::size_t most, std::int64_t* count) {
+    std::int64_t total = 0;
     // The keys that come more than once: sorted by a pass that drops each key into its bucket
     // and a sort of each bucket, a few keys each, which costs a fraction of sorting them whole.
     // Two threads share each step: the first half of the chunks and of the buckets is the
@@ -116,21 +116,42 @@ std::vector<SameQsos::Repeat> SameQsos::repeats() {
     std::vector<std::uint64_t>& repeated = repeatedIn[0];
     repeated.insert(repeated.end(), repeatedIn[1].begin(), repeatedIn[1].end());
 
+    // The first record of each repeated key, in a table of the repeated keys alone, open
+    // addressed: one probe a record tells both whether its key repeats and which came first.
     std::vector<Repeat> found;
     if (!repeated.empty()) {
-        std::unordered_map<std::uint64_t, std::uint32_t> firsts;
+        std::size_t capacity = 16;
+        while (capacity < 2 * repeated.size()) capacity *= 2;
+        std::vector<std::uint64_t> keys(capacity);
+        std::vector<std::uint32_t> firsts(capacity, 0);  // 0: no record seen yet
+        std::vector<std::uint8_t> taken(capacity, 0);
+        const auto slotOf = [&](std::uint64_t key) {
+            std::size_t slot = static_cast<std::size_t>(key) & (capacity - 1);
+            while (taken[slot] != 0 && keys[slot] != key) slot = (slot + 1) & (capacity - 1);
+            return slot;
+        };
+        for (const std::uint64_t key : repeated) {
+            const std::size_t slot = slotOf(key);
+            taken[slot] = 1;
+            keys[slot] = key;
+        }
         for (const Chunk& chunk : chunks_) {
             for (std::size_t i = 0; i < chunk.count; ++i) {
-                const std::uint64_t key = chunk.keys()[i];
-                if (!std::binary_search(repeated.begin(), repeated.end(), key)) continue;
+                const std::size_t slot = slotOf(chunk.keys()[i]);
+                if (taken[slot] == 0) continue;  // a key that does not repeat
                 const Place& place = chunk.places()[i];
-                const auto [at, isFirst] = firsts.try_emplace(key, place.record);
-                if (!isFirst) found.push_back({place, at->second});
+                if (firsts[slot] == 0) {
+                    firsts[slot] = place.record;
+                } else if (++total <=
+                           static_cast<std::int64_t>(std::min<std::size_t>(most, INT64_MAX))) {
+                    found.push_back({place, firsts[slot]});
+                }
             }
         }
     }
     chunks_.clear();
     size_ = 0;
+    if (count != nullptr) *count = total;
     return found;
 }
 

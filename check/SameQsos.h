@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -32,7 +33,9 @@ class SameQsos {
     void append(SameQsos&& later, std::uint32_t recordBase, std::int64_t lineBase);
     /// Every record whose key came before, in record order, each with the first record of its
     /// key. Forgets the keys.
-    std::vector<Repeat> repeats();
+    std::vector<Repeat> repeats() { return repeats(SIZE_MAX, nullptr); }
+    /// The same, but only the first `most` of them, and how many there are in `count`.
+    std::vector<Repeat> repeats(std::size_t most, std::int64_t* count);
 
   private:
     // The keys and places in chunks that are never moved, each twice the one before up to two
