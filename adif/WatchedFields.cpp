@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "Ascii.h"
+
 namespace splintra {
 
 FieldId WatchedFields::watch(std::string_view name) {
-    std::string lower(name);
-    for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    std::string lower = asciiLower(name);
     auto found = std::find(names_.begin(), names_.end(), lower);
     if (found == names_.end()) {
         if (names_.size() >= kMaxFields) throw std::length_error("too many fields to watch");

@@ -281,7 +281,7 @@ void CheckWalk::field(const Marker& m, const SourceBlock& block) {
     if (m.field < kWatched && !record_.values[m.field].present) {
         Value& v = record_.values[m.field];
         v.present = true;
-        if (m.field == kDate || m.field == kTime) v.place = place();
+        v.tag = m.start;
         v.size = static_cast<std::int64_t>(value.size());
         v.head.assign(value.substr(0, kHeadBytes));
         v.hash = foldedHash(value, value.size());
@@ -357,7 +357,7 @@ void CheckWalk::recordEnded(std::int64_t /*cut*/, const RecordValues& /*values*/
                             const SourceBlock& block) {
     decide(1);  // with no header, the fields so far were the first record's
     if (!record_.started) startRecord(lastRecordEnd_.start, placeOf(lastRecordEnd_.start, block));
-    checkRecord();
+    checkRecord(block);
     ++summary_.records;
     record_.started = false;
     for (Value& v : record_.values) v.present = false;
@@ -375,7 +375,17 @@ RunResult CheckWalk::dataEnded(std::int64_t /*offset*/) {
     return {};
 }
 
-void CheckWalk::checkRecord() {
+CheckWalk::Place CheckWalk::placeInRecord(std::int64_t offset, const SourceBlock& block) {
+    std::string into;
+    const std::string_view b = bytes(block, record_.start, offset, into);
+    LineCount lines;
+    lines.feed(b.data(), b.size());
+    if (lines.line('<') == 1)
+        return {record_.place.line, record_.place.column + (offset - record_.start)};
+    return {record_.place.line + lines.line('<') - 1, lines.column('<')};
+}
+
+void CheckWalk::checkRecord(const SourceBlock& block) {
     const Record& r = record_;
     const auto has = [&](Watched w) { return r.values[w].present && r.values[w].size > 0; };
     std::string missing;
@@ -398,11 +408,11 @@ void CheckWalk::checkRecord() {
     };
     if (has(kDate) && !isDate(wholeValue(kDate)))
         if (!counted(FindingKind::BadDate))
-            report(FindingKind::BadDate, r.values[kDate].place, "QSO_DATE",
+            report(FindingKind::BadDate, placeInRecord(r.values[kDate].tag, block), "QSO_DATE",
                    findingMessage(FindingKind::BadDate, {quotedBytes(r.values[kDate].head)}));
     if (has(kTime) && !isTime(wholeValue(kTime)))
         if (!counted(FindingKind::BadTime))
-            report(FindingKind::BadTime, r.values[kTime].place, "TIME_ON",
+            report(FindingKind::BadTime, placeInRecord(r.values[kTime].tag, block), "TIME_ON",
                    findingMessage(FindingKind::BadTime, {quotedBytes(r.values[kTime].head)}));
     if (!has(kCall) || !has(kDate) || !has(kTime)) return;
 

@@ -48,7 +48,7 @@ class CheckWalk : public RecordSink {
     // the whole value with its letters folded.
     struct Value {
         bool present = false;
-        Place place;
+        std::int64_t tag = 0;  // the offset of its tag's "<"
         std::int64_t size = 0;
         std::string head;  // up to 32 bytes
         std::uint64_t hash = 0;
@@ -73,7 +73,9 @@ class CheckWalk : public RecordSink {
     // Counts a finding that would not be told, and says so: its words need not be made.
     bool counted(FindingKind kind);
     void decide(std::int64_t record);
-    void checkRecord();
+    void checkRecord(const SourceBlock& block);
+    // The place of a tag of the record being read, counted from the record's start.
+    Place placeInRecord(std::int64_t offset, const SourceBlock& block);
     std::int64_t currentRecord() const { return header_ ? 0 : summary_.records + 1; }
 
     LogSource& source_;

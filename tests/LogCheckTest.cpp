@@ -327,11 +327,19 @@ TEST_P(ReadAlikeTest, TheDivisionAndTheCheckCountTheSameRecords) {
     const Checked whole = check(c.log);
     EXPECT_EQ(whole.summary.records, c.records);
     expectSameInBlocks(c.log, whole);
-    // The long name at every place of a block's edge.
+    // The long name moved across a block's edge, a step at a time, by a comment before the
+    // first record: the check and the division read it alike wherever the edge falls.
     if (c.log.find(kLongName) != std::string::npos) {
-        for (std::size_t blockSize = 4090; blockSize < 4110; ++blockSize) {
-            const Checked divided = check(c.log, "LOG.adi", blockSize);
-            EXPECT_EQ(divided.lines, whole.lines) << blockSize;
+        constexpr std::size_t kBlock = 4096;
+        for (std::size_t pad = 0; pad < kLongName.size() + 200; pad += 97) {
+            const std::string moved =
+                kHeader + std::string(pad, ' ') + c.log.substr(kHeader.size());
+            const Checked wholeMoved = check(moved);
+            EXPECT_EQ(wholeMoved.summary.records, c.records) << pad;
+            EXPECT_EQ(check(moved, "LOG.adi", kBlock).summary, wholeMoved.summary) << pad;
+            test::writeFile(path, moved);
+            test::RecordingHost each;
+            EXPECT_EQ(DivisionRun(kBlock).run(path, options, each).files, c.records) << pad;
         }
     }
 }
