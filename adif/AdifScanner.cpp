@@ -186,6 +186,22 @@ void AdifScanner::fieldEnds(std::int64_t valueEnd, std::uint8_t flags, std::int6
     out_->push_back(m);
 }
 
+void AdifScanner::endOfFileMark(std::int64_t offset, std::int64_t fieldsBefore) {
+    Marker m{MarkerKind::EndOfFileMark};
+    m.start = m.end = m.cut = offset;
+    m.nextEnd = fieldsBefore;
+    out_->push_back(m);
+}
+
+// A value probed for a tag inside it ends at its length after all: the 0x1A bytes met in a tag
+// that began inside it are outside it when they lie past its end.
+void AdifScanner::probeEndsAtLength() {
+    fieldEnds(valueEnd_, Marker::kLonger);
+    for (const auto& [offset, fields] : pendingMarks_)
+        if (offset >= valueEnd_) endOfFileMark(offset, fields);
+    pendingMarks_.clear();
+}
+
 void AdifScanner::badTag(std::int64_t start, std::int64_t stop, bool closes) {
     if (!everyTag_) return;
     recordStart_ = false;
@@ -456,16 +472,8 @@ const char* AdifScanner::stepTag(const char* p, const char* end, const char* bas
         if (offset_ + (at - base) < valueEnd_) {
             state_ = State::Probe;
         } else {
-            // Broken past the value's end: the value ends at its length, and what followed it
-            // was outside it.
-            fieldEnds(valueEnd_, Marker::kLonger);
-            for (const auto& [offset, fields] : pendingMarks_) {
-                if (offset < valueEnd_) continue;
-                Marker m{MarkerKind::EndOfFileMark};
-                m.start = m.end = m.cut = offset;
-                m.nextEnd = fields;
-                out_->push_back(m);
-            }
+            // Broken past the value's end.
+            probeEndsAtLength();
         }
         pendingMarks_.clear();
         return at;
@@ -475,12 +483,7 @@ const char* AdifScanner::stepTag(const char* p, const char* end, const char* bas
         if (!probing_) return;
         probing_ = false;
         fieldEnds(tagStart_, Marker::kIntoNextTag, after);
-        for (const auto& [offset, fields] : pendingMarks_) {
-            Marker m{MarkerKind::EndOfFileMark};
-            m.start = m.end = m.cut = offset;
-            m.nextEnd = fields;
-            out_->push_back(m);
-        }
+        for (const auto& [offset, fields] : pendingMarks_) endOfFileMark(offset, fields);
         pendingMarks_.clear();
     };
     for (; p != end; ++p) {
@@ -585,17 +588,9 @@ void AdifScanner::finish(std::vector<Marker>& out) {
     out_ = &out;
     std::int64_t endedInside = -1;
     if (probing_) {
-        // The tag inside the value never ended: the value ends at its length, and a 0x1A after
-        // it was outside it.
+        // The tag inside the value never ended.
         probing_ = false;
-        fieldEnds(valueEnd_, Marker::kLonger);
-        for (const auto& [offset, fields] : pendingMarks_) {
-            if (offset < valueEnd_) continue;
-            Marker m{MarkerKind::EndOfFileMark};
-            m.start = m.end = m.cut = offset;
-            m.nextEnd = fields;
-            out.push_back(m);
-        }
+        probeEndsAtLength();
     } else {
         switch (state_) {
             case State::AfterMarker:
@@ -666,10 +661,7 @@ void AdifScanner::scanMarkingEndOfFile(std::string_view piece, std::vector<Marke
             pendingMarks_.push_back({offset, fieldsRead_});
         } else if (!inValue || (!insideValue() && valueEndRead_ <= offset)) {
             // Outside values, or after the value that the scan of this byte settled.
-            Marker m{MarkerKind::EndOfFileMark};
-            m.start = m.end = m.cut = offset;
-            m.nextEnd = fieldsRead_;
-            out.push_back(m);
+            endOfFileMark(offset, fieldsRead_);
         }
         piece.remove_prefix(at + 1);
     }

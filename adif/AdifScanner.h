@@ -156,6 +156,8 @@ class AdifScanner {
                            const char*& tagEnd) const;
     std::uint8_t watchedIndex(std::string_view name) const;
     void badTag(std::int64_t start, std::int64_t stop, bool closes);
+    void endOfFileMark(std::int64_t offset, std::int64_t fieldsBefore);
+    void probeEndsAtLength();
     void startStepping(std::int64_t tagStart);
 
     State state_ = State::Text;
