@@ -26,16 +26,18 @@ void LineCount::feed(const char* p, std::size_t n) {
         ++line_;
         lineStart_ = offset_;
     }
-    // Every LF ends a line, and every CR that no LF follows: counted eight bytes at a time, each
-    // byte's high bit telling whether it is the byte looked for.
+    // Every LF ends a line, and every CR that no LF follows: eight bytes at a time, each byte's
+    // high bit telling whether it is a line end.
     std::int64_t ends = 0;
     std::size_t i = 0;
-    for (; i + 9 <= n; i += 8) {
-        std::uint64_t word, next;
+    for (; i + 8 < n; i += 8) {
+        std::uint64_t word;
         std::memcpy(&word, p + i, 8);
-        std::memcpy(&next, p + i + 1, 8);
         const std::uint64_t lf = bytesEqual(word, '\n'), cr = bytesEqual(word, '\r');
-        ends += highBits(lf) + highBits(cr & ~bytesEqual(next, '\n'));
+        if ((lf | cr) == 0) continue;  // most words of a log
+        ends += highBits(lf);
+        if (cr != 0)
+            for (std::size_t k = i; k < i + 8; ++k) ends += (p[k] == '\r') & (p[k + 1] != '\n');
     }
     for (; i + 1 < n; ++i) ends += (p[i] == '\n') | ((p[i] == '\r') & (p[i + 1] != '\n'));
     ends += p[n - 1] == '\n';

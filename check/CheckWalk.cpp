@@ -35,6 +35,17 @@ std::uint64_t finished(std::uint64_t h) {
     return h ^ (h >> 33);
 }
 
+// ASCII's capital letters made small, 8 bytes at once: a byte's top bit marks where it lies from
+// "A" to "Z".
+std::uint64_t folded(std::uint64_t x) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    const std::uint64_t low7 = x & (0x7F * kOnes);
+    const std::uint64_t fromA = low7 + (0x80 - 'A') * kOnes;
+    const std::uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kOnes;
+    const std::uint64_t capital = fromA & ~pastZ & ~x & (0x80 * kOnes);
+    return x | (capital >> 2);
+}
+
 // A hash of the first `most` bytes of a value, its letters folded, its size included so that
 // "AB", "C" differs from "A", "BC".
 std::uint64_t foldedHash(std::string_view v, std::size_t most) {
@@ -42,9 +53,8 @@ std::uint64_t foldedHash(std::string_view v, std::size_t most) {
     std::uint64_t h = mixed(n + 1);
     for (std::size_t i = 0; i < n; i += 8) {
         std::uint64_t word = 0;
-        for (std::size_t k = 0; k < 8 && i + k < n; ++k)
-            word |= std::uint64_t{static_cast<unsigned char>(asciiLower(v[i + k]))} << (8 * k);
-        h = mixed(h ^ word);
+        std::memcpy(&word, v.data() + i, std::min<std::size_t>(8, n - i));
+        h = mixed(h ^ folded(word));
     }
     return h;
 }
@@ -124,12 +134,9 @@ CheckWalk::CheckWalk(LogSource& source, bool adi, Tell tell)
     record_.values.resize(kWatched);
 }
 
-std::string_view CheckWalk::bytes(const SourceBlock& block, std::int64_t from, std::int64_t to,
-                                  std::string& into) {
+std::string_view CheckWalk::bytesReadAgain(const SourceBlock& block, std::int64_t from,
+                                           std::int64_t to, std::string& into) {
     const std::int64_t blockEnd = block.offset + static_cast<std::int64_t>(block.bytes.size());
-    if (from >= block.offset && to <= blockEnd)
-        return block.bytes.substr(static_cast<std::size_t>(from - block.offset),
-                                  static_cast<std::size_t>(to - from));
     into.clear();
     if (to <= blockEnd) {
         source_.copyRange(block, from, to, [&into](std::string_view b) { into.append(b); });

@@ -11,6 +11,7 @@
 #include "AdifScanner.h"
 #include "Findings.h"
 #include "LineCount.h"
+#include "LogSource.h"
 #include "RecordSink.h"
 #include "SameQsos.h"
 
@@ -64,7 +65,15 @@ class CheckWalk : public RecordSink {
     Place placeOf(std::int64_t offset, const SourceBlock& block);
     // The bytes in [from, to): from the block in hand, or read again into `into`.
     std::string_view bytes(const SourceBlock& block, std::int64_t from, std::int64_t to,
-                           std::string& into);
+                           std::string& into) {
+        if (from >= block.offset &&
+            to <= block.offset + static_cast<std::int64_t>(block.bytes.size()))
+            return block.bytes.substr(static_cast<std::size_t>(from - block.offset),
+                                      static_cast<std::size_t>(to - from));
+        return bytesReadAgain(block, from, to, into);
+    }
+    std::string_view bytesReadAgain(const SourceBlock& block, std::int64_t from, std::int64_t to,
+                                    std::string& into);
     void field(const Marker& m, const SourceBlock& block);
     void badTag(const Marker& m, const SourceBlock& block);
     void startRecord(std::int64_t offset, const Place& place);

@@ -1,0 +1,54 @@
+// Lines as the check and the warnings count them, given in pieces of any size.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "LineCount.h"
+
+namespace splintra {
+namespace {
+
+// The line and column of each byte, by the rule: a line ends at LF, at CR LF and at a CR alone.
+struct Place {
+    std::int64_t line, column;
+    bool operator==(const Place&) const = default;
+};
+
+std::vector<Place> modelPlaces(const std::string& text) {
+    std::vector<Place> places;
+    std::int64_t line = 1, column = 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        places.push_back({line, column});
+        const bool ends =
+            text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
+        if (ends) {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    places.push_back({line, column});  // the byte after the last
+    return places;
+}
+
+TEST(LineCountTest, EveryByteInPiecesOfEverySize) {
+    const std::string text = "ab\r\ncd\ref\n\n\r\r\n<CALL:4>K1AB <eor>\r\n" + std::string(40, 'x') +
+                             "\r" + std::string(17, 'y') + "\r\n\r\n\n" + std::string(9, 'z') +
+                             "\r";
+    const std::vector<Place> expected = modelPlaces(text);
+    for (std::size_t piece = 1; piece <= text.size(); ++piece) {
+        for (std::size_t at = 0; at <= text.size(); ++at) {
+            LineCount lines;
+            for (std::size_t from = 0; from < at; from += piece)
+                lines.feed(text.data() + from, std::min(piece, at - from));
+            const char next = at < text.size() ? text[at] : '\0';
+            EXPECT_EQ((Place{lines.line(next), lines.column(next)}), expected[at])
+                << "byte " << at << " in pieces of " << piece;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace splintra
