@@ -439,8 +439,7 @@ bool AdifScanner::readTagAt(const char* q, const char* end, const char* base, co
         case Tag::WithLength: {
             const auto nameLength = static_cast<std::size_t>(tag.nameEnd - q - 1);
             fieldStarts(at(q), at(tag.next), tag.length,
-                        watched_.empty() ? Marker::kUnwatched
-                                         : watchedIndex(std::string_view(q + 1, nameLength)));
+                        watchedIndex(std::string_view(q + 1, nameLength)));
             if (tag.length < static_cast<std::uint64_t>(end - tag.next)) {
                 const char* after = tag.next + tag.length;
                 if (endsValue(*after)) {

@@ -355,7 +355,6 @@ void CheckWalk::badTag(const Marker& m, const SourceBlock& block) {
 void CheckWalk::headerEnded(std::int64_t /*offset*/, const std::string& header) {
     if (header.empty()) return;  // none: the first record has ended
     decide(0);
-    header_ = false;
     record_ = Record();
     record_.values.resize(kWatched);
 }
@@ -472,10 +471,10 @@ CheckSummary CheckWalk::finish(const char* refusal, const SourceBlock& lastBlock
         } else {
             why = "it does not start with a tag, so its header needs an <EOH>";
         }
-        header_ = true;
+        // A log that is none has no records: the finding is the header's.
         if (!counted(FindingKind::NotALog))
-            report(FindingKind::NotALog, place, "",
-                   findingMessage(FindingKind::NotALog, {refusal, why}));
+            emit(Finding{FindingKind::NotALog, place.line, place.column, 0, "",
+                         findingMessage(FindingKind::NotALog, {refusal, why})});
     }
     // Only the repeats that can still be told are listed; the others are counted.
     std::int64_t repeats = 0;

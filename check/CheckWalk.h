@@ -85,7 +85,7 @@ class CheckWalk : public RecordSink {
     void checkRecord(const SourceBlock& block);
     // The place of a tag of the record being read, counted from the record's start.
     Place placeInRecord(std::int64_t offset, const SourceBlock& block);
-    std::int64_t currentRecord() const { return header_ ? 0 : summary_.records + 1; }
+    std::int64_t currentRecord() const { return summary_.records + 1; }
 
     LogSource& source_;
     const bool adi_;
@@ -98,7 +98,6 @@ class CheckWalk : public RecordSink {
     // Until the first <eoh> or record, it is not known whether the fields so far are the
     // header's or the first record's: their findings wait, the first kMaxPerKind of each kind.
     bool undecided_ = true;
-    bool header_ = false;  // the fields being read are the header's
     std::vector<Finding> waiting_;
     std::array<std::int64_t, Finding::kKinds> waitingCounts_{};
     Record record_;
