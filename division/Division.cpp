@@ -5,6 +5,7 @@
 #include "OlderOutputs.h"
 #include "OutputFile.h"
 #include "Paths.h"
+#include "SeriesLock.h"
 #include "Texts.h"
 
 namespace splintra {
@@ -40,6 +41,12 @@ RunResult DivisionRun::run(const std::string& sourcePath, const DivisionOptions&
         return {};
     }
     if (!options.outputFolder.empty() && !options.dryRun) makeFolder(options.outputFolder);
+    // Two runs writing one series at once would each replace some of the other's files.
+    SeriesLock lock;
+    if (!options.dryRun && !lock.take(stem)) {
+        host.refused(anotherRunText(stem.baseName + "_*" + stem.extension));
+        return {};
+    }
     host.started(source.size());
 
     FileOutputs files;

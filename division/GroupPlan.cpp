@@ -16,8 +16,8 @@ namespace splintra {
 
 namespace {
 
-// The shortest a long group's name is made: a start, "~" and 8 hex digits.
-constexpr std::size_t kHashedNameBytes = 16;
+// The shortest a long group's name is made: a start, "~" and 16 hex digits.
+constexpr std::size_t kHashedNameBytes = 24;
 
 // Reading a whole block ahead pays only while the next record to write lies this near.
 constexpr std::int64_t kNearBytes = 64 << 10;
@@ -35,6 +35,7 @@ GroupPlan::GroupPlan(LogSource& source, const OutputStem& stem, const FileLimits
       outputs_(outputs),
       date_(date),
       host_(host),
+      oversized_(host, limits),
       slots_(kOpenFiles) {
     // A file name takes 255 bytes (Windows: UTF-16 units, no more than the bytes here), the
     // base name, two "_", a number of up to 10 digits and the extension included.
@@ -44,22 +45,29 @@ GroupPlan::GroupPlan(LogSource& source, const OutputStem& stem, const FileLimits
 }
 
 std::string GroupPlan::fileNameOf(const std::string& group) {
-    std::string name = group;
-    if (name.size() > maxNameBytes_) {
-        std::uint32_t hash = 2166136261u;  // FNV-1a
-        for (unsigned char c : group) hash = (hash ^ c) * 16777619u;
-        char hex[9];
-        std::snprintf(hex, sizeof hex, "%08x", hash);
-        name = group.substr(0, maxNameBytes_ - 9) + "~" + hex;
+    if (group.size() <= maxNameBytes_) {
+        const auto [it, added] = lowerCaseNames_.try_emplace(asciiLower(group), group);
+        if (!added) throw std::runtime_error(groupNamesClashText(it->second, group));
+        return group;
     }
-    const auto [it, added] = lowerCaseNames_.try_emplace(asciiLower(name), name);
-    if (!added) throw std::runtime_error(groupNamesClashText(it->second, name));
-    return name;
+    // Group names hold no "~", so a shortened one never meets a whole one. Two shortened ones
+    // meet only where their hashes do: then the later one is hashed again, with a count.
+    for (std::uint64_t count = 0;; ++count) {
+        std::uint64_t hash = 14695981039346656037u;  // FNV-1a
+        for (unsigned char c : group) hash = (hash ^ c) * 1099511628211u;
+        for (std::uint64_t rest = count; rest > 0; rest >>= 8)
+            hash = (hash ^ (rest & 0xFF)) * 1099511628211u;
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+        const std::string name = group.substr(0, maxNameBytes_ - 17) + "~" + hex;
+        if (lowerCaseNames_.try_emplace(asciiLower(name), name).second) return name;
+    }
 }
 
 GroupPlan::~GroupPlan() = default;
 
 void GroupPlan::headerEnded(std::int64_t offset, const std::string& header) {
+    oversized_.checkHeader(header);
     lastCut_ = offset;
     header_ = &header;
 }
@@ -81,8 +89,7 @@ void GroupPlan::recordEnded(std::int64_t cut, const RecordValues& values,
     }
     File& file = files_[g.current];
     if (file.tally.add(limits_, recordBytes, values.date(date_)))
-        host_.warned(
-            oversizedRecordText(fileNameOf(reportOf(file).path), recordBytes, limits_.bytes));
+        oversized_.found(splintra::fileNameOf(reportOf(file).path), recordBytes);
     lastCut_ = cut;
     lastFile_ = g.current;
 
@@ -124,6 +131,7 @@ RunResult GroupPlan::dataEnded(std::int64_t offset) {
     } else {
         for (const File& file : files_) host_.fileEnded(reportOf(file));
     }
+    oversized_.dataEnded();
     RunResult result;
     result.files = static_cast<std::int64_t>(files_.size());
     for (const Group& g : groups_) result.groups.push_back({g.fileName, g.files, 0});

@@ -12,6 +12,7 @@
 #include "FileTally.h"
 #include "Grouping.h"
 #include "Naming.h"
+#include "OversizeWarnings.h"
 #include "RecordSink.h"
 #include "WatchedFields.h"
 
@@ -90,8 +91,8 @@ class GroupPlan : public RecordSink {
     /// The index of the group named `group`, added when new.
     std::uint32_t groupOf(const std::string& group);
     /// The name a new group's files carry: its own, or, where that would make a file name too
-    /// long, its start with "~" and a hash of the whole, so that groups stay apart. Throws when
-    /// it equals another group's but for letter case.
+    /// long, its start with "~" and a 64-bit hash of the whole, distinct from every other
+    /// group's. Throws when it equals another group's but for letter case.
     std::string fileNameOf(const std::string& group);
     FileReport reportOf(const File& file) const;
     /// Writes whatever follows the last record, up to `offset`, and completes every file.
@@ -111,6 +112,7 @@ class GroupPlan : public RecordSink {
     Outputs* outputs_;
     const std::optional<FieldId> date_;
     RunHost& host_;
+    OversizeWarnings oversized_;
     std::vector<std::string_view> keyValues_;
     std::string groupName_;
     const std::string* header_ = nullptr;

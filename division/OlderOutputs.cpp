@@ -1,47 +1,60 @@
 #include "OlderOutputs.h"
 
+#include <algorithm>
+#include <map>
+#include <tuple>
+
 #include "Paths.h"
 
 namespace splintra {
 
 namespace {
 
-template <typename Name>
-std::vector<std::string> olderInSeries(const Name& name, std::int64_t files,
-                                       const std::string& sourceRealPath) {
-    std::vector<std::string> older;
-    for (std::int64_t k = files + 1;; ++k) {
-        const std::string path = name(k);
-        if (!isFileOrLink(path)) break;
-        if (canonicalPath(path) != sourceRealPath) older.push_back(path);
+// An output's name taken apart: its group ("" in the plain series) and its number's digits.
+struct Numbered {
+    std::string group, number, name;
+    bool operator<(const Numbered& other) const {
+        return std::forward_as_tuple(group, number.size(), number) <
+               std::forward_as_tuple(other.group, other.number.size(), other.number);
     }
-    return older;
-}
+};
 
 }  // namespace
 
-std::vector<std::string> olderOutputs(const OutputStem& stem, std::int64_t files,
-                                      const std::string& sourceRealPath) {
-    return olderInSeries([&](std::int64_t k) { return outputName(stem, k); }, files,
-                         sourceRealPath);
-}
-
-std::vector<std::string> olderOutputs(const OutputStem& stem, const std::string& group,
-                                      std::int64_t files, const std::string& sourceRealPath) {
-    return olderInSeries([&](std::int64_t k) { return outputName(stem, group, k); }, files,
-                         sourceRealPath);
-}
-
 std::vector<std::string> olderOutputs(const OutputStem& stem, const RunResult& result,
                                       const std::string& sourceRealPath) {
-    if (result.groups.empty()) return olderOutputs(stem, result.files, sourceRealPath);
-    std::vector<std::string> older;
-    for (const GroupReport& group : result.groups) {
-        const std::vector<std::string> more =
-            olderOutputs(stem, group.name, group.files, sourceRealPath);
-        older.insert(older.end(), more.begin(), more.end());
+    // Names are compared as the platform compares them.
+    const OutputStem key{fileNameKey(stem.baseName), fileNameKey(stem.extension)};
+    const std::size_t prefix = fileNameOf(stem.baseName).size() + 1;
+    std::map<std::string, std::int64_t> written;  // files per group
+    if (result.groups.empty()) written[""] = result.files;
+    for (const GroupReport& group : result.groups) written[fileNameKey(group.name)] = group.files;
+
+    const std::string folder = outputFolder(stem);
+    std::vector<Numbered> older;
+    for (const std::string& name : fileNamesIn(folder)) {
+        const std::string nameKey = fileNameKey(name);
+        const bool plain = isOutputName(key, nameKey);
+        if (!plain && !isOutputName(key, nameKey, true)) continue;
+        Numbered found{
+            {}, nameKey.substr(prefix, nameKey.size() - prefix - key.extension.size()), name};
+        if (!plain) {
+            const std::size_t split = found.number.rfind('_');
+            found.group = found.number.substr(0, split);
+            found.number.erase(0, split + 1);
+        }
+        const auto run = written.find(found.group);
+        if (run != written.end() && found.number.size() < 19 &&
+            std::stoll(found.number) <= run->second)
+            continue;
+        const std::string path = folder + name;
+        if (isFileOrLink(path) && canonicalPath(path) != sourceRealPath)
+            older.push_back(std::move(found));
     }
-    return older;
+    std::sort(older.begin(), older.end());
+    std::vector<std::string> paths;
+    for (const Numbered& file : older) paths.push_back(folder + file.name);
+    return paths;
 }
 
 }  // namespace splintra

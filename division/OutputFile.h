@@ -49,6 +49,10 @@ class OutputFile : public Output {
     /// From now on SIGINT, SIGTERM and SIGHUP remove the hidden temporary files of unfinished
     /// outputs before the process ends with the signal's usual status.
     static void removeTemporariesOnSignals();
+    /// Has those signals remove `path` as well, a file of the run's own that is no output (the
+    /// series' lock), until forgetOnSignals() is given what this returns.
+    static int removeOnSignals(const std::string& path);
+    static void forgetOnSignals(int& registration);
     /// Whether outputs may be unnamed files until committed, where the file system allows;
     /// true unless set otherwise. Lets the tests try the hidden temporary files too.
     static void allowUnnamedFiles(bool allow);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Naming.h"
 
@@ -35,9 +36,17 @@ void removeFile(const std::string& path);
 /// Whether files can be made in the folder.
 bool isWritableFolder(const std::string& path);
 
-/// The source's real path when it is one of the outputs the run may write (grouped: with a
-/// group's name in them), so that replacing that output would change the source; "" otherwise.
+/// What replacing one of the outputs the run may write (grouped: with a group's name in them)
+/// would change the source through: a link on the way from `sourcePath` to its file, or that
+/// file's real path; "" when none is one.
 std::string outputThatIsSource(const std::string& sourcePath, const OutputStem& stem, bool grouped);
+
+/// The names in `folder`, as outputFolder() gives it ("" for the current one), "." and ".."
+/// among them; none when it cannot be read.
+std::vector<std::string> fileNamesIn(const std::string& folder);
+/// A file name as the platform compares names: itself on POSIX, ASCII letters in lower case on
+/// Windows.
+std::string fileNameKey(const std::string& name);
 
 /// The last part of a path: the file's own name.
 std::string fileNameOf(const std::string& path);

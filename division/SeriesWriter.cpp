@@ -10,11 +10,18 @@ namespace splintra {
 
 SeriesWriter::SeriesWriter(LogSource& source, const OutputStem& stem, const FileLimits& limits,
                            Outputs* outputs, std::optional<FieldId> date, RunHost& host)
-    : source_(source), stem_(stem), limits_(limits), outputs_(outputs), date_(date), host_(host) {}
+    : source_(source),
+      stem_(stem),
+      limits_(limits),
+      outputs_(outputs),
+      date_(date),
+      host_(host),
+      oversized_(host, limits) {}
 
 SeriesWriter::~SeriesWriter() = default;
 
 void SeriesWriter::headerEnded(std::int64_t offset, const std::string& header) {
+    oversized_.checkHeader(header);
     header_ = &header;
     written_ = lastCut_ = offset;
 }
@@ -36,7 +43,7 @@ void SeriesWriter::recordEnded(std::int64_t cut, const RecordValues& values,
     if (!current_) startFile();
     File& file = *current_;
     if (file.tally.add(limits_, recordBytes, values.date(date_)))
-        host_.warned(oversizedRecordText(fileNameOf(file.path), recordBytes, limits_.bytes));
+        oversized_.found(fileNameOf(file.path), recordBytes);
     lastCut_ = cut;
     if (file.tally.full(limits_)) fileIsFull();
 }
@@ -53,6 +60,7 @@ RunResult SeriesWriter::dataEnded(std::int64_t offset) {
     last.tally.addTail(offset - lastCut_);
     emit(last, offset);
     finishFile(last);
+    oversized_.dataEnded();
     RunResult result;
     result.files = files_;
     return result;

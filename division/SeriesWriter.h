@@ -7,6 +7,7 @@
 
 #include "FileTally.h"
 #include "Naming.h"
+#include "OversizeWarnings.h"
 #include "RecordSink.h"
 #include "WatchedFields.h"
 
@@ -55,6 +56,7 @@ class SeriesWriter : public RecordSink {
     Outputs* outputs_;
     const std::optional<FieldId> date_;
     RunHost& host_;
+    OversizeWarnings oversized_;
     const std::string* header_ = nullptr;
     const SourceBlock* block_ = nullptr;
     std::int64_t written_ = 0;  // the source offset up to which bytes went to a file

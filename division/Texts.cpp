@@ -15,6 +15,17 @@ std::string seriesOf(const std::string& path) {
     return path.substr(0, path.rfind('_') + 1);
 }
 
+// 5012 as "5,012"; sizes only, never negative.
+std::string withThousands(std::int64_t n) {
+    const std::string digits = std::to_string(n);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+        text += digits[i];
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string summaryText(std::int64_t files) {
@@ -59,6 +70,15 @@ std::string sourceIsOutputText(const std::string& path) {
     return "The source " + path + " would be overwritten by an output file - nothing divided!";
 }
 
+std::string anotherRunText(const std::string& pattern) {
+    return "Another run is dividing into " + pattern;
+}
+
+std::string headerOverLimitText(std::int64_t headerBytes, std::int64_t limit) {
+    return "The header alone is " + withThousands(headerBytes) + " bytes, more than the " +
+           withThousands(limit) + "-byte limit";
+}
+
 std::string sourceWithoutFolderText(const std::string& path) {
     return "The source " + path +
            " is no file in a folder, where the outputs could go - name an output folder!";
@@ -92,6 +112,11 @@ std::string oversizedRecordText(const std::string& fileName, std::int64_t record
                                 std::int64_t limit) {
     return fileName + " holds one record of " + std::to_string(recordBytes) +
            " bytes: with the header, more than the limit of " + std::to_string(limit) + " bytes";
+}
+
+std::string moreOversizedRecordsText(std::int64_t more, std::int64_t limit) {
+    return std::to_string(more) + (more == 1 ? " more file holds" : " more files hold") +
+           " one record over the limit of " + std::to_string(limit) + " bytes";
 }
 
 std::string emptyKeyNameText() {

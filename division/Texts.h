@@ -29,6 +29,10 @@ std::string olderFilesText(const std::vector<std::string>& paths);
 
 /// The refusal when the source, links followed, is a file that the run would write.
 std::string sourceIsOutputText(const std::string& path);
+/// The refusal when another run is writing the series `pattern` ("out/LOG_*.adi").
+std::string anotherRunText(const std::string& pattern);
+/// The refusal when the header alone is more than the byte limit of every file.
+std::string headerOverLimitText(std::int64_t headerBytes, std::int64_t limit);
 /// The refusal when the source, reached through /dev or /proc, is no file in a folder and no
 /// output folder is given.
 std::string sourceWithoutFolderText(const std::string& path);
@@ -49,6 +53,8 @@ std::string fieldsAfterEndOfFileMarkText(std::int64_t line);
 /// The warning for a file that holds a single record over the byte limit.
 std::string oversizedRecordText(const std::string& fileName, std::int64_t recordBytes,
                                 std::int64_t limit);
+/// The warning, after the first few, for the `more` further files of one record over the limit.
+std::string moreOversizedRecordsText(std::int64_t more, std::int64_t limit);
 
 /// What is wrong with a group key.
 std::string emptyKeyNameText();

@@ -188,18 +188,22 @@ TEST_F(DivisionTest, RunsAgainOverwritingFromOneAndReportingHigherNumbers) {
     EXPECT_EQ(olderFilesText(host.older),
               "3 older files from an earlier run remain: CONTEST_3.adi \xE2\x80\xA6 CONTEST_5.adi");
 
-    // The numbers must run on; a link to the source is never listed; a folder ends the list.
+    // Every number counts, gaps or not; a link to the source and a folder are never listed.
     std::filesystem::remove(dir.file("CONTEST_4.adi"));
-    EXPECT_EQ(divide(kHeader + records(2), 1), 2);
-    EXPECT_EQ(host.older, std::vector<std::string>{dir.file("CONTEST_3.adi")});
-    EXPECT_EQ(olderFilesText(host.older),
-              "1 older file from an earlier run remains: CONTEST_3.adi");
-    std::filesystem::create_symlink("CONTEST.ADI", dir.file("CONTEST_4.adi"));
-    std::filesystem::create_directory(dir.file("CONTEST_6.adi"));
     EXPECT_EQ(divide(kHeader + records(2), 1), 2);
     EXPECT_EQ(host.older,
               (std::vector<std::string>{dir.file("CONTEST_3.adi"), dir.file("CONTEST_5.adi")}));
+    EXPECT_EQ(olderFilesText(host.older),
+              "2 older files from an earlier run remain: CONTEST_3.adi \xE2\x80\xA6 CONTEST_5.adi");
+    std::filesystem::create_symlink("CONTEST.ADI", dir.file("CONTEST_4.adi"));
+    std::filesystem::create_directory(dir.file("CONTEST_6.adi"));
+    writeFile(dir.file("CONTEST_12.adi"), "older");
+    EXPECT_EQ(divide(kHeader + records(2), 1), 2);
+    EXPECT_EQ(host.older,
+              (std::vector<std::string>{dir.file("CONTEST_3.adi"), dir.file("CONTEST_5.adi"),
+                                        dir.file("CONTEST_12.adi")}));
     std::filesystem::remove(dir.file("CONTEST_6.adi"));
+    std::filesystem::remove(dir.file("CONTEST_12.adi"));
     EXPECT_EQ(divide(kHeader + records(5), 1), 5);
     EXPECT_TRUE(host.older.empty());
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <stdexcept>
 #include <utility>
 
 #include "Division.h"
@@ -159,6 +160,24 @@ INSTANTIATE_TEST_SUITE_P(
                   kHead,
                   {{"LOG_1.adi", recs("A")}, {"LOG_2.adi", kBig}, {"LOG_3.adi", recs("BC")}},
                   1},
+        LimitCase{"ManyRecordsOverTheLimitWarnOfTenAndCountTheRest",
+                  kHead + kBig + kBig + kBig + kBig + kBig + kBig + kBig + kBig + kBig + kBig +
+                      kBig + kBig,
+                  limits(0, 31),
+                  kHead,
+                  {{"LOG_1.adi", kBig},
+                   {"LOG_2.adi", kBig},
+                   {"LOG_3.adi", kBig},
+                   {"LOG_4.adi", kBig},
+                   {"LOG_5.adi", kBig},
+                   {"LOG_6.adi", kBig},
+                   {"LOG_7.adi", kBig},
+                   {"LOG_8.adi", kBig},
+                   {"LOG_9.adi", kBig},
+                   {"LOG_10.adi", kBig},
+                   {"LOG_11.adi", kBig},
+                   {"LOG_12.adi", kBig}},
+                  11},
         LimitCase{"RecordsReachedFirst",
                   kHead + recs("ABCDE"),
                   limits(2, 1000),
@@ -279,6 +298,75 @@ TEST(GroupTest, ManyGroupsTakeSeveralPasses) {
     for (const auto& [name, records] : expected)
         EXPECT_EQ(plan.reports[name].bytes, static_cast<std::int64_t>((kHead + records).size()))
             << name;
+}
+
+TEST(LimitTest, AHeaderOverTheLimitIsRefusedBeforeAnyFile) {
+    ScopedTempDir dir;
+    const std::string source = dir.file("LOG.adi");
+    const std::string header = std::string(5000, 'h') + "<ADIF_VER:5>3.1.4<EOH>\n";
+    writeFile(source, header + recs("ABC"));
+    for (const DivisionOptions& options : {limits(0, 2048), limits(1, 2048, "band")}) {
+        ReportingHost host;
+        try {
+            DivisionRun(64).run(source, options, host);
+            ADD_FAILURE() << "divided";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(),
+                         "The header alone is 5,023 bytes, more than the 2,048-byte limit");
+        }
+        EXPECT_EQ(test::listFolder(dir.path()), std::set<std::string>{"LOG.adi"});
+    }
+    ReportingHost host;
+    EXPECT_EQ(DivisionRun(64).run(source, limits(0, 5023 + 12), host).files, 3);
+}
+
+// Group names too long for a file name end in a hash of the whole. These two met in a hash of
+// 32 bits, which refused the run as if they differed only in letter case.
+TEST(GroupTest, ShortenedGroupNamesStayApart) {
+    ScopedTempDir dir;
+    std::string start;
+    for (const char* field : {"A", "B", "C"})
+        start += std::string("<") + field + ":64>" + std::string(64, field[0]) + " ";
+    start += "<D:64>" + std::string(60, 'D');
+    const std::string records = start + "FC0X<eor>\n" + start + "Z2TA<eor>\n";
+    const std::string source = dir.file("LOG.adi");
+    writeFile(source, kHead + records);
+    ReportingHost host;
+    EXPECT_EQ(DivisionRun(64).run(source, limits(0, 0, "a,b,c,d"), host).files, 2);
+    ASSERT_EQ(host.reports.size(), 2u);
+    std::set<std::string> names;
+    for (const auto& [name, report] : host.reports) {
+        EXPECT_LE(name.size(), 255u);
+        names.insert(report.group);
+    }
+    EXPECT_EQ(names.size(), 2u);
+}
+
+// The older files are every file named as the series' or a group's that the run did not write:
+// a group the log no longer has, the plain series after a grouped run, and the other way round.
+TEST(GroupTest, OlderFilesOfEveryGroupAreNamed) {
+    ScopedTempDir dir;
+    const std::string source = dir.file("LOG.adi");
+    writeFile(source, kHead + qso("20230101", "40m") + qso("20230102", "20m"));
+    ReportingHost first;
+    EXPECT_EQ(DivisionRun().run(source, limits(0, 0, "band"), first).files, 2);
+    EXPECT_TRUE(first.older.empty());
+
+    writeFile(source, kHead + qso("20230101", "20m") + qso("20230102", "20m"));
+    ReportingHost corrected;
+    EXPECT_EQ(DivisionRun().run(source, limits(0, 0, "band"), corrected).files, 1);
+    EXPECT_EQ(corrected.older, std::vector<std::string>{dir.file("LOG_40M_1.adi")});
+
+    ReportingHost plain;
+    EXPECT_EQ(DivisionRun().run(source, limits(1, 0), plain).files, 2);
+    EXPECT_EQ(plain.older,
+              (std::vector<std::string>{dir.file("LOG_20M_1.adi"), dir.file("LOG_40M_1.adi")}));
+    DivisionOptions dry = limits(0, 0, "band");
+    dry.dryRun = true;
+    ReportingHost planned;
+    EXPECT_EQ(DivisionRun().run(source, dry, planned).files, 1);
+    EXPECT_EQ(planned.older, (std::vector<std::string>{dir.file("LOG_1.adi"), dir.file("LOG_2.adi"),
+                                                       dir.file("LOG_40M_1.adi")}));
 }
 
 TEST(GroupTest, ASourceNamedLikeAGroupOutputIsRefused) {

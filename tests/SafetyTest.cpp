@@ -127,22 +127,31 @@ TEST(SafetyTest, OutputsTakeTheSourcesPermissionsLessTheUmask) {
     ::umask(old);
 }
 
-TEST(SafetyTest, TwoRunsOnOneSourceAtOnceBothFinish) {
+// Two runs into one series at once: each either writes the whole series or is refused at once,
+// writing nothing; the folder holds one run's series, and no lock is left.
+TEST(SafetyTest, TwoRunsIntoOneSeriesAtOnceNeverMix) {
     ScopedTempDir dir;
     const std::string content = log(300);
     writeFile(dir.file("LOG.adi"), content);
-    std::int64_t files[2] = {};
+    int divided[2] = {}, refused[2] = {};
     std::thread runs[2];
     for (int i = 0; i < 2; ++i) {
         runs[i] = std::thread([&, i] {
-            RecordingHost host;
             DivisionRun run(64);
-            for (int k = 0; k < 5; ++k) files[i] = run.run(dir.file("LOG.adi"), 1, host).files;
+            for (int k = 0; k < 5; ++k) {
+                RecordingHost host;
+                const std::int64_t files = run.run(dir.file("LOG.adi"), 1, host).files;
+                divided[i] += files == 300;
+                refused[i] +=
+                    host.refusals == std::vector<std::string>{"Another run is dividing into " +
+                                                              dir.file("LOG_*.adi")};
+            }
         });
     }
     for (auto& t : runs) t.join();
-    EXPECT_EQ(files[0], 300);
-    EXPECT_EQ(files[1], 300);
+    EXPECT_EQ(divided[0] + refused[0], 5);
+    EXPECT_EQ(divided[1] + refused[1], 5);
+    EXPECT_GE(divided[0] + divided[1], 5);
     EXPECT_EQ(test::listFolder(dir.path()).size(), 301u);
     EXPECT_EQ(readFile(dir.file("LOG_300.adi")), "h <eoh>\r\n<CALL:5>K1299 <eor>\r\n");
 }
@@ -172,7 +181,8 @@ TEST_P(SignalTest, NothingUnfinishedSurvives) {
         struct Host : RecordingHost {
             void progressed(std::int64_t) override {
                 bool hidden = false;
-                for (const auto& name : test::listFolder(folder)) hidden |= name[0] == '.';
+                for (const auto& name : test::listFolder(folder))
+                    hidden |= name[0] == '.' && !name.ends_with(".splintra-lock");
                 // The unfinished file is there, visible or not, as the case says.
                 if (hidden == unnamed) ::_exit(3);
                 ::raise(signal);
@@ -192,7 +202,13 @@ TEST_P(SignalTest, NothingUnfinishedSurvives) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), c.signal);
-    EXPECT_EQ(test::listFolder(dir.path()), std::set<std::string>{"LOG.adi"});
+    // A kill leaves the series' lock file, which the system has let go of: it blocks no run.
+    std::set<std::string> left = test::listFolder(dir.path());
+    if (c.signal == SIGKILL) left.erase(".LOG.splintra-lock");
+    EXPECT_EQ(left, std::set<std::string>{"LOG.adi"});
+    RecordingHost host;
+    EXPECT_EQ(DivisionRun().run(dir.file("LOG.adi"), 1000, host).files, 5);
+    EXPECT_EQ(test::listFolder(dir.path()).size(), 6u);
 }
 
 // At the limit of open files, the handles of replaced files that wait to be let go of are let

@@ -1308,8 +1308,11 @@ void Unit1Test::panelOpensAndItsOptionsApplyOnlyThen() {
     QVERIFY(form.Panel1->isHidden());
     QCOMPARE(form.SpinEdit1->toolTip(), QString());
     QTest::mouseClick(form.Button4, Qt::LeftButton);
+    // The groups' files are older files of the plain series' run.
     QCOMPARE(rec.information.last(),
-             QStringLiteral("Information: ADIF file is divided for 1 files"));
+             QStringLiteral("Information: ADIF file is divided for 1 files\n"
+                            "1 older file from an earlier run remains: LOG_20M_1.adi\n"
+                            "1 older file from an earlier run remains: LOG_40M_1.adi"));
     QCOMPARE(splintra::test::listFolder(dir.path()),
              (std::set<std::string>{"LOG.adi", "LOG_1.adi", "LOG_20M_1.adi", "LOG_40M_1.adi"}));
 }

@@ -192,6 +192,14 @@ void OutputFile::removeTemporariesOnSignals() {
     for (int s : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(s, &action, nullptr);
 }
 
+int OutputFile::removeOnSignals(const std::string& path) {
+    return temporaries.add(path);
+}
+
+void OutputFile::forgetOnSignals(int& registration) {
+    temporaries.remove(registration);
+}
+
 void OutputFile::allowUnnamedFiles(bool allow) {
     unnamedAllowed = allow;
 }

@@ -1,5 +1,6 @@
 #include "Paths.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,13 +25,17 @@ std::string canonicalPath(const std::string& path) {
 }
 
 // /dev/stdin and /proc/self/fd/N are links to the file they stand for, in folders of the
-// system's; so is /dev/fd/N. A file that truly lies there, such as one in /dev/shm, is its own.
+// system's that hold no files of their own; so is /dev/fd/N. A file in /dev/shm is one like any
+// other, and so is a link there.
 std::string namingPath(const std::string& sourcePath) {
     const auto under = [](const std::string& path, const char* folder) {
         return path.rfind(folder, 0) == 0;
     };
     const std::string real = canonicalPath(sourcePath);
-    if (!under(sourcePath, "/dev/") && !under(sourcePath, "/proc/") && !under(real, "/proc/"))
+    const bool inDev = under(sourcePath, "/dev/") &&
+                       sourcePath.find('/', std::string_view("/dev/").size()) == std::string::npos;
+    if (!inDev && !under(sourcePath, "/dev/fd/") && !under(sourcePath, "/proc/") &&
+        !under(real, "/proc/"))
         return sourcePath;
     if (!under(real, "/") || under(real, "/proc/") || real.ends_with(" (deleted)")) return {};
     return real;
@@ -65,20 +70,59 @@ bool isPathSeparator(char c) {
     return c == '/';
 }
 
-// A link named like the log may point at one of its own outputs. The folders are compared as
-// directories, not as paths, which a bind mount or a second path to one folder would tell apart;
-// a hard link is another entry, which an output may replace.
+namespace {
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool sameFolder(const std::string& one, const std::string& other) {
+    struct stat a {
+    }, b{};
+    return ::stat(one.c_str(), &a) == 0 && ::stat(other.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+// Replacing an output named like a link on the way from the source path to its file, or like
+// that file, would change what the source path reads. The folders are compared as directories,
+// not as paths, which a bind mount or a second path to one folder would tell apart; a hard link
+// is another entry, which an output may replace.
 std::string outputThatIsSource(const std::string& sourcePath, const OutputStem& stem,
                                bool grouped) {
+    const std::string outputs = outputFolder(stem).empty() ? "." : outputFolder(stem);
+    const auto isOutput = [&](const std::string& path) {
+        return isOutputName(stem, fileNameOf(path), grouped) && sameFolder(folderOf(path), outputs);
+    };
+    std::string path = sourcePath;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+        if (isOutput(path)) return path;
+        std::string target(static_cast<std::size_t>(info.st_size) + 1, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) break;
+        target.resize(static_cast<std::size_t>(n));
+        path = target.front() == '/' ? target : folderOf(path) + "/" + target;
+    }
     const std::string real = canonicalPath(sourcePath);
-    if (real.empty() || !isOutputName(stem, fileNameOf(real), grouped)) return {};
-    const std::string parent = real.substr(0, std::max<std::size_t>(real.rfind('/'), 1));
-    struct stat source {
-    }, output{};
-    if (::stat(parent.c_str(), &source) != 0 ||
-        ::stat(outputFolder(stem).empty() ? "." : outputFolder(stem).c_str(), &output) != 0)
-        return {};
-    return source.st_dev == output.st_dev && source.st_ino == output.st_ino ? real : std::string();
+    return !real.empty() && isOutput(real) ? real : std::string();
+}
+
+std::vector<std::string> fileNamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) return names;
+    while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    return names;
+}
+
+std::string fileNameKey(const std::string& name) {
+    return name;
 }
 
 std::string fileNameOf(const std::string& path) {

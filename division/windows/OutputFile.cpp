@@ -39,6 +39,14 @@ void OutputFile::removeTemporariesOnSignals() {
     ::SetConsoleCtrlHandler(removeTemporaries, TRUE);
 }
 
+int OutputFile::removeOnSignals(const std::string& path) {
+    return temporaries.add(widen(path));
+}
+
+void OutputFile::forgetOnSignals(int& registration) {
+    temporaries.remove(registration);
+}
+
 void OutputFile::allowUnnamedFiles(bool) {}
 
 int OutputFile::openTemporary(unsigned) {

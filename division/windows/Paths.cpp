@@ -106,6 +106,22 @@ std::string outputThatIsSource(const std::string& sourcePath, const OutputStem& 
     return clash;
 }
 
+std::vector<std::string> fileNamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW(widen(folder + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        names.push_back(narrow(found.cFileName));
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return names;
+}
+
+std::string fileNameKey(const std::string& name) {
+    return asciiLower(name);
+}
+
 std::string fileNameOf(const std::string& path) {
     const std::size_t separator = path.find_last_of("/\\:");
     return separator == std::string::npos ? path : path.substr(separator + 1);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "FileLimits.h"
+#include "RunHost.h"
+#include "Texts.h"
+
+namespace splintra {
+
+/// Tells the host of the files that hold one record over the byte limit: the first kShown one
+/// by one, the rest as a count once the data has ended.
+class OversizeWarnings {
+  public:
+    static constexpr std::int64_t kShown = 10;
+
+    OversizeWarnings(RunHost& host, const FileLimits& limits) : host_(host), limit_(limits.bytes) {}
+
+    /// Refuses a header that alone is over the limit, before any file is made: every file
+    /// would hold one record over it.
+    void checkHeader(const std::string& header) const {
+        const auto bytes = static_cast<std::int64_t>(header.size());
+        if (limit_ > 0 && bytes > limit_)
+            throw std::runtime_error(headerOverLimitText(bytes, limit_));
+    }
+    /// The file `fileName` holds one record of `recordBytes` bytes, over the limit.
+    void found(const std::string& fileName, std::int64_t recordBytes) {
+        if (++found_ <= kShown) host_.warned(oversizedRecordText(fileName, recordBytes, limit_));
+    }
+    void dataEnded() const {
+        if (found_ > kShown) host_.warned(moreOversizedRecordsText(found_ - kShown, limit_));
+    }
+
+  private:
+    RunHost& host_;
+    std::int64_t limit_;
+    std::int64_t found_ = 0;
+};
+
+}  // namespace splintra
