@@ -46,6 +46,22 @@ TEST(SafetyTest, ASourceLinkedToAnOutputIsRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(test::listFolder(dir.path()), (std::set<std::string>{"A.ADI", "A_1.adi"}));
 }
 
+// sl/L.adi -> L_1.adi -> ../real.adi: writing sl/L_1.adi would replace a link that the source
+// path goes through, so that it read another file.
+TEST(SafetyTest, ALinkOnTheWayToTheSourceNamedLikeAnOutputIsRefused) {
+    ScopedTempDir dir;
+    const std::string content = log(6);
+    writeFile(dir.file("real.adi"), content);
+    std::filesystem::create_directory(dir.file("sl"));
+    ASSERT_EQ(::symlink("../real.adi", dir.file("sl/L_1.adi").c_str()), 0);
+    ASSERT_EQ(::symlink("L_1.adi", dir.file("sl/L.adi").c_str()), 0);
+    RecordingHost host;
+    EXPECT_EQ(DivisionRun().run(dir.file("sl/L.adi"), 2, host).files, 0);
+    EXPECT_EQ(host.refusals, std::vector<std::string>{sourceIsOutputText(dir.file("sl/L_1.adi"))});
+    EXPECT_EQ(test::listFolder(dir.file("sl")), (std::set<std::string>{"L.adi", "L_1.adi"}));
+    EXPECT_EQ(readFile(dir.file("sl/L.adi")), content);
+}
+
 // real/A.ADI links to view/A_1.adi, and view is real mounted a second time: the output that
 // real/A_1.adi would be is the source itself, whatever its path says.
 TEST(SafetyTest, ASourceLinkedToAnOutputThroughABindMountIsRefused) {
@@ -91,6 +107,26 @@ TEST(SafetyTest, ASourceThroughProcIsNamedAfterItsFile) {
     EXPECT_EQ(run.run(through, options, host).files, 2);
     EXPECT_EQ(test::listFolder(dir.file("out")).size(), 2u);
     ::close(fd);
+}
+
+// /dev/shm is a folder like any other: a log there, and a link there to a log elsewhere, are
+// divided beside themselves.
+TEST(SafetyTest, ALogInDevShmIsDividedBesideItself) {
+    std::error_code error;
+    const std::string shm = "/dev/shm/splintra-test-" + std::to_string(::getpid());
+    if (!std::filesystem::create_directory(shm, error) || error) GTEST_SKIP() << "no /dev/shm here";
+    ScopedTempDir dir;
+    writeFile(dir.file("real.adi"), log(2));
+    writeFile(shm + "/LOG.adi", log(2));
+    ASSERT_EQ(::symlink(dir.file("real.adi").c_str(), (shm + "/L.adi").c_str()), 0);
+    RecordingHost host;
+    EXPECT_EQ(DivisionRun().run(shm + "/LOG.adi", 1, host).files, 2);
+    EXPECT_EQ(DivisionRun().run(shm + "/L.adi", 1, host).files, 2);
+    const std::set<std::string> files = test::listFolder(shm);
+    std::filesystem::remove_all(shm);
+    EXPECT_EQ(files, (std::set<std::string>{"L.adi", "L_1.adi", "L_2.adi", "LOG.adi", "LOG_1.adi",
+                                            "LOG_2.adi"}));
+    EXPECT_EQ(test::listFolder(dir.path()), std::set<std::string>{"real.adi"});
 }
 
 TEST(SafetyTest, HardLinksAndLinksInAnOutputsPlaceLeaveTheSourceAlone) {

@@ -1,12 +1,17 @@
 // splintra-split end to end: the real program, its output and its exit codes.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <thread>
 
 #include "Division.h"
 #include "TestSupport.h"
@@ -35,6 +40,53 @@ CommandResult runCommand(const std::string& command) {
     int status = ::pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+// Starts splintra-split with `args` in `folder`, its output into `log`.
+pid_t startTool(const std::string& folder, const std::vector<std::string>& args,
+                const std::string& log) {
+    const pid_t child = ::fork();
+    if (child != 0) return child;
+    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || ::chdir(folder.c_str()) != 0) ::_exit(127);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    std::vector<char*> argv{const_cast<char*>(SPLINTRA_SPLIT)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(SPLINTRA_SPLIT, argv.data());
+    ::_exit(127);
+}
+
+// Whether `pid` holds a lock on the file at `path`, as /proc/locks tells: "1: FLOCK ADVISORY
+// WRITE PID MAJOR:MINOR:INODE 0 EOF".
+bool holdsLock(pid_t pid, const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return false;
+    std::ifstream locks("/proc/locks");
+    const std::string inode = ":" + std::to_string(info.st_ino);
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, owner, place;
+        fields >> number >> kind >> mode >> access >> owner >> place;
+        if (owner == std::to_string(pid) && place.ends_with(inode)) return true;
+    }
+    return false;
+}
+
+// Waits until `pid` holds the lock on `path`; false when it ended first.
+bool waitForLock(pid_t pid, const std::string& path) {
+    for (;;) {
+        if (holdsLock(pid, path)) return true;
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+int exitCodeOf(pid_t pid) {
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
 TEST(SplitToolTest, DividesRealLogsAndReportsLikeTheWindow) {
@@ -311,6 +363,39 @@ TEST(SplitToolTest, LongGroupNames) {
             EXPECT_NE(plan.out.find(name + ": 1 records"), std::string::npos) << name;
         }
     }
+}
+
+// A run holds its series from its start to its end: a second run into it, started meanwhile,
+// stops at once and writes nothing; a dry run goes on; a killed run's lock holds nothing up.
+TEST(SplitToolTest, ASeriesIsOneRuns) {
+    ScopedTempDir dir;
+    const int records = 1000000;  // long enough to be caught holding its lock
+    test::writeFile(dir.file("L.adi"), "h <eoh>\n" + test::callRecords(records));
+    const std::string lock = dir.file("out/.L.splintra-lock");
+    const std::vector<std::string> first{"-q", "-n", "1000", "-o", "out", "L.adi"};
+
+    const pid_t run = startTool(dir.path(), first, dir.file("first.txt"));
+    ASSERT_TRUE(waitForLock(run, lock)) << "the run ended before it was seen to hold its lock";
+    ::kill(run, SIGSTOP);
+    const std::string tool = "cd '" + dir.path() + "' && '" + SPLINTRA_SPLIT + "' ";
+    CommandResult second = runCommand(tool + "-n 100000 -o out L.adi");
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_EQ(second.out, "splintra-split: Another run is dividing into out/L_*.adi\n");
+    EXPECT_EQ(runCommand(tool + "-q --dry-run -n 100000 -o out L.adi").exitCode, 0);
+    ::kill(run, SIGCONT);
+    EXPECT_EQ(exitCodeOf(run), 0) << test::readFile(dir.file("first.txt"));
+    std::set<std::string> series;
+    for (int k = 1; k <= records / 1000; ++k) series.insert("L_" + std::to_string(k) + ".adi");
+    EXPECT_EQ(test::listFolder(dir.file("out")), series);
+
+    const pid_t killed = startTool(dir.path(), first, dir.file("killed.txt"));
+    ASSERT_TRUE(waitForLock(killed, lock));
+    ::kill(killed, SIGKILL);
+    EXPECT_EQ(exitCodeOf(killed), -SIGKILL);
+    const CommandResult next = runCommand(tool + "-n 100000 -o out L.adi");
+    EXPECT_EQ(next.exitCode, 0) << next.out;
+    EXPECT_EQ(test::listFolder(dir.file("out")).count(".L.splintra-lock"), 0u);
+    EXPECT_EQ(test::listFolder(dir.file("out")).count("L_4.adi"), 1u);
 }
 
 }  // namespace

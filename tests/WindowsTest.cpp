@@ -7,6 +7,7 @@
 
 #include "Division.h"
 #include "Errors.h"
+#include "SeriesLock.h"
 #include "TestSupport.h"
 
 namespace splintra {
@@ -147,6 +148,27 @@ TEST(WindowsTest, TheSourceUnderAnOutputsNameIsRefused) {
     EXPECT_NE(host.refusals[0].find("would be overwritten"), std::string::npos);
     EXPECT_EQ(readFile(dir.file("a_1.ADI")), kLog);
     EXPECT_EQ(test::listFolder(dir.path()), (std::set<std::string>{"A.ADI", "a_1.ADI"}));
+}
+
+// While another run holds the series, a run stops at once and writes nothing; the lock's file
+// goes with the handle that held it.
+TEST(WindowsTest, ASeriesAnotherRunHoldsIsRefused) {
+    ScopedTempDir dir;
+    writeWide(dir.file("LOG.adi"), kLog);
+    {
+        SeriesLock other;
+        ASSERT_TRUE(other.take(splitSourcePath(dir.file("LOG.adi"))));
+        RecordingHost host;
+        EXPECT_EQ(DivisionRun().run(dir.file("LOG.adi"), 1, host).files, 0);
+        EXPECT_EQ(host.refusals, std::vector<std::string>{"Another run is dividing into " +
+                                                          dir.file("LOG_*.adi")});
+        EXPECT_EQ(test::listFolder(dir.path()),
+                  (std::set<std::string>{"LOG.adi", ".LOG.splintra-lock"}));
+    }
+    RecordingHost host;
+    EXPECT_EQ(DivisionRun().run(dir.file("LOG.adi"), 1, host).files, 2);
+    EXPECT_EQ(test::listFolder(dir.path()),
+              (std::set<std::string>{"LOG.adi", "LOG_1.adi", "LOG_2.adi"}));
 }
 
 }  // namespace
