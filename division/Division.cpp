@@ -1,6 +1,7 @@
 #include "Division.h"
 
 #include "Divider.h"
+#include "Errors.h"
 #include "Naming.h"
 #include "OlderOutputs.h"
 #include "OutputFile.h"
@@ -51,9 +52,14 @@ RunResult DivisionRun::run(const std::string& sourcePath, const DivisionOptions&
 
     FileOutputs files;
     RunResult result;
-    if (const char* refusal =
-            divider.divide(source, stem, options.dryRun ? nullptr : &files, host, result)) {
-        host.refused(refusal);
+    try {
+        if (const char* refusal =
+                divider.divide(source, stem, options.dryRun ? nullptr : &files, host, result)) {
+            host.refused(refusal);
+            return {};
+        }
+    } catch (const Refusal& refusal) {
+        host.refused(refusal.what());
         return {};
     }
     // A dry run, too, tells of older files: they would remain after a real one.

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 
+#include "Errors.h"
 #include "FileLimits.h"
 #include "RunHost.h"
 #include "Texts.h"
@@ -18,12 +18,11 @@ class OversizeWarnings {
 
     OversizeWarnings(RunHost& host, const FileLimits& limits) : host_(host), limit_(limits.bytes) {}
 
-    /// Refuses a header that alone is over the limit, before any file is made: every file
-    /// would hold one record over it.
+    /// Throws Refusal for a header that alone is over the limit, before any file is made: every
+    /// file would hold one record over it.
     void checkHeader(const std::string& header) const {
         const auto bytes = static_cast<std::int64_t>(header.size());
-        if (limit_ > 0 && bytes > limit_)
-            throw std::runtime_error(headerOverLimitText(bytes, limit_));
+        if (limit_ > 0 && bytes > limit_) throw Refusal(headerOverLimitText(bytes, limit_));
     }
     /// The file `fileName` holds one record of `recordBytes` bytes, over the limit.
     void found(const std::string& fileName, std::int64_t recordBytes) {

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <map>
-#include <stdexcept>
 #include <utility>
 
 #include "Division.h"
@@ -307,13 +306,10 @@ TEST(LimitTest, AHeaderOverTheLimitIsRefusedBeforeAnyFile) {
     writeFile(source, header + recs("ABC"));
     for (const DivisionOptions& options : {limits(0, 2048), limits(1, 2048, "band")}) {
         ReportingHost host;
-        try {
-            DivisionRun(64).run(source, options, host);
-            ADD_FAILURE() << "divided";
-        } catch (const std::runtime_error& e) {
-            EXPECT_STREQ(e.what(),
-                         "The header alone is 5,023 bytes, more than the 2,048-byte limit");
-        }
+        EXPECT_EQ(DivisionRun(64).run(source, options, host).files, 0);
+        EXPECT_EQ(host.refusals,
+                  std::vector<std::string>{
+                      "The header alone is 5,023 bytes, more than the 2,048-byte limit"});
         EXPECT_EQ(test::listFolder(dir.path()), std::set<std::string>{"LOG.adi"});
     }
     ReportingHost host;

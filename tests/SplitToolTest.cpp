@@ -143,6 +143,8 @@ TEST(SplitToolTest, FailuresAndUsage) {
          "splintra-split: Cannot open file " + dir.file("FIFO.adi") + ": not a regular file\n"},
         {"-o '" + dir.file("nowhere") + "' '" + dir.file("LOG.adi") + "'",
          "splintra-split: " + dir.file("nowhere") + " is a symbolic link that points nowhere\n"},
+        {"-C 5 '" + dir.file("LOG.adi") + "'",
+         "splintra-split: The header alone is 8 bytes, more than the 5-byte limit\n"},
         // A pipe is no file, and /dev/stdin on a pipe no file in a folder.
         {"/dev/stdin < /dev/null",
          "splintra-split: Cannot open file /dev/stdin: not a regular file\n"},

@@ -1231,32 +1231,39 @@ void Unit1Test::badOptionsWriteNothing_data() {
     QTest::addColumn<QString>("groups");
     QTest::addColumn<QString>("folder");  // under the test's folder
     QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("headerBytes");  // the log's header made this long; 0: as it is
     QTest::newRow("a size that is no number") << "12x"
                                               << ""
                                               << ""
-                                              << "Max. file size: 12x is not a whole number.";
+                                              << "Max. file size: 12x is not a whole number." << 0;
     QTest::newRow("a negative size") << "-5"
                                      << ""
                                      << ""
-                                     << "Max. file size: -5 is not a whole number.";
+                                     << "Max. file size: -5 is not a whole number." << 0;
     QTest::newRow("an empty field name") << ""
                                          << "band,,mode"
                                          << ""
-                                         << "Separate files by: an empty name in the list.";
-    QTest::newRow("a repeated field name") << ""
-                                           << "band,Band"
-                                           << ""
-                                           << "Separate files by: the field band is named twice.";
+                                         << "Separate files by: an empty name in the list." << 0;
+    QTest::newRow("a repeated field name")
+        << ""
+        << "band,Band"
+        << ""
+        << "Separate files by: the field band is named twice." << 0;
     QTest::newRow("a folder that is a file")
         << ""
         << ""
         << "LOG.adi"
-        << "Output folder: %1/LOG.adi is a file, not a folder.";
+        << "Output folder: %1/LOG.adi is a file, not a folder." << 0;
     QTest::newRow("a folder under a file")
         << ""
         << ""
         << "LOG.adi/out"
-        << "Output folder: %1/LOG.adi/out cannot be made: Not a directory.";
+        << "Output folder: %1/LOG.adi/out cannot be made: Not a directory." << 0;
+    QTest::newRow("a header over the size limit")
+        << "1"
+        << ""
+        << ""
+        << "The header alone is 2,000 bytes, more than the 1,000-byte limit" << 2000;
 }
 
 void Unit1Test::badOptionsWriteNothing() {
@@ -1264,8 +1271,11 @@ void Unit1Test::badOptionsWriteNothing() {
     QFETCH(QString, groups);
     QFETCH(QString, folder);
     QFETCH(QString, error);
+    QFETCH(int, headerBytes);
     ScopedTempDir dir;
-    writeFile(dir.file("LOG.adi"), kHeader + records(5));
+    std::string header = kHeader;
+    if (headerBytes > 0) header.insert(0, headerBytes - kHeader.size(), 'h');
+    writeFile(dir.file("LOG.adi"), header + records(5));
     TForm1 form;
     Recorder rec;
     rec.attach(form);
