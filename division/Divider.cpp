@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "Errors.h"
 #include "FileTally.h"
 #include "GroupPlan.h"
 #include "SeriesWriter.h"
@@ -20,7 +21,7 @@ Divider::Divider(const DivisionOptions& options) : options_(options) {
     if (options.dryRun) date_ = watched_.watch("qso_date");
 }
 
-const char* Divider::divide(LogSource& source, const OutputStem& stem, Outputs* outputs,
+std::string Divider::divide(LogSource& source, const OutputStem& stem, Outputs* outputs,
                             RunHost& host, RunResult& result) const {
     const FileLimits& limits = options_.limits;
     std::unique_ptr<RecordSink> sink;
@@ -30,7 +31,12 @@ const char* Divider::divide(LogSource& source, const OutputStem& stem, Outputs* 
     } else {
         sink = std::make_unique<SeriesWriter>(source, stem, limits, outputs, date_, host);
     }
-    return SourceWalk(source, *sink, host, watched_.names().size()).walk(result);
+    try {
+        const char* refusal = SourceWalk(source, *sink, host, watched_.names().size()).walk(result);
+        return refusal != nullptr ? refusal : "";
+    } catch (const Refusal& refusal) {
+        return refusal.what();
+    }
 }
 
 }  // namespace splintra

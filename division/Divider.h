@@ -27,9 +27,10 @@ class Divider {
     bool grouped() const { return key_.has_value(); }
 
     /// Divides `source` (scanned for watchedFields()) into outputs named after `stem`, made by
-    /// `outputs`, or, with none, only reported (a dry run). Returns nullptr with what it made in
-    /// `result`, or the refusal's text when there is nothing to divide. Failures throw.
-    const char* divide(LogSource& source, const OutputStem& stem, Outputs* outputs, RunHost& host,
+    /// `outputs`, or, with none, only reported (a dry run). Returns "" with what it made in
+    /// `result`, or the refusal's text when there is nothing to divide or the limits cannot be
+    /// met; nothing is made then. Failures throw.
+    std::string divide(LogSource& source, const OutputStem& stem, Outputs* outputs, RunHost& host,
                        RunResult& result) const;
 
   private:

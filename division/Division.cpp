@@ -1,7 +1,6 @@
 #include "Division.h"
 
 #include "Divider.h"
-#include "Errors.h"
 #include "Naming.h"
 #include "OlderOutputs.h"
 #include "OutputFile.h"
@@ -52,14 +51,10 @@ RunResult DivisionRun::run(const std::string& sourcePath, const DivisionOptions&
 
     FileOutputs files;
     RunResult result;
-    try {
-        if (const char* refusal =
-                divider.divide(source, stem, options.dryRun ? nullptr : &files, host, result)) {
-            host.refused(refusal);
-            return {};
-        }
-    } catch (const Refusal& refusal) {
-        host.refused(refusal.what());
+    if (const std::string refusal =
+            divider.divide(source, stem, options.dryRun ? nullptr : &files, host, result);
+        !refusal.empty()) {
+        host.refused(refusal);
         return {};
     }
     // A dry run, too, tells of older files: they would remain after a real one.

@@ -147,6 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         if (entry.path() != source) std::filesystem::remove(entry.path());
     options.groupBy = "call";
+    // A limit the header alone is over refuses the run: the groups get one they can meet.
+    options.limits.bytes += static_cast<std::int64_t>(expected.header.size());
     QuietHost grouped;
     const std::int64_t groupedFiles = run.run(source, options, grouped).files;
     std::vector<std::string> groupedOutputs;

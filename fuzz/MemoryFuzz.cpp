@@ -80,9 +80,8 @@ Division divide(const std::string& data, const splintra::DivisionOptions& option
     MemoryOutputs outputs;
     Host host;
     Division out;
-    const char* refusal = divider.divide(source, {"LOG", ".adi"},
-                                         options.dryRun ? nullptr : &outputs, host, out.result);
-    if (refusal != nullptr) out.refusal = refusal;
+    out.refusal = divider.divide(source, {"LOG", ".adi"}, options.dryRun ? nullptr : &outputs, host,
+                                 out.result);
     out.files = std::move(outputs.committed);
     out.reports = std::move(host.reports);
     return out;
@@ -146,6 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     options.dryRun = false;
     options.groupBy = "call";
+    // A limit the header alone is over refuses the run: the groups get one they can meet.
+    options.limits.bytes += static_cast<std::int64_t>(model::divide(log, 1).header.size());
     const Division grouped = divide(log, options, input.blockSize);
     std::vector<std::string> files;
     for (const auto& [name, content] : grouped.files) files.push_back(content);

@@ -3,7 +3,8 @@
 # Win32 window), splintra-split.exe, the core's GoogleTest suite and the window's test; checks
 # that the programs import only the system's DLLs; makes the zip and the installer; then, under
 # Wine, in a fresh prefix with no display (the null graphics driver), runs the core's suite, drives
-# the real window through its messages, installs and uninstalls the installer silently, and
+# the real window through its messages, runs two splintra-split.exe into one series at once,
+# installs and uninstalls the installer silently, and
 # divides every real log in ../shared/adif-samples/, which must equal the Linux tool's output byte
 # for byte.
 # Usage: scripts/windows.sh [LINUX_BUILD_DIR]   (default: build, for the Linux splintra-split)
@@ -69,6 +70,48 @@ echo "== the window under Wine, driven through its messages"
 (cd "$work" && SPLINTRA_EXE=$(winpath "$out/ui/win32/splintra.exe") \
      SPLINTRA_SPLIT_EXE=$(winpath "$out/cli/splintra-split.exe") \
      timeout 600 "$wine" "$out/tests/window_tests.exe")
+
+echo "== two splintra-split.exe runs into one series at once under Wine"
+# The first run is stopped (SIGSTOP: a Wine program is a Linux process) once its lock's file is
+# there: the second must stop at once, and the first then divide the whole log. A run killed
+# while it holds the lock holds up no later run.
+two=$work/two
+mkdir -p "$two"
+awk 'BEGIN { print "h <eoh>"; for (i = 1; i <= 2000000; i++) { c = "K" i;
+             printf "<CALL:%d>%s <eor>\n", length(c), c } }' >"$two/L.adi"
+split_exe=$out/cli/splintra-split.exe
+start_holding() {
+    (cd "$two" && exec "$wine" "$split_exe" -q -n 100000 -o out L.adi >"$two/first.txt" 2>&1) &
+    first=$!
+    local tries
+    for tries in $(seq 1 4000); do
+        [ -e "$two/out/.L.splintra-lock" ] && return 0
+        kill -0 "$first" 2>/dev/null || break
+        sleep 0.005
+    done
+    echo "the first run ended before its lock was seen" >&2
+    exit 1
+}
+start_holding
+kill -STOP "$first"
+second=$(cd "$two" && timeout 300 "$wine" "$split_exe" -n 1000 -o out L.adi 2>&1 | tr -d '\r') && rc=0 || rc=$?
+kill -CONT "$first"
+wait "$first" || { echo "the first run failed: $(cat "$two/first.txt")" >&2; exit 1; }
+if [ "$rc" -ne 1 ] || [ "$second" != 'splintra-split: Another run is dividing into out\L_*.adi' ]; then
+    echo "the second run went on (exit $rc): $second" >&2
+    exit 1
+fi
+records=$(cat "$two"/out/L_*.adi | grep -c '<eor>')
+[ "$(ls -A "$two/out" | wc -l)" -eq 20 ] && [ "$records" -eq 2000000 ] ||
+    { echo "the folder holds more than one run's series: $(ls -A "$two/out" | wc -l) files" >&2; exit 1; }
+echo "ok: the second run stopped at once; the first wrote its 20 files"
+start_holding
+kill -KILL "$first"
+wait "$first" 2>/dev/null || true
+(cd "$two" && timeout 300 "$wine" "$split_exe" -q -n 1000 -o out L.adi)
+[ ! -e "$two/out/.L.splintra-lock" ] && [ -e "$two/out/L_2000.adi" ] ||
+    { echo "the run after a killed one did not divide" >&2; exit 1; }
+echo "ok: a run after a killed one divides"
 
 echo "== the installer under Wine: a silent install for this user, then a silent uninstall"
 # Wine's reg, started while the server from the step before winds down, at times fails to read

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "Texts.h"
+
 namespace splintra::model {
 
 inline constexpr std::size_t kMaxHeader = std::size_t{16} << 20;
@@ -213,6 +215,12 @@ inline Division divide(const std::string& source, std::int64_t n) {
 inline Division divideLimited(const std::string& source, std::int64_t n, std::int64_t maxBytes) {
     const Division each = divide(source, 1);
     if (!each.error.empty()) return each;
+    // Every file would be over the limit with its header alone.
+    if (maxBytes > 0 && static_cast<std::int64_t>(each.header.size()) > maxBytes)
+        return {
+            splintra::headerOverLimitText(static_cast<std::int64_t>(each.header.size()), maxBytes),
+            {},
+            {}};
     const std::string d = dataOf(source);
     std::size_t lastCut = 0;
     for (const Mark& m : dataMarks(source, d))
