@@ -174,7 +174,7 @@ void AdifScanner::fieldStarts(std::int64_t tagStart, std::int64_t valueStart, st
 
 void AdifScanner::fieldEnds(std::int64_t valueEnd, std::uint8_t flags, std::int64_t nextEnd) {
     valueEndRead_ = valueEnd;
-    if (!fieldReported_) return;
+    if (!fieldReported_ && (!faults_ || flags == 0)) return;
     recordStart_ = false;
     Marker m{MarkerKind::FieldValue};
     m.field = fieldIndex_;
@@ -203,7 +203,7 @@ void AdifScanner::probeEndsAtLength() {
 }
 
 void AdifScanner::badTag(std::int64_t start, std::int64_t stop, bool closes) {
-    if (!everyTag_) return;
+    if (!everyTag_ && !faults_) return;
     recordStart_ = false;
     Marker m{MarkerKind::BadTag};
     m.flags = closes ? Marker::kCloses : 0;
@@ -413,7 +413,7 @@ const char* AdifScanner::scanText(const char* p, const char* end, const char* ba
 // another state.
 bool AdifScanner::readTagAt(const char* q, const char* end, const char* base, const char*& resume,
                             const char*& stop) {
-    const Tag tag = readTag(q, end, everyTag_);
+    const Tag tag = readTag(q, end, everyTag_ || faults_);
     const auto at = [&](const char* x) { return offset_ + (x - base); };
     switch (tag.result) {
         case Tag::NotTag:
@@ -532,7 +532,7 @@ const char* AdifScanner::stepTag(const char* p, const char* end, const char* bas
                     return p + 1;
                 }
                 // A name and a ":" that make no field.
-                if (!everyTag_ || probing_) return noTag(p);
+                if ((!everyTag_ && !faults_) || probing_) return noTag(p);
                 state_ = State::Closing;
                 [[fallthrough]];
             case State::Closing:
@@ -561,6 +561,7 @@ const char* AdifScanner::afterMarker(const char* p, const char* end, const char*
         m.start = markerEnd_ - 5;
         m.end = markerEnd_;
         m.cut = cut;
+        m.nextEnd = fieldsRead_;
         out.push_back(m);
         state_ = State::Text;
         recordStart_ = true;
@@ -600,11 +601,12 @@ void AdifScanner::finish(std::vector<Marker>& out) {
                 m.start = markerEnd_ - 5;
                 m.end = markerEnd_;
                 m.cut = afterCR ? offset_ : markerEnd_;
+                m.nextEnd = fieldsRead_;
                 out.push_back(m);
                 break;
             }
             case State::Data:
-                if (fieldReported_) {
+                if (fieldReported_ || faults_) {
                     Marker m{MarkerKind::FieldValue};
                     m.field = fieldIndex_;
                     m.flags = Marker::kPastEnd;
@@ -636,10 +638,12 @@ void AdifScanner::finish(std::vector<Marker>& out) {
     std::vector<std::string> watched = std::move(watched_);
     const std::array<std::uint64_t, 256> lengths = watchedLengths_;
     const bool every = everyTag_;
+    const bool faults = faults_;
     *this = AdifScanner();
     watched_ = std::move(watched);
     watchedLengths_ = lengths;
     everyTag_ = every;
+    faults_ = faults;
     endedInsideTag_ = endedInside;
 }
 

@@ -40,8 +40,8 @@ struct Marker {
     /// value as read ends (past the data with kPastEnd). BadTag: right after its ">", or where
     /// it stops (a "<", CR, LF or the data's end). EndOfFileMark: its offset.
     std::int64_t cut = 0;
-    /// FieldValue with kIntoNextTag: right after that tag's ">". EndOfFileMark: the fields read
-    /// before it.
+    /// FieldValue with kIntoNextTag: right after that tag's ">". EndOfFileMark, `<eoh>`, `<eor>`:
+    /// the fields read before it.
     std::int64_t nextEnd = 0;
 };
 
@@ -82,6 +82,9 @@ class AdifScanner {
     /// with Marker::kUnwatched) but those with a plain value (printable ASCII, no "<", a blank or
     /// "<" after it) that are not the first tag after a marker or the stream's start.
     void reportEveryTag(bool every) { everyTag_ = every; }
+    /// Also reports what a mending of the log needs: every BadTag, and every field whose length
+    /// is wrong (a FieldValue with flags; the unwatched with Marker::kUnwatched).
+    void reportFaults(bool faults) { faults_ = faults; }
 
     /// Scans the next piece of the stream, which starts at offset(); appends the markers it
     /// settles to `out`. A marker is settled once the first byte after its blanks has been
@@ -162,6 +165,7 @@ class AdifScanner {
 
     State state_ = State::Text;
     bool everyTag_ = false;
+    bool faults_ = false;
     bool probing_ = false;      // a tag being stepped through lies inside a value being probed
     bool rewound_ = false;      // the piece's scan stopped to go back
     std::int64_t offset_ = 0;   // stream offset of the current piece's first byte

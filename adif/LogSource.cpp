@@ -17,7 +17,7 @@ constexpr std::size_t kLineBufferSize = std::size_t{16} << 10;
 
 LogSource::~LogSource() = default;
 
-void LogSource::copyRange(std::int64_t from, std::int64_t to, const Sink& sink,
+void LogSource::copyPlain(std::int64_t from, std::int64_t to, const Sink& sink,
                           std::int64_t readUntil) {
     if (!window_) window_.reset(new char[blockSize_]);
     const auto block = static_cast<std::int64_t>(blockSize_);
@@ -36,16 +36,58 @@ void LogSource::copyRange(std::int64_t from, std::int64_t to, const Sink& sink,
     }
 }
 
-void LogSource::copyRange(const SourceBlock& block, std::int64_t from, std::int64_t to,
+void LogSource::copyPlain(const SourceBlock& block, std::int64_t from, std::int64_t to,
                           const Sink& sink) {
     if (from < block.offset) {
         // The rest is in the block in hand: read only what lies before it.
-        copyRange(from, std::min(to, block.offset), sink, block.offset);
+        copyPlain(from, std::min(to, block.offset), sink, block.offset);
         from = block.offset;
     }
     if (from < to)
         sink(block.bytes.substr(static_cast<std::size_t>(from - block.offset),
                                 static_cast<std::size_t>(to - from)));
+}
+
+template <typename Plain>
+void LogSource::copyMended(std::int64_t from, std::int64_t to, const Sink& sink,
+                           const Plain& plain) {
+    for (auto it = mends_.lower_bound(from); it != mends_.end() && it->first < to; ++it) {
+        plain(from, it->first);
+        sink(it->second.bytes);
+        from = it->second.to;
+    }
+    plain(from, to);
+}
+
+void LogSource::copyRange(std::int64_t from, std::int64_t to, const Sink& sink,
+                          std::int64_t readUntil) {
+    if (mends_.empty()) return copyPlain(from, to, sink, readUntil);
+    copyMended(from, to, sink, [&](std::int64_t a, std::int64_t b) {
+        if (a < b) copyPlain(a, b, sink, readUntil);
+    });
+}
+
+void LogSource::copyRange(const SourceBlock& block, std::int64_t from, std::int64_t to,
+                          const Sink& sink) {
+    if (mends_.empty()) return copyPlain(block, from, to, sink);
+    copyMended(from, to, sink, [&](std::int64_t a, std::int64_t b) {
+        if (a < b) copyPlain(block, a, b, sink);
+    });
+}
+
+void LogSource::mend(std::int64_t from, std::int64_t to, std::string bytes) {
+    mends_[from] = Mend{to, std::move(bytes)};
+}
+
+void LogSource::forgetMends(std::int64_t from, std::int64_t to) {
+    mends_.erase(mends_.lower_bound(from), mends_.lower_bound(to));
+}
+
+std::int64_t LogSource::growthIn(std::int64_t from, std::int64_t to) const {
+    std::int64_t growth = 0;
+    for (auto it = mends_.lower_bound(from); it != mends_.end() && it->first < to; ++it)
+        growth += static_cast<std::int64_t>(it->second.bytes.size()) - (it->second.to - it->first);
+    return growth;
 }
 
 std::int64_t LogSource::lineAt(std::int64_t offset) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,6 +61,16 @@ class LogSource {
     /// Passes the bytes in [from, to) to `sink`: those in `block` (the block in hand) from it,
     /// those before it read again. `to` must not lie past the block's end.
     void copyRange(const SourceBlock& block, std::int64_t from, std::int64_t to, const Sink& sink);
+    /// Has copyRange() pass `bytes` in place of the source's bytes in [from, to): a tag whose
+    /// length was mended. A range copied holds such a place whole or not at all.
+    void mend(std::int64_t from, std::int64_t to, std::string bytes);
+    /// Forgets the mends that lie in [from, to): their bytes are copied as they are again.
+    void forgetMends(std::int64_t from, std::int64_t to);
+    /// How many bytes copyRange() passes for [from, to), the mends counted.
+    std::int64_t mendedSize(std::int64_t from, std::int64_t to) const {
+        return mends_.empty() ? to - from : to - from + growthIn(from, to);
+    }
+
     /// The first line end at or after `from` ("\r\n", "\r" or "\n"), or "" when the data ends
     /// before one: at the source's end, or at a 0x1A byte outside values that no <eor> follows.
     std::string lineEndFrom(std::int64_t from);
@@ -77,7 +88,19 @@ class LogSource {
     std::size_t blockSize_;
 
   private:
-    std::unique_ptr<char[]> window_;  // the block copyRange() read last
+    struct Mend {
+        std::int64_t to;
+        std::string bytes;
+    };
+    void copyPlain(std::int64_t from, std::int64_t to, const Sink& sink, std::int64_t readUntil);
+    void copyPlain(const SourceBlock& block, std::int64_t from, std::int64_t to, const Sink& sink);
+    std::int64_t growthIn(std::int64_t from, std::int64_t to) const;
+    // Copies [from, to) with the mends in it, each part by `plain`.
+    template <typename Plain>
+    void copyMended(std::int64_t from, std::int64_t to, const Sink& sink, const Plain& plain);
+
+    std::map<std::int64_t, Mend> mends_;  // by where each starts
+    std::unique_ptr<char[]> window_;      // the block copyRange() read last
     std::int64_t windowOffset_ = 0;
     std::int64_t windowSize_ = 0;
 };

@@ -17,6 +17,8 @@ class MemorySource : public LogSource {
                  const std::vector<std::string>& watched, std::string path = "memory");
     /// See AdifScanner::reportEveryTag; before the first block.
     void reportEveryTag(bool every) { scanner_.reportEveryTag(every); }
+    /// See AdifScanner::reportFaults; before the first block.
+    void reportFaults(bool faults) { scanner_.reportFaults(faults); }
 
     bool next(SourceBlock& block) override;
     const std::string& path() const override { return path_; }

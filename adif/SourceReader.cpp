@@ -43,10 +43,11 @@ class SourceReader::ReadAhead {
     static constexpr unsigned kBlocks = 8;
 
     ReadAhead(InputFile& file, std::size_t capacity, const std::vector<std::string>& watched,
-              bool everyTag)
+              bool everyTag, bool faults)
         : file_(file), capacity_(capacity), memory_(kBlocks * capacity) {
         scanner_.watchFields(watched);
         scanner_.reportEveryTag(everyTag);
+        scanner_.reportFaults(faults);
         for (unsigned i = 0; i < kBlocks; ++i) slots_[i].data = memory_.data() + i * capacity;
         thread_ = std::thread([this] { run(); });
     }
@@ -188,7 +189,7 @@ void SourceReader::open(const std::string& path) {
     fieldsRead_ = 0;
     endedInsideTag_ = -1;
     forgetReads();
-    readAhead_ = std::make_unique<ReadAhead>(file_, blockSize_, watched_, everyTag_);
+    readAhead_ = std::make_unique<ReadAhead>(file_, blockSize_, watched_, everyTag_, faults_);
 }
 
 bool SourceReader::next(SourceBlock& block) {

@@ -29,6 +29,8 @@ class SourceReader : public LogSource {
     /// Also reports every field and every tag that is no field (see
     /// AdifScanner::reportEveryTag); call it before open().
     void reportEveryTag(bool every) { everyTag_ = every; }
+    /// Also reports the faults a mending needs (see AdifScanner::reportFaults); before open().
+    void reportFaults(bool faults) { faults_ = faults; }
     /// Opens the source (see InputFile::open) and starts the thread that scans its blocks.
     void open(const std::string& path);
     /// The file's size when it was opened.
@@ -54,6 +56,7 @@ class SourceReader : public LogSource {
     std::unique_ptr<ReadAhead> readAhead_;
     std::vector<std::string> watched_;
     bool everyTag_ = false;
+    bool faults_ = false;
     std::int64_t dataEnd_ = 0;  // the offset after the last byte handed out
     std::int64_t fieldsRead_ = 0;
     std::int64_t endedInsideTag_ = -1;

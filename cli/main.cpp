@@ -95,6 +95,11 @@ class ConsoleHost : public splintra::RunHost {
                               : splintra::summaryText(result.files))
                   << '\n';
         if (!result.groups.empty()) std::cout << splintra::groupLinesText(result.groups) << '\n';
+        if (result.repair.repaired) std::cout << splintra::repairSummaryText(result.repair) << '\n';
+    }
+    void recordSetAside(const std::string& line) override {
+        eraseBar();
+        std::cerr << line << '\n';
     }
     void refused(const std::string& message) override {
         eraseBar();
@@ -204,6 +209,10 @@ int main(int argc, char** argv) {
     app.add_flag("--dry-run", options.dryRun,
                  "Write nothing; print each file that would be written, with its records, "
                  "bytes and earliest and latest QSO_DATE");
+    app.add_flag("--repair", options.repair,
+                 "Mend the lengths that count characters (UTF-8, or GBK and Big5) or line ends "
+                 "as CR LF, keeping every other byte; set records that no reading explains "
+                 "aside, byte for byte, in BASE_rejected.adi, each told on stderr");
     bool check = false;
     app.add_flag(
         "--check", check,
@@ -245,7 +254,8 @@ int main(int argc, char** argv) {
     if (check) {
         // The check divides nothing: an option of the division would be silently ignored.
         std::string unused;
-        for (const char* name : {"--records", "--max-bytes", "--by", "--output-dir", "--dry-run"}) {
+        for (const char* name :
+             {"--records", "--max-bytes", "--by", "--output-dir", "--dry-run", "--repair"}) {
             if (app.get_option(name)->count() == 0) continue;
             if (!unused.empty()) unused += ", ";
             unused += app.get_option(name)->get_name();

@@ -6,6 +6,7 @@
 #include "Errors.h"
 #include "FileTally.h"
 #include "GroupPlan.h"
+#include "RecordRepair.h"
 #include "SeriesWriter.h"
 #include "SourceWalk.h"
 
@@ -29,10 +30,15 @@ std::string Divider::divide(LogSource& source, const OutputStem& stem, Outputs* 
         sink = std::make_unique<GroupPlan>(source, stem, limits, *key_, keyFields_, outputs, date_,
                                            host);
     } else {
-        sink = std::make_unique<SeriesWriter>(source, stem, limits, outputs, date_, host);
+        sink = std::make_unique<SeriesWriter>(source, stem, limits, outputs, date_, host,
+                                              options_.repair);
     }
+    std::optional<RecordRepair> repair;
+    if (options_.repair) repair.emplace(source, stem, outputs, host);
     try {
-        const char* refusal = SourceWalk(source, *sink, host, watched_.names().size()).walk(result);
+        const char* refusal =
+            SourceWalk(source, *sink, host, watched_.names().size(), repair ? &*repair : nullptr)
+                .walk(result);
         return refusal != nullptr ? refusal : "";
     } catch (const Refusal& refusal) {
         return refusal.what();

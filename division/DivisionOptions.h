@@ -15,6 +15,9 @@ struct DivisionOptions {
     /// Puts each group's records into a series of its own, BASE_<group>_1.ext, ...; none when
     /// empty. See GroupKey::parse.
     std::string groupBy;
+    /// Mends the lengths that count characters or CR LF, and sets broken records aside in
+    /// BASE_rejected.ext: see RecordRepair.
+    bool repair = false;
 };
 
 }  // namespace splintra

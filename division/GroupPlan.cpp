@@ -82,7 +82,7 @@ void GroupPlan::recordEnded(std::int64_t cut, const RecordValues& values,
     const std::uint32_t index = groupOf(groupName_);
     Group& g = groups_[index];
     const std::int64_t start = lastCut_;
-    const std::int64_t recordBytes = cut - start;
+    const std::int64_t recordBytes = source_.mendedSize(start, cut);
     if (g.files == 0 || files_[g.current].tally.endsBefore(limits_, recordBytes)) {
         g.current = static_cast<std::uint32_t>(files_.size());
         files_.push_back({index, ++g.files, FileTally(static_cast<std::int64_t>(header_->size()))});
@@ -95,18 +95,26 @@ void GroupPlan::recordEnded(std::int64_t cut, const RecordValues& values,
 
     if (!outputs_) return;
     if (index >= kOpenFiles) {
-        const auto note = static_cast<std::uint32_t>(notes_.size());
-        if (g.lastNote == kNone) {
-            g.firstNote = note;
-        } else {
-            notes_[g.lastNote].next = note;
-        }
-        g.lastNote = note;
-        notes_.push_back({start, cut, g.current});
+        addNote(g, start, cut, g.current);
         return;
     }
     Output& out = outputFor(slots_[index], g.current);
     source_.copyRange(block, start, cut, [&out](std::string_view bytes) { out.write(bytes); });
+}
+
+void GroupPlan::addNote(Group& g, std::int64_t start, std::int64_t end, std::uint32_t file) {
+    const auto note = static_cast<std::uint32_t>(notes_.size());
+    if (g.lastNote == kNone) {
+        g.firstNote = note;
+    } else {
+        notes_[g.lastNote].next = note;
+    }
+    g.lastNote = note;
+    notes_.push_back({start, end, file});
+}
+
+void GroupPlan::recordSetAside(std::int64_t cut, const SourceBlock& /*block*/) {
+    lastCut_ = cut;
 }
 
 std::uint32_t GroupPlan::groupOf(const std::string& group) {
@@ -125,7 +133,7 @@ std::uint32_t GroupPlan::groupOf(const std::string& group) {
 
 RunResult GroupPlan::dataEnded(std::int64_t offset) {
     dataEnd_ = offset;
-    files_[lastFile_].tally.addTail(offset - lastCut_);
+    files_[lastFile_].tally.addTail(source_.mendedSize(lastCut_, offset));
     if (outputs_) {
         writeAll(offset);
     } else {
@@ -143,7 +151,11 @@ void GroupPlan::writeAll(std::int64_t offset) {
     // Whatever follows the last record goes with it: into its note, or into its open output.
     const std::uint32_t group = files_[lastFile_].group;
     if (group >= kOpenFiles) {
-        notes_.back().end = offset;
+        if (notes_.back().end == lastCut_) {
+            notes_.back().end = offset;
+        } else if (lastCut_ < offset) {
+            addNote(groups_[group], lastCut_, offset, lastFile_);  // records set aside between
+        }
     } else {
         Slot& slot = slots_[group];
         if (slot.output && slot.file == lastFile_) {

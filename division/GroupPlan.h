@@ -48,6 +48,7 @@ class GroupPlan : public RecordSink {
     void headerEnded(std::int64_t offset, const std::string& header) override;
     void recordEnded(std::int64_t cut, const RecordValues& values,
                      const SourceBlock& block) override;
+    void recordSetAside(std::int64_t cut, const SourceBlock& block) override;
     /// Also writes the groups that were not written while the source was read, and tells the
     /// host of each file as it is named.
     RunResult dataEnded(std::int64_t offset) override;
@@ -95,6 +96,8 @@ class GroupPlan : public RecordSink {
     /// group's. Throws when it equals another group's but for letter case.
     std::string fileNameOf(const std::string& group);
     FileReport reportOf(const File& file) const;
+    /// Notes that the bytes in [start, end) go into `file`, of the group `g`, afterwards.
+    void addNote(Group& g, std::int64_t start, std::int64_t end, std::uint32_t file);
     /// Writes whatever follows the last record, up to `offset`, and completes every file.
     void writeAll(std::int64_t offset);
     /// Writes the groups that were not written while the source was read.

@@ -24,6 +24,9 @@ class RecordSink {
     /// one. `values` holds its watched fields' values.
     virtual void recordEnded(std::int64_t cut, const RecordValues& values,
                              const SourceBlock& block) = 0;
+    /// The next record, ending at `cut`, is set aside (see RecordRepair): it goes into no file,
+    /// and the next record starts after it. Only a run that repairs sets records aside.
+    virtual void recordSetAside(std::int64_t /*cut*/, const SourceBlock& /*block*/) {}
     /// Each marker of the log, in order, before the walk acts on it: a check reads them all.
     virtual void markerRead(const Marker& /*marker*/, const SourceBlock& /*block*/) {}
     /// A 0x1A byte outside values at `offset`: records follow it, and it is data; or none do,

@@ -24,11 +24,21 @@ struct GroupReport {
     std::int64_t records = 0;
 };
 
+/// What a run with --repair mended and set aside.
+struct RepairReport {
+    bool repaired = false;  ///< whether the run mended at all
+    std::int64_t mendedLengths = 0;
+    std::int64_t mendedRecords = 0;  ///< the records those lengths are in
+    std::int64_t setAside = 0;       ///< records set aside
+    std::string rejectedPath;        ///< where they went (in a dry run: would go)
+};
+
 /// What a run found.
 struct RunResult {
     std::int64_t files = 0;           ///< made (in a dry run: planned); 0 when refused
     std::vector<GroupReport> groups;  ///< in the order first met; none unless grouped
     std::string header;               ///< at the top of every file
+    RepairReport repair;
 };
 
 /// What a division run tells its surroundings: the window, the command-line tool or a test.
@@ -50,6 +60,9 @@ class RunHost {
     virtual void fileEnded(const FileReport&) {}
     /// Something the user should know, that does not stop the run.
     virtual void warned(const std::string&) {}
+    /// A record set aside by --repair, told as a check tells it: "LOG.adi:12:1: error: record
+    /// 3: CALL: the length 9 ... (set aside)".
+    virtual void recordSetAside(const std::string&) {}
     /// Files numbered on from the last output remain from an earlier run (see olderOutputs);
     /// told before finished(), and only when there are some.
     virtual void olderFilesFound(const std::vector<std::string>& /*paths*/) {}

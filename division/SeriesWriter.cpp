@@ -9,14 +9,17 @@
 namespace splintra {
 
 SeriesWriter::SeriesWriter(LogSource& source, const OutputStem& stem, const FileLimits& limits,
-                           Outputs* outputs, std::optional<FieldId> date, RunHost& host)
+                           Outputs* outputs, std::optional<FieldId> date, RunHost& host,
+                           bool setsAside)
     : source_(source),
       stem_(stem),
       limits_(limits),
       outputs_(outputs),
       date_(date),
       host_(host),
-      oversized_(host, limits) {}
+      oversized_(host, limits),
+      // A byte limit may yet end the file before the next record; a record may be set aside.
+      holdBack_(limits.holdsBackAfterLastRecord() || setsAside) {}
 
 SeriesWriter::~SeriesWriter() = default;
 
@@ -33,7 +36,7 @@ void SeriesWriter::recordEnded(std::int64_t cut, const RecordValues& values,
         finishFile(*full_);  // a record follows it
         full_.reset();
     }
-    const std::int64_t recordBytes = cut - lastCut_;
+    const std::int64_t recordBytes = source_.mendedSize(lastCut_, cut);
     if (current_ && current_->tally.endsBefore(limits_, recordBytes)) {
         // This record would take the file over the limit: it starts the next one.
         fileIsFull();
@@ -52,12 +55,18 @@ void SeriesWriter::blockWalked(const SourceBlock& block, std::int64_t settled) {
     block_ = &block;
     if (!current_) return;
     // The bytes after the last record may yet start the next file.
-    emit(*current_, limits_.holdsBackAfterLastRecord() ? std::min(settled, lastCut_) : settled);
+    emit(*current_, holdBack_ ? std::min(settled, lastCut_) : settled);
+}
+
+void SeriesWriter::recordSetAside(std::int64_t cut, const SourceBlock& block) {
+    block_ = &block;
+    if (current_) emit(*current_, lastCut_);
+    written_ = lastCut_ = cut;
 }
 
 RunResult SeriesWriter::dataEnded(std::int64_t offset) {
     File& last = current_ ? *current_ : *full_;
-    last.tally.addTail(offset - lastCut_);
+    last.tally.addTail(source_.mendedSize(lastCut_, offset));
     emit(last, offset);
     finishFile(last);
     oversized_.dataEnded();

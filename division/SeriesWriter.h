@@ -28,13 +28,16 @@ class SeriesWriter : public RecordSink {
   public:
     /// Writes into `outputs`, or, with none, only reports the files (a dry run). `date`: the
     /// QSO_DATE field, for the reports' dates.
+    /// `setsAside`: whether records may be set aside (see recordSetAside()).
     SeriesWriter(LogSource& source, const OutputStem& stem, const FileLimits& limits,
-                 Outputs* outputs, std::optional<FieldId> date, RunHost& host);
+                 Outputs* outputs, std::optional<FieldId> date, RunHost& host,
+                 bool setsAside = false);
     ~SeriesWriter() override;
 
     void headerEnded(std::int64_t offset, const std::string& header) override;
     void recordEnded(std::int64_t cut, const RecordValues& values,
                      const SourceBlock& block) override;
+    void recordSetAside(std::int64_t cut, const SourceBlock& block) override;
     void blockWalked(const SourceBlock& block, std::int64_t settled) override;
     RunResult dataEnded(std::int64_t offset) override;
 
@@ -57,6 +60,8 @@ class SeriesWriter : public RecordSink {
     const std::optional<FieldId> date_;
     RunHost& host_;
     OversizeWarnings oversized_;
+    // The bytes after the last record wait for the next record's end before they go anywhere.
+    const bool holdBack_;
     const std::string* header_ = nullptr;
     const SourceBlock* block_ = nullptr;
     std::int64_t written_ = 0;  // the source offset up to which bytes went to a file

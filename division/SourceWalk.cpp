@@ -4,15 +4,17 @@
 
 #include "Ascii.h"
 #include "Paths.h"
+#include "RecordRepair.h"
 #include "RecordSink.h"
 #include "Texts.h"
 
 namespace splintra {
 
 SourceWalk::SourceWalk(LogSource& source, RecordSink& sink, RunHost& host,
-                       std::size_t watchedFields)
+                       std::size_t watchedFields, RecordRepair* repair)
     : source_(source),
       sink_(sink),
+      repair_(repair),
       host_(host),
       values_(source, watchedFields),
       watching_(watchedFields > 0) {}
@@ -27,7 +29,9 @@ const char* SourceWalk::walk(RunResult& result) {
         if (!headerFound_) {
             noteStart(block);
             for (; i < markers.size() && !headerFound_; ++i) {
-                const Marker& m = markers[i];
+                const Marker* taken = this->taken(markers[i], block);
+                if (taken == nullptr) continue;
+                const Marker& m = *taken;
                 sink_.markerRead(m, block);
                 if (m.kind == MarkerKind::BadTag) continue;
                 if (m.kind == MarkerKind::FieldValue) {
@@ -44,6 +48,7 @@ const char* SourceWalk::walk(RunResult& result) {
                 } else if (start_ == Start::Tag) {
                     // No header: this is the first record's end.
                     headerFound_ = true;
+                    if (repair_) repair_->headerEnded(0, header_);
                     sink_.headerEnded(0, header_);
                     recordEnded(m, block);
                 } else {
@@ -59,7 +64,9 @@ const char* SourceWalk::walk(RunResult& result) {
         }
         if (watching_) touchValues(block, i);
         for (; i < markers.size(); ++i) {
-            const Marker& m = markers[i];
+            const Marker* taken = this->taken(markers[i], block);
+            if (taken == nullptr) continue;
+            const Marker& m = *taken;
             sink_.markerRead(m, block);
             if (m.kind == MarkerKind::RecordEnd) recordEnded(m, block);
             if (m.kind == MarkerKind::FieldValue) values_.found(m);
@@ -84,7 +91,15 @@ const char* SourceWalk::walk(RunResult& result) {
                                                   source_.lineAt(endOfFileMark_)));
         sink_.endOfFileMarkPassed(endOfFileMark_, false);
     }
-    result = sink_.dataEnded(endOfFileMark_ >= 0 ? endOfFileMark_ : block.offset);
+    std::int64_t dataEnd = endOfFileMark_ >= 0 ? endOfFileMark_ : block.offset;
+    if (repair_ && endOfFileMark_ < 0 && block.fieldsRead > fieldsAtLastCut_) {
+        // Fields with no <eor> after them at the end: set aside, not left in the last file.
+        repair_->tailSetAside(records_ + 1, lastCut_, dataEnd, block);
+        dataEnd = lastCut_;
+    }
+    if (kept_ == 0) return kNoRecordsText;  // every record was set aside
+    result = sink_.dataEnded(dataEnd);
+    if (repair_) repair_->dataEnded(result.repair);
     result.header = header_;
     return nullptr;
 }
@@ -123,6 +138,8 @@ void SourceWalk::takeHeader(const Marker& marker) {
     headerEnd_ = marker.end;
     values_.clear();  // the header's fields are no record's
     headerFound_ = true;
+    lastCut_ = bodyStart;
+    if (repair_) repair_->headerEnded(bodyStart, header_);
     sink_.headerEnded(bodyStart, header_);
 }
 
@@ -133,9 +150,23 @@ void SourceWalk::recordEnded(const Marker& marker, const SourceBlock& block) {
         endOfFileMark_ = -1;
     }
     ++records_;
-    values_.recordEndedIn(block);
-    sink_.recordEnded(marker.cut, values_, block);
+    const std::int64_t start = lastCut_;
+    lastCut_ = marker.cut;
+    fieldsAtLastCut_ = marker.nextEnd;
+    if (repair_ && repair_->recordEnded(records_, start, marker.cut, block)) {
+        sink_.recordSetAside(marker.cut, block);
+    } else {
+        ++kept_;
+        values_.recordEndedIn(block);
+        sink_.recordEnded(marker.cut, values_, block);
+    }
     values_.clear();
+}
+
+const Marker* SourceWalk::taken(const Marker& m, const SourceBlock& block) {
+    if (!repair_) return &m;
+    mended_ = m;
+    return repair_->take(mended_, block) ? &mended_ : nullptr;
 }
 
 }  // namespace splintra

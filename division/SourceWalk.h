@@ -9,6 +9,7 @@
 
 namespace splintra {
 
+class RecordRepair;
 class RecordSink;
 
 /// Walks a log's blocks in order, finds its header, its records and where its data ends, and
@@ -26,8 +27,10 @@ class SourceWalk {
     /// is no ADIF log.
     static constexpr std::int64_t kMaxHeaderBytes = std::int64_t{16} << 20;
 
-    /// `watchedFields`: how many fields the source watches.
-    SourceWalk(LogSource& source, RecordSink& sink, RunHost& host, std::size_t watchedFields);
+    /// `watchedFields`: how many fields the source watches. With `repair`, the walk mends and
+    /// sets records aside as it says; the source must then be scanned for faults.
+    SourceWalk(LogSource& source, RecordSink& sink, RunHost& host, std::size_t watchedFields,
+               RecordRepair* repair = nullptr);
 
     /// Walks the whole log. Returns nullptr once the sink has had every record and the data's
     /// end, with what it made and the header in `result`; or the refusal's text when there is
@@ -49,8 +52,17 @@ class SourceWalk {
         fieldsBeforeMark_ = marker.nextEnd;
     }
 
+    // The marker the walk acts on: `m` itself, or as the repair mended it; nullptr when the
+    // repair says it is none.
+    const Marker* taken(const Marker& m, const SourceBlock& block);
+
     LogSource& source_;
     RecordSink& sink_;
+    RecordRepair* repair_;
+    Marker mended_;
+    std::int64_t lastCut_ = 0;          // where the last record ends, or the records start
+    std::int64_t fieldsAtLastCut_ = 0;  // the fields read before the last record's end
+    std::int64_t kept_ = 0;             // records not set aside
     SourceBlock block_;
     RunHost& host_;
     std::string header_;

@@ -36,6 +36,25 @@ std::string plannedSummaryText(std::int64_t files) {
     return "ADIF file would be divided for " + std::to_string(files) + " files";
 }
 
+std::string repairSummaryText(const RepairReport& report) {
+    const auto count = [](std::int64_t n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    std::string text = report.mendedLengths == 0
+                           ? std::string("No length to mend")
+                           : "Mended " + count(report.mendedLengths, "length", "lengths") + " in " +
+                                 count(report.mendedRecords, "QSO", "QSOs");
+    text += report.setAside == 0 ? std::string("; no QSO set aside")
+                                 : "; " + count(report.setAside, "QSO", "QSOs") + " set aside in " +
+                                       fileNameOf(report.rejectedPath);
+    return text;
+}
+
+std::string mendableLengthsText(std::int64_t lengths) {
+    return std::to_string(lengths) + (lengths == 1 ? " length" : " lengths") +
+           " can be mended with --repair";
+}
+
 std::string groupLinesText(std::vector<GroupReport> groups) {
     std::sort(groups.begin(), groups.end(),
               [](const GroupReport& a, const GroupReport& b) { return a.name < b.name; });

@@ -7,6 +7,7 @@
 namespace splintra {
 
 struct GroupReport;
+struct RepairReport;
 enum class FailureKind;
 
 // Every sentence of the core that a user reads. The window's own are in window/WindowTexts.h.
@@ -20,6 +21,10 @@ inline constexpr const char* kSummaryCaption = "Information";
 std::string summaryText(std::int64_t files);
 /// The summary of a dry run that planned `files` files.
 std::string plannedSummaryText(std::int64_t files);
+/// What --repair did: "Mended 12 lengths in 9 QSOs; 2 QSOs set aside in LOG_rejected.adi".
+std::string repairSummaryText(const RepairReport& report);
+/// The check's last line when lengths can be mended: "12 lengths can be mended with --repair".
+std::string mendableLengthsText(std::int64_t lengths);
 /// A line for each group, by name: "  2023: 3 files, 2500 records".
 std::string groupLinesText(std::vector<GroupReport> groups);
 /// "4 older files from an earlier run remain: LOG_4.adi … LOG_7.adi", or for one file "1 older

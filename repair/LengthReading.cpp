@@ -1,0 +1,136 @@
+#include "LengthReading.h"
+
+#include "AdifScanner.h"
+#include "Ascii.h"
+
+namespace splintra {
+
+namespace {
+
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+bool continuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
+
+// The bytes of `length` UTF-8 characters from the start; kNone when they are not UTF-8 (or
+// run past the bytes given). `invalid` tells the first from the second.
+std::size_t utf8Characters(std::string_view bytes, std::uint64_t length, bool& invalid) {
+    std::size_t i = 0;
+    for (std::uint64_t k = 0; k < length; ++k) {
+        if (i >= bytes.size()) return kNone;
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        std::size_t size = 1;
+        if (c >= 0xC2 && c <= 0xDF) {
+            size = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            size = 3;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            size = 4;
+        } else if (c >= 0x80) {
+            invalid = true;
+            return kNone;
+        }
+        for (std::size_t j = 1; j < size; ++j) {
+            if (i + j >= bytes.size()) return kNone;
+            if (!continuation(static_cast<unsigned char>(bytes[i + j]))) {
+                invalid = true;
+                return kNone;
+            }
+        }
+        i += size;
+    }
+    return i;
+}
+
+std::size_t doubleByteCharacters(std::string_view bytes, std::uint64_t length) {
+    std::size_t i = 0;
+    for (std::uint64_t k = 0; k < length; ++k) {
+        if (i >= bytes.size()) return kNone;
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x81 && c <= 0xFE) {
+            if (i + 1 >= bytes.size()) return kNone;
+            const auto trail = static_cast<unsigned char>(bytes[i + 1]);
+            if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return kNone;
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    return i;
+}
+
+// The bytes whose count, each lone LF or CR counted as two, is `length`; kNone when the count
+// steps over it, or there is no lone line end at all.
+std::size_t crLfLineEnds(std::string_view bytes, std::uint64_t length) {
+    std::uint64_t counted = 0;
+    std::size_t i = 0;
+    bool lone = false;
+    while (counted < length) {
+        if (i >= bytes.size()) return kNone;
+        const char c = bytes[i];
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            counted += 2;
+            i += 2;
+        } else if (c == '\r' || c == '\n') {
+            counted += 2;
+            ++i;
+            lone = true;
+        } else {
+            ++counted;
+            ++i;
+        }
+    }
+    return counted == length && lone ? i : kNone;
+}
+
+bool holdsMarker(std::string_view value) {
+    for (std::size_t at = value.find('<'); at != std::string_view::npos && at + 5 <= value.size();
+         at = value.find('<', at + 1)) {
+        if (AdifScanner::isRecordEnd(value.data() + at) ||
+            equalIgnoringCase(value.substr(at, 5), "<eoh>"))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<LengthReading> readLength(std::string_view bytes, std::uint64_t length,
+                                        bool endsData) {
+    if (length > kMaxReadValueBytes) return std::nullopt;
+    const auto fits = [&](std::size_t end) {
+        if (end == kNone || end == length) return false;
+        if (end == bytes.size() ? !endsData : !AdifScanner::endsValue(bytes[end])) return false;
+        return !holdsMarker(bytes.substr(0, end));
+    };
+    bool invalid = false;
+    std::optional<LengthReading> found;
+    bool disagree = false;
+    const auto consider = [&](std::size_t end, LengthCount count) {
+        if (!fits(end)) return;
+        if (found && found->bytes != end) disagree = true;
+        if (!found) found = LengthReading{end, count};
+    };
+    consider(utf8Characters(bytes, length, invalid), LengthCount::Utf8Characters);
+    if (invalid) consider(doubleByteCharacters(bytes, length), LengthCount::DoubleByteCharacters);
+    consider(crLfLineEnds(bytes, length), LengthCount::CrLfLineEnds);
+    if (disagree) return std::nullopt;
+    return found;
+}
+
+std::optional<StatedLength> statedLength(std::string_view tag) {
+    const std::size_t colon = tag.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    std::size_t end = colon + 1;
+    std::uint64_t length = 0;
+    while (end < tag.size() && tag[end] >= '0' && tag[end] <= '9') {
+        if (end - colon > 18) return std::nullopt;
+        length = length * 10 + static_cast<std::uint64_t>(tag[end] - '0');
+        ++end;
+    }
+    if (end == colon + 1) return std::nullopt;
+    return StatedLength{length, colon + 1, end};
+}
+
+}  // namespace splintra

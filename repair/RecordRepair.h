@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "AdifScanner.h"
+#include "Findings.h"
+#include "LineCount.h"
+#include "Naming.h"
+#include "RunHost.h"
+
+namespace splintra {
+
+class LogSource;
+class Output;
+class Outputs;
+struct SourceBlock;
+
+/// What --repair does as a log is walked. A length that a reading explains (see readLength) is
+/// mended: the source copies the tag with the value's byte length, every other byte as it is.
+/// A record with an error that no reading explains (a length past the end or into the next
+/// tag, a tag that never closes, a length that is no number), and fields with no <eor> after
+/// them at the end, are set aside: written byte for byte, after the header, to
+/// BASE_rejected.ext (in a dry run only reported), each told to the host in the check's form.
+class RecordRepair {
+  public:
+    /// The source must be scanned for faults (AdifScanner::reportFaults). Writes into
+    /// `outputs`, or, with none, only reports (a dry run).
+    RecordRepair(LogSource& source, const OutputStem& stem, Outputs* outputs, RunHost& host);
+    ~RecordRepair();
+    RecordRepair(const RecordRepair&) = delete;
+    RecordRepair& operator=(const RecordRepair&) = delete;
+
+    /// The path of the file of the records set aside.
+    static std::string rejectedPath(const OutputStem& stem);
+
+    /// Takes the next marker of the log, before the walk acts on it: mends a field's marker in
+    /// place (its value then ends where its bytes do), and notes what breaks the record.
+    /// Returns false for a marker inside a value that a mended length took in: it is none.
+    bool take(Marker& marker, const SourceBlock& block);
+    /// The header ends where the records start, at `offset`: what was noted and mended is the
+    /// header's, which stays as it is, and `header` starts the rejected file.
+    void headerEnded(std::int64_t offset, const std::string& header);
+    /// The record `record` (from 1), in [start, cut), has ended. Returns true when it is set
+    /// aside: written to the rejected file, its mends forgotten, and told to the host.
+    bool recordEnded(std::int64_t record, std::int64_t start, std::int64_t cut,
+                     const SourceBlock& block);
+    /// Sets aside the bytes in [start, end) after the last record, which hold fields but no
+    /// <eor>; `record` is the number it would have.
+    void tailSetAside(std::int64_t record, std::int64_t start, std::int64_t end,
+                      const SourceBlock& block);
+    /// Completes the rejected file, if any, and puts what was done into `report`.
+    void dataEnded(RepairReport& report);
+
+  private:
+    struct Fault {
+        std::int64_t at;  // the tag's "<"
+        FindingKind kind;
+        std::string field, text;
+    };
+    void noteFault(std::int64_t at, FindingKind kind, std::string field, std::string text);
+    bool mend(Marker& marker);
+    // The source's bytes in [from, to), as they are: no mend applied.
+    std::string bytes(std::int64_t from, std::int64_t to);
+    void setAside(std::int64_t record, std::int64_t start, std::int64_t end, const Fault& fault);
+
+    LogSource& source_;
+    const std::string path_;
+    Outputs* outputs_;
+    RunHost& host_;
+    const std::string* header_ = nullptr;
+    std::unique_ptr<Output> rejected_;
+    std::int64_t rejectedRecords_ = 0, rejectedBytes_ = 0;
+    std::optional<Fault> fault_;     // the record's first
+    std::int64_t mendedUntil_ = -1;  // the end of the last value whose length was mended
+    std::int64_t recordMends_ = 0;   // in the record being read
+    std::int64_t mendedLengths_ = 0, mendedRecords_ = 0;
+    LineCount lines_;
+};
+
+}  // namespace splintra
