@@ -90,6 +90,21 @@ std::int64_t LogSource::growthIn(std::int64_t from, std::int64_t to) const {
     return growth;
 }
 
+std::string LogSource::bytesAt(std::int64_t from, std::int64_t to) {
+    std::string out;
+    if (to <= from) return out;
+    out.resize(static_cast<std::size_t>(to - from));
+    std::size_t got = 0;
+    while (got < out.size()) {
+        const std::size_t n =
+            readAt(from + static_cast<std::int64_t>(got), out.data() + got, out.size() - got);
+        if (n == 0) break;
+        got += n;
+    }
+    out.resize(got);
+    return out;
+}
+
 std::int64_t LogSource::lineAt(std::int64_t offset) {
     LineCount lines;
     char buffer[kLineBufferSize];

@@ -78,6 +78,9 @@ class LogSource {
     /// source again up to there.
     std::int64_t lineAt(std::int64_t offset);
 
+    /// The source's bytes in [from, to) as they are, no mend applied, read again; fewer where
+    /// the data ends before `to`.
+    std::string bytesAt(std::int64_t from, std::int64_t to);
     /// Reads up to `size` bytes at `offset`; 0 at the end.
     virtual std::size_t readAt(std::int64_t offset, char* buffer, std::size_t size) = 0;
 

@@ -6,6 +6,7 @@
 
 #include "AdifScanner.h"
 #include "Ascii.h"
+#include "LengthReading.h"
 #include "LogCheck.h"
 #include "LogSource.h"
 #include "Texts.h"
@@ -217,6 +218,8 @@ void CheckWalk::decide(std::int64_t record) {
         (kFindingRules[k].error ? summary_.errors : summary_.warnings) += uncounted;
     }
     if (firstHigh_ && firstHigh_->record < 0) firstHigh_->record = record;
+    if (record > 0) summary_.mendable += mendableWaiting_;
+    mendableWaiting_ = 0;
 }
 
 void CheckWalk::markerRead(const Marker& m, const SourceBlock& block) {
@@ -254,6 +257,8 @@ void CheckWalk::field(const Marker& m, const SourceBlock& block) {
     };
     const auto name = [&] { return quotedBytes(nameIn(tag)); };
     if (!record_.started) startRecord(m.start, place());
+    if (m.flags != 0 && mendField(source_, m))
+        ++(undecided_ ? mendableWaiting_ : summary_.mendable);
     if ((m.flags & Marker::kPastEnd) != 0) {
         if (!counted(FindingKind::LengthPastEnd))
             report(FindingKind::LengthPastEnd, place(), name(),

@@ -98,6 +98,7 @@ class CheckWalk : public RecordSink {
     // Until the first <eoh> or record, it is not known whether the fields so far are the
     // header's or the first record's: their findings wait, the first kMaxPerKind of each kind.
     bool undecided_ = true;
+    std::int64_t mendableWaiting_ = 0;  // while undecided: the header's, or the first record's
     std::vector<Finding> waiting_;
     std::array<std::int64_t, Finding::kKinds> waitingCounts_{};
     Record record_;

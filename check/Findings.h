@@ -107,6 +107,8 @@ struct CheckSummary {
     std::int64_t warnings = 0;
     /// Findings of each kind, including those not told (see LogCheck::kMaxPerKind).
     std::array<std::int64_t, Finding::kKinds> perKind{};
+    /// The records' lengths that --repair would mend (see readLength).
+    std::int64_t mendable = 0;
 
     bool operator==(const CheckSummary&) const = default;
 };

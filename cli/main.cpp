@@ -148,6 +148,8 @@ int checkLog(const std::string& source, bool quiet) {
                           << '\n';
         }
         std::cout << splintra::checkSummaryText(summary) << '\n';
+        if (summary.mendable > 0)
+            std::cout << splintra::mendableLengthsText(summary.mendable) << '\n';
         if (!reportWritten()) return 1;
         return summary.errors > 0 ? 1 : 0;
     } catch (const splintra::Error& e) {

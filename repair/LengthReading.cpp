@@ -1,7 +1,10 @@
 #include "LengthReading.h"
 
+#include <algorithm>
+
 #include "AdifScanner.h"
 #include "Ascii.h"
+#include "LogSource.h"
 
 namespace splintra {
 
@@ -117,6 +120,20 @@ std::optional<LengthReading> readLength(std::string_view bytes, std::uint64_t le
     consider(crLfLineEnds(bytes, length), LengthCount::CrLfLineEnds);
     if (disagree) return std::nullopt;
     return found;
+}
+
+std::optional<MendedField> mendField(LogSource& source, const Marker& m) {
+    const std::string tag = source.bytesAt(m.start, m.end);
+    const auto stated = statedLength(tag);
+    if (!stated || stated->length > kMaxReadValueBytes) return std::nullopt;
+    const std::int64_t dataEnd = source.size();
+    const std::int64_t until =
+        std::min(dataEnd, m.end + static_cast<std::int64_t>(bytesToRead(stated->length)));
+    const auto reading = readLength(source.bytesAt(m.end, until), stated->length, until == dataEnd);
+    if (!reading) return std::nullopt;
+    return MendedField{tag.substr(0, stated->digitsAt) + std::to_string(reading->bytes) +
+                           tag.substr(stated->digitsEnd),
+                       *reading};
 }
 
 std::optional<StatedLength> statedLength(std::string_view tag) {

@@ -2,9 +2,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace splintra {
+
+class LogSource;
+struct Marker;
 
 /// How a length that does not count a value's bytes may have been counted instead.
 enum class LengthCount : std::uint8_t {
@@ -45,5 +49,14 @@ struct StatedLength {
     std::size_t digitsAt, digitsEnd;
 };
 std::optional<StatedLength> statedLength(std::string_view tag);
+
+/// A field whose length a reading explains: its tag as mended, with the value's byte length.
+struct MendedField {
+    std::string tag;
+    LengthReading reading;
+};
+/// Reads again, from `source`, the field of a FieldValue marker whose length is wrong (with
+/// flags), as readLength() does; nothing when no reading explains it.
+std::optional<MendedField> mendField(LogSource& source, const Marker& field);
 
 }  // namespace splintra

@@ -31,7 +31,7 @@ std::string RecordRepair::rejectedPath(const OutputStem& stem) {
 bool RecordRepair::take(Marker& m, const SourceBlock& /*block*/) {
     if (m.start < mendedUntil_) return false;
     if (m.kind == MarkerKind::BadTag) {
-        const std::string tag = bytes(m.start, m.cut);
+        const std::string tag = source_.bytesAt(m.start, m.cut);
         const FindingKind kind = (m.flags & Marker::kCloses) != 0 ? FindingKind::LengthNotNumber
                                                                   : FindingKind::UnclosedTag;
         noteFault(m.start, kind, quotedBytes(nameIn(tag)),
@@ -41,7 +41,7 @@ bool RecordRepair::take(Marker& m, const SourceBlock& /*block*/) {
     if (m.kind != MarkerKind::FieldValue || m.flags == 0 || mend(m)) return true;
     // A value longer than its length that no reading explains is kept as it is.
     if ((m.flags & Marker::kLonger) != 0) return true;
-    const std::string tag = bytes(m.start, m.end);
+    const std::string tag = source_.bytesAt(m.start, m.end);
     const auto stated = statedLength(tag);
     const std::string digits =
         stated ? tag.substr(stated->digitsAt, stated->digitsEnd - stated->digitsAt) : std::string();
@@ -51,24 +51,16 @@ bool RecordRepair::take(Marker& m, const SourceBlock& /*block*/) {
     } else {
         noteFault(m.start, FindingKind::LengthIntoNextTag, quotedBytes(nameIn(tag)),
                   findingMessage(FindingKind::LengthIntoNextTag,
-                                 {digits, quotedBytes(bytes(m.cut, m.nextEnd))}));
+                                 {digits, quotedBytes(source_.bytesAt(m.cut, m.nextEnd))}));
     }
     return true;
 }
 
 bool RecordRepair::mend(Marker& m) {
-    const std::string tag = bytes(m.start, m.end);
-    const auto stated = statedLength(tag);
-    if (!stated || stated->length > kMaxReadValueBytes) return false;
-    const std::int64_t dataEnd = source_.size();
-    const std::int64_t until =
-        std::min(dataEnd, m.end + static_cast<std::int64_t>(bytesToRead(stated->length)));
-    const auto reading = readLength(bytes(m.end, until), stated->length, until == dataEnd);
-    if (!reading) return false;
-    source_.mend(m.start, m.end,
-                 tag.substr(0, stated->digitsAt) + std::to_string(reading->bytes) +
-                     tag.substr(stated->digitsEnd));
-    m.cut = m.end + static_cast<std::int64_t>(reading->bytes);
+    const std::optional<MendedField> mended = mendField(source_, m);
+    if (!mended) return false;
+    source_.mend(m.start, m.end, mended->tag);
+    m.cut = m.end + static_cast<std::int64_t>(mended->reading.bytes);
     m.flags = 0;
     mendedUntil_ = m.cut;
     ++recordMends_;
@@ -105,7 +97,7 @@ bool RecordRepair::recordEnded(std::int64_t record, std::int64_t start, std::int
 void RecordRepair::tailSetAside(std::int64_t record, std::int64_t start, std::int64_t end,
                                 const SourceBlock& /*block*/) {
     // Where the fields start: the first "<" after the last record.
-    const std::string tail = bytes(start, end);
+    const std::string tail = source_.bytesAt(start, end);
     const std::size_t first = std::min(tail.find('<'), tail.size());
     setAside(record, start, end,
              Fault{start + static_cast<std::int64_t>(first), FindingKind::NoRecordEnd, "",
@@ -120,11 +112,13 @@ void RecordRepair::setAside(std::int64_t record, std::int64_t start, std::int64_
 
     // The fault's place, the lines counted on from the last one's.
     if (fault.at < lines_.offset()) lines_ = LineCount();
-    if (fault.at > lines_.offset()) {
-        const std::string counted = bytes(lines_.offset(), fault.at);
+    while (fault.at > lines_.offset()) {
+        const std::string counted = source_.bytesAt(
+            lines_.offset(), std::min(fault.at, lines_.offset() + (std::int64_t{64} << 10)));
+        if (counted.empty()) break;
         lines_.feed(counted.data(), counted.size());
     }
-    const std::string next = bytes(fault.at, std::min(fault.at + 1, source_.size()));
+    const std::string next = source_.bytesAt(fault.at, std::min(fault.at + 1, source_.size()));
     const char c = next.empty() ? '\0' : next[0];
     const Finding finding{fault.kind, lines_.line(c), lines_.column(c),
                           record,     fault.field,    fault.text};
@@ -156,21 +150,6 @@ void RecordRepair::dataEnded(RepairReport& report) {
     file.records = rejectedRecords_;
     file.bytes = static_cast<std::int64_t>(header_->size()) + rejectedBytes_;
     host_.fileEnded(file);
-}
-
-std::string RecordRepair::bytes(std::int64_t from, std::int64_t to) {
-    std::string out;
-    if (to <= from) return out;
-    out.resize(static_cast<std::size_t>(to - from));
-    std::size_t got = 0;
-    while (got < out.size()) {
-        const std::size_t n = source_.readAt(from + static_cast<std::int64_t>(got),
-                                             out.data() + got, out.size() - got);
-        if (n == 0) break;
-        got += n;
-    }
-    out.resize(got);
-    return out;
 }
 
 }  // namespace splintra

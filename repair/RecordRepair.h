@@ -62,8 +62,6 @@ class RecordRepair {
     };
     void noteFault(std::int64_t at, FindingKind kind, std::string field, std::string text);
     bool mend(Marker& marker);
-    // The source's bytes in [from, to), as they are: no mend applied.
-    std::string bytes(std::int64_t from, std::int64_t to);
     void setAside(std::int64_t record, std::int64_t start, std::int64_t end, const Fault& fault);
 
     LogSource& source_;
