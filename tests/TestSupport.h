@@ -118,20 +118,24 @@ class RecordingHost : public RunHost {
     void finished(const RunResult& result) override {
         files = result.files;
         header = result.header;
+        repair = result.repair;
     }
     void refused(const std::string& message) override { refusals.push_back(message); }
     void olderFilesFound(const std::vector<std::string>& paths) override { older = paths; }
     void warned(const std::string& message) override { warnings.push_back(message); }
+    void recordSetAside(const std::string& line) override { setAside.push_back(line); }
 
     std::int64_t totalBytes = -1;
     std::int64_t doneBytes = -1;
     int progressCalls = 0;
     std::int64_t files = -1;  ///< -1 until finished
     std::string header;
+    RepairReport repair;
     std::function<void()> onProgress;
     std::vector<std::string> refusals;
     std::vector<std::string> older;
     std::vector<std::string> warnings;
+    std::vector<std::string> setAside;
 };
 
 }  // namespace splintra::test

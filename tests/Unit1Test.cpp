@@ -1141,6 +1141,9 @@ void Unit1Test::checkListsWhatTheToolPrints() {
         // The tool's lines in the log's order, its errors put first.
         QStringList printed = runTool(sample.dir.path(), {"--check", qs(sample.name)})
                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        // The tool's own advice, "N lengths can be mended with --repair", is the tool's.
+        printed.removeIf(
+            [](const QString& line) { return line.endsWith(QLatin1String("with --repair")); });
         std::stable_partition(printed.begin(), printed.end(), [](const QString& line) {
             return line.contains(QLatin1String(": error: "));
         });

@@ -1,0 +1,119 @@
+// --repair: the lengths it mends, the records it sets aside, and the bytes it keeps.
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "Division.h"
+#include "LogCheck.h"
+#include "TestSupport.h"
+
+namespace splintra {
+namespace {
+
+using test::readFile;
+using test::RecordingHost;
+using test::ScopedTempDir;
+using test::writeFile;
+
+const std::string kHead = "h<eoh>\n";
+
+struct RepairCase {
+    const char* name;
+    std::string records;   // after the header
+    std::string kept;      // LOG_1.adi after the header
+    std::string rejected;  // LOG_rejected.adi after the header; none when empty
+    std::int64_t mended = 0;
+    std::vector<std::string> told;  // the lines of the records set aside
+};
+
+void PrintTo(const RepairCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RepairTableTest : public testing::TestWithParam<RepairCase> {};
+
+// Each case divided with --repair into one file, in blocks of 8 bytes and of 64 KiB: the file
+// holds the records kept, mended, and the rejected file those set aside, as they were.
+TEST_P(RepairTableTest, MendsAndSetsAside) {
+    const RepairCase& c = GetParam();
+    for (std::size_t blockSize : {std::size_t{8}, std::size_t{64} << 10}) {
+        SCOPED_TRACE(testing::Message() << "blocks of " << blockSize);
+        ScopedTempDir dir;
+        writeFile(dir.file("LOG.adi"), kHead + c.records);
+        DivisionOptions options;
+        options.limits.records = 0;
+        options.repair = true;
+        RecordingHost host;
+        ASSERT_EQ(DivisionRun(blockSize).run(dir.file("LOG.adi"), options, host).files, 1)
+            << (host.refusals.empty() ? "" : host.refusals[0]);
+        EXPECT_EQ(readFile(dir.file("LOG_1.adi")), kHead + c.kept);
+        std::set<std::string> files{"LOG.adi", "LOG_1.adi"};
+        if (!c.rejected.empty()) {
+            files.insert("LOG_rejected.adi");
+            EXPECT_EQ(readFile(dir.file("LOG_rejected.adi")), kHead + c.rejected);
+        }
+        EXPECT_EQ(test::listFolder(dir.path()), files);
+        EXPECT_EQ(host.repair.mendedLengths, c.mended);
+        EXPECT_EQ(host.repair.setAside, static_cast<std::int64_t>(c.told.size()));
+        EXPECT_EQ(host.setAside, c.told);
+        EXPECT_EQ(readFile(dir.file("LOG.adi")), kHead + c.records);
+    }
+}
+
+const std::string kGood = "<CALL:4>K1AB<eor>\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, RepairTableTest,
+    testing::Values(
+        RepairCase{"Utf8Accents", "<NAME:6>J\xC3\xBCrgen <CALL:4>DL1X<eor>\n",
+                   "<NAME:7>J\xC3\xBCrgen <CALL:4>DL1X<eor>\n", "", 1, {}},
+        RepairCase{"Utf8Cjk", "<COMMENT:2>\xE4\xB8\xAD\xE6\x96\x87 <CALL:4>BG6X<eor>\n",
+                   "<COMMENT:6>\xE4\xB8\xAD\xE6\x96\x87 <CALL:4>BG6X<eor>\n", "", 1, {}},
+        RepairCase{"Utf8FourBytes", "<COMMENT:4>73 \xF0\x9F\x99\x82<eor>\n",
+                   "<COMMENT:7>73 \xF0\x9F\x99\x82<eor>\n", "", 1, {}},
+        RepairCase{"Gbk", "<COMMENT:3>\xD6\xD0\xCE\xC4!<CALL:4>BG6X<eor>\n",
+                   "<COMMENT:5>\xD6\xD0\xCE\xC4!<CALL:4>BG6X<eor>\n", "", 1, {}},
+        RepairCase{"LineEndsCountedAsCrLf", "<ADDRESS:12>1 Main\nX\nY<CALL:4>K1AB<eor>\n",
+                   "<ADDRESS:10>1 Main\nX\nY<CALL:4>K1AB<eor>\n", "", 1, {}},
+        RepairCase{"LowerCaseNameAndType", "<comment:2:s>\xE4\xB8\xAD\xE6\x96\x87<eor>\n",
+                   "<comment:6:s>\xE4\xB8\xAD\xE6\x96\x87<eor>\n", "", 1, {}},
+        RepairCase{"ValueEndingRightAtTheEor", "<QTH:4>K\xC3\xB6ln<eor>\n" + kGood,
+                   "<QTH:5>K\xC3\xB6ln<eor>\n" + kGood, "", 1, {}},
+        RepairCase{"TwoInOneRecordAndCommentsBetween",
+                   "<NAME:4>J\xC3\xB6rg<QTH:4>K\xC3\xB6ln<eor>\n// a note\n" + kGood,
+                   "<NAME:5>J\xC3\xB6rg<QTH:5>K\xC3\xB6ln<eor>\n// a note\n" + kGood, "", 2, {}},
+        // Seven bytes and a blank: right, though seven characters would fit too.
+        RepairCase{"ARightLengthIsLeftAlone", "<COMMENT:7>73 \xF0\x9F\x99\x82 GL<eor>\n",
+                   "<COMMENT:7>73 \xF0\x9F\x99\x82 GL<eor>\n", "", 0, {}},
+        RepairCase{"ALongerValueNoReadingExplainsIsKept", "<CALL:3>K1ABC<eor>\n",
+                   "<CALL:3>K1ABC<eor>\n", "", 0, {}},
+        RepairCase{"ALengthIntoTheNextTag", kGood + "<FREQ:9>14.07<CALL:4>K1AB<eor>\n" + kGood,
+                   kGood + kGood, "<FREQ:9>14.07<CALL:4>K1AB<eor>\n", 0,
+                   {"LOG.adi:3:1: error: record 2: FREQ: the length 9 ends inside the next tag "
+                    "<CALL:4> (set aside)"}},
+        RepairCase{"ATagThatNeverCloses", kGood + "<CALL:4 K1AB<eor>\n",
+                   kGood, "<CALL:4 K1AB<eor>\n", 0,
+                   {"LOG.adi:3:1: error: record 2: CALL: the tag <CALL:4 K1AB never closes "
+                    "(set aside)"}},
+        RepairCase{"ALengthThatIsNoNumber", "<CALL:x>K1AB<eor>\n" + kGood, kGood,
+                   "<CALL:x>K1AB<eor>\n", 0,
+                   {"LOG.adi:2:1: error: record 1: CALL: the length in <CALL:x> is not a "
+                    "number (set aside)"}},
+        RepairCase{"FieldsWithNoEorAtTheEnd", kGood + "<CALL:4>K1AB\n", kGood,
+                   "<CALL:4>K1AB\n", 0,
+                   {"LOG.adi:3:1: error: record 2: the log ends after these fields without an "
+                    "<eor> (set aside)"}},
+        RepairCase{"ALengthPastTheEnd", kGood + "<COMMENT:50>abc<eor>\n", kGood,
+                   "<COMMENT:50>abc<eor>\n", 0,
+                   {"LOG.adi:3:1: error: record 2: the log ends after these fields without an "
+                    "<eor> (set aside)"}},
+        RepairCase{"NoFieldsAfterTheLastRecordStayInTheFile",
+                   "<CALL:x>K1AB<eor>\n" + kGood + "\n<APP_LoTW_EOF>\n",
+                   kGood + "\n<APP_LoTW_EOF>\n", "<CALL:x>K1AB<eor>\n", 0,
+                   {"LOG.adi:2:1: error: record 1: CALL: the length in <CALL:x> is not a "
+                    "number (set aside)"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace splintra
