@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "Paths.h"
+#include "RecordRepair.h"
 
 namespace splintra {
 
@@ -31,9 +32,12 @@ std::vector<std::string> olderOutputs(const OutputStem& stem, const RunResult& r
     for (const GroupReport& group : result.groups) written[fileNameKey(group.name)] = group.files;
 
     const std::string folder = outputFolder(stem);
+    const std::string rejected = fileNameKey(fileNameOf(RecordRepair::rejectedPath(stem)));
     std::vector<Numbered> older;
+    std::string olderRejected;
     for (const std::string& name : fileNamesIn(folder)) {
         const std::string nameKey = fileNameKey(name);
+        if (nameKey == rejected && result.repair.setAside == 0) olderRejected = name;
         const bool plain = isOutputName(key, nameKey);
         if (!plain && !isOutputName(key, nameKey, true)) continue;
         Numbered found{
@@ -54,6 +58,9 @@ std::vector<std::string> olderOutputs(const OutputStem& stem, const RunResult& r
     std::sort(older.begin(), older.end());
     std::vector<std::string> paths;
     for (const Numbered& file : older) paths.push_back(folder + file.name);
+    if (!olderRejected.empty() && isFileOrLink(folder + olderRejected) &&
+        canonicalPath(folder + olderRejected) != sourceRealPath)
+        paths.push_back(folder + olderRejected);
     return paths;
 }
 

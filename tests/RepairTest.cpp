@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <random>
 
 #include "Division.h"
@@ -66,54 +68,171 @@ const std::string kGood = "<CALL:4>K1AB<eor>\n";
 INSTANTIATE_TEST_SUITE_P(
     Logs, RepairTableTest,
     testing::Values(
-        RepairCase{"Utf8Accents", "<NAME:6>J\xC3\xBCrgen <CALL:4>DL1X<eor>\n",
-                   "<NAME:7>J\xC3\xBCrgen <CALL:4>DL1X<eor>\n", "", 1, {}},
-        RepairCase{"Utf8Cjk", "<COMMENT:2>\xE4\xB8\xAD\xE6\x96\x87 <CALL:4>BG6X<eor>\n",
-                   "<COMMENT:6>\xE4\xB8\xAD\xE6\x96\x87 <CALL:4>BG6X<eor>\n", "", 1, {}},
-        RepairCase{"Utf8FourBytes", "<COMMENT:4>73 \xF0\x9F\x99\x82<eor>\n",
-                   "<COMMENT:7>73 \xF0\x9F\x99\x82<eor>\n", "", 1, {}},
-        RepairCase{"Gbk", "<COMMENT:3>\xD6\xD0\xCE\xC4!<CALL:4>BG6X<eor>\n",
-                   "<COMMENT:5>\xD6\xD0\xCE\xC4!<CALL:4>BG6X<eor>\n", "", 1, {}},
-        RepairCase{"LineEndsCountedAsCrLf", "<ADDRESS:12>1 Main\nX\nY<CALL:4>K1AB<eor>\n",
-                   "<ADDRESS:10>1 Main\nX\nY<CALL:4>K1AB<eor>\n", "", 1, {}},
-        RepairCase{"LowerCaseNameAndType", "<comment:2:s>\xE4\xB8\xAD\xE6\x96\x87<eor>\n",
-                   "<comment:6:s>\xE4\xB8\xAD\xE6\x96\x87<eor>\n", "", 1, {}},
-        RepairCase{"ValueEndingRightAtTheEor", "<QTH:4>K\xC3\xB6ln<eor>\n" + kGood,
-                   "<QTH:5>K\xC3\xB6ln<eor>\n" + kGood, "", 1, {}},
+        RepairCase{"Utf8Accents",
+                   "<NAME:6>J\xC3\xBCrgen <CALL:4>DL1X<eor>\n",
+                   "<NAME:7>J\xC3\xBCrgen <CALL:4>DL1X<eor>\n",
+                   "",
+                   1,
+                   {}},
+        RepairCase{"Utf8Cjk",
+                   "<COMMENT:2>\xE4\xB8\xAD\xE6\x96\x87 <CALL:4>BG6X<eor>\n",
+                   "<COMMENT:6>\xE4\xB8\xAD\xE6\x96\x87 <CALL:4>BG6X<eor>\n",
+                   "",
+                   1,
+                   {}},
+        RepairCase{"Utf8FourBytes",
+                   "<COMMENT:4>73 \xF0\x9F\x99\x82<eor>\n",
+                   "<COMMENT:7>73 \xF0\x9F\x99\x82<eor>\n",
+                   "",
+                   1,
+                   {}},
+        RepairCase{"Gbk",
+                   "<COMMENT:3>\xD6\xD0\xCE\xC4!<CALL:4>BG6X<eor>\n",
+                   "<COMMENT:5>\xD6\xD0\xCE\xC4!<CALL:4>BG6X<eor>\n",
+                   "",
+                   1,
+                   {}},
+        RepairCase{"LineEndsCountedAsCrLf",
+                   "<ADDRESS:12>1 Main\nX\nY<CALL:4>K1AB<eor>\n",
+                   "<ADDRESS:10>1 Main\nX\nY<CALL:4>K1AB<eor>\n",
+                   "",
+                   1,
+                   {}},
+        RepairCase{"LowerCaseNameAndType",
+                   "<comment:2:s>\xE4\xB8\xAD\xE6\x96\x87<eor>\n",
+                   "<comment:6:s>\xE4\xB8\xAD\xE6\x96\x87<eor>\n",
+                   "",
+                   1,
+                   {}},
+        RepairCase{"ValueEndingRightAtTheEor",
+                   "<QTH:4>K\xC3\xB6ln<eor>\n" + kGood,
+                   "<QTH:5>K\xC3\xB6ln<eor>\n" + kGood,
+                   "",
+                   1,
+                   {}},
         RepairCase{"TwoInOneRecordAndCommentsBetween",
                    "<NAME:4>J\xC3\xB6rg<QTH:4>K\xC3\xB6ln<eor>\n// a note\n" + kGood,
-                   "<NAME:5>J\xC3\xB6rg<QTH:5>K\xC3\xB6ln<eor>\n// a note\n" + kGood, "", 2, {}},
+                   "<NAME:5>J\xC3\xB6rg<QTH:5>K\xC3\xB6ln<eor>\n// a note\n" + kGood,
+                   "",
+                   2,
+                   {}},
         // Seven bytes and a blank: right, though seven characters would fit too.
-        RepairCase{"ARightLengthIsLeftAlone", "<COMMENT:7>73 \xF0\x9F\x99\x82 GL<eor>\n",
-                   "<COMMENT:7>73 \xF0\x9F\x99\x82 GL<eor>\n", "", 0, {}},
-        RepairCase{"ALongerValueNoReadingExplainsIsKept", "<CALL:3>K1ABC<eor>\n",
-                   "<CALL:3>K1ABC<eor>\n", "", 0, {}},
-        RepairCase{"ALengthIntoTheNextTag", kGood + "<FREQ:9>14.07<CALL:4>K1AB<eor>\n" + kGood,
-                   kGood + kGood, "<FREQ:9>14.07<CALL:4>K1AB<eor>\n", 0,
+        RepairCase{"ARightLengthIsLeftAlone",
+                   "<COMMENT:7>73 \xF0\x9F\x99\x82 GL<eor>\n",
+                   "<COMMENT:7>73 \xF0\x9F\x99\x82 GL<eor>\n",
+                   "",
+                   0,
+                   {}},
+        RepairCase{"ALongerValueNoReadingExplainsIsKept",
+                   "<CALL:3>K1ABC<eor>\n",
+                   "<CALL:3>K1ABC<eor>\n",
+                   "",
+                   0,
+                   {}},
+        RepairCase{"ALengthIntoTheNextTag",
+                   kGood + "<FREQ:9>14.07<CALL:4>K1AB<eor>\n" + kGood,
+                   kGood + kGood,
+                   "<FREQ:9>14.07<CALL:4>K1AB<eor>\n",
+                   0,
                    {"LOG.adi:3:1: error: record 2: FREQ: the length 9 ends inside the next tag "
                     "<CALL:4> (set aside)"}},
-        RepairCase{"ATagThatNeverCloses", kGood + "<CALL:4 K1AB<eor>\n",
-                   kGood, "<CALL:4 K1AB<eor>\n", 0,
+        RepairCase{"ATagThatNeverCloses",
+                   kGood + "<CALL:4 K1AB<eor>\n",
+                   kGood,
+                   "<CALL:4 K1AB<eor>\n",
+                   0,
                    {"LOG.adi:3:1: error: record 2: CALL: the tag <CALL:4 K1AB never closes "
                     "(set aside)"}},
-        RepairCase{"ALengthThatIsNoNumber", "<CALL:x>K1AB<eor>\n" + kGood, kGood,
-                   "<CALL:x>K1AB<eor>\n", 0,
+        RepairCase{"ALengthThatIsNoNumber",
+                   "<CALL:x>K1AB<eor>\n" + kGood,
+                   kGood,
+                   "<CALL:x>K1AB<eor>\n",
+                   0,
                    {"LOG.adi:2:1: error: record 1: CALL: the length in <CALL:x> is not a "
                     "number (set aside)"}},
-        RepairCase{"FieldsWithNoEorAtTheEnd", kGood + "<CALL:4>K1AB\n", kGood,
-                   "<CALL:4>K1AB\n", 0,
+        RepairCase{"FieldsWithNoEorAtTheEnd",
+                   kGood + "<CALL:4>K1AB\n",
+                   kGood,
+                   "<CALL:4>K1AB\n",
+                   0,
                    {"LOG.adi:3:1: error: record 2: the log ends after these fields without an "
                     "<eor> (set aside)"}},
-        RepairCase{"ALengthPastTheEnd", kGood + "<COMMENT:50>abc<eor>\n", kGood,
-                   "<COMMENT:50>abc<eor>\n", 0,
+        RepairCase{"ALengthPastTheEnd",
+                   kGood + "<COMMENT:50>abc<eor>\n",
+                   kGood,
+                   "<COMMENT:50>abc<eor>\n",
+                   0,
                    {"LOG.adi:3:1: error: record 2: the log ends after these fields without an "
                     "<eor> (set aside)"}},
         RepairCase{"NoFieldsAfterTheLastRecordStayInTheFile",
                    "<CALL:x>K1AB<eor>\n" + kGood + "\n<APP_LoTW_EOF>\n",
-                   kGood + "\n<APP_LoTW_EOF>\n", "<CALL:x>K1AB<eor>\n", 0,
+                   kGood + "\n<APP_LoTW_EOF>\n",
+                   "<CALL:x>K1AB<eor>\n",
+                   0,
                    {"LOG.adi:2:1: error: record 1: CALL: the length in <CALL:x> is not a "
                     "number (set aside)"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The real logs: the ADIF group's test file has four lengths that count CR LF, the GBK log
+// 836 comments counted in characters (one more in a record set aside) and two FREQ fields no
+// reading explains. Mended, both check without errors and without a length that counts
+// characters; every other log comes out as a run without --repair makes it.
+TEST(RepairSamplesTest, RealLogs) {
+    const std::vector<std::filesystem::path> logs = test::samples(SPLINTRA_SAMPLES_DIR);
+    if (logs.empty()) GTEST_SKIP() << "no samples in " << SPLINTRA_SAMPLES_DIR;
+    struct Expected {
+        std::int64_t mended, mendedRecords;
+        std::vector<int> setAside;  // their record numbers
+    };
+    const std::map<std::string, Expected> expected{
+        {"ADIF_316_test_QSOs_2025_08_27.adi", {4, 4, {}}},
+        {"wsjtx-gbk-BG6VBM.adi", {836, 836, {425, 426}}},
+    };
+    for (const auto& log : logs) {
+        const std::string name = log.filename().string();
+        SCOPED_TRACE(name);
+        ScopedTempDir plain, mended;
+        for (const ScopedTempDir* dir : {&plain, &mended})
+            std::filesystem::copy_file(log, dir->file(name));
+        DivisionOptions options;
+        options.limits.records = 500;
+        RecordingHost plainHost;
+        DivisionRun().run(plain.file(name), options, plainHost);
+        options.repair = true;
+        RecordingHost host;
+        const std::int64_t files = DivisionRun().run(mended.file(name), options, host).files;
+        const auto it = expected.find(name);
+        if (it == expected.end()) {
+            EXPECT_EQ(host.repair.mendedLengths, 0);
+            EXPECT_EQ(host.repair.setAside, 0);
+            EXPECT_EQ(files, plainHost.files);
+            for (std::int64_t k = 1; k <= files; ++k) {
+                const std::string part =
+                    log.stem().string() + "_" + std::to_string(k) + log.extension().string();
+                EXPECT_EQ(readFile(mended.file(part)), readFile(plain.file(part))) << part;
+            }
+            continue;
+        }
+        EXPECT_EQ(host.repair.mendedLengths, it->second.mended);
+        EXPECT_EQ(host.repair.mendedRecords, it->second.mendedRecords);
+        ASSERT_EQ(host.setAside.size(), it->second.setAside.size());
+        for (std::size_t k = 0; k < host.setAside.size(); ++k)
+            EXPECT_NE(host.setAside[k].find(": error: record " +
+                                            std::to_string(it->second.setAside[k]) + ": "),
+                      std::string::npos)
+                << host.setAside[k];
+        for (std::int64_t k = 1; k <= files; ++k) {
+            const std::string part = mended.file(log.stem().string() + "_" + std::to_string(k) +
+                                                 log.extension().string());
+            const CheckSummary summary = LogCheck::run(part, [](const Finding&) {});
+            EXPECT_EQ(summary.errors, 0) << part;
+            EXPECT_EQ(
+                summary.perKind[static_cast<std::size_t>(FindingKind::LengthCountsCharacters)], 0)
+                << part;
+            EXPECT_EQ(summary.mendable, 0) << part;
+        }
+    }
+}
 
 }  // namespace
 }  // namespace splintra

@@ -294,6 +294,51 @@ TEST(SplitToolTest, OptionsEndToEnd) {
     }
 }
 
+// --repair: the mended files, the records set aside and their lines, the summary, in a dry run
+// too; --check says what it would mend; an older rejected file is named.
+TEST(SplitToolTest, RepairMendsAndSetsAside) {
+    ScopedTempDir dir;
+    const std::string tool = "cd '" + dir.path() + "' && '" + SPLINTRA_SPLIT + "' ";
+    const std::string header = "h<eoh>\n";
+    const std::string good = "<CALL:4>K1AB<eor>\n";
+    test::writeFile(dir.file("LOG.adi"),
+                    header + "<NAME:6>J\xC3\xBCrgen<eor>\n<CALL:x>K1AB<eor>\n" + good);
+    const std::string told =
+        "LOG.adi:3:1: error: record 2: CALL: the length in <CALL:x> is not a number (set aside)\n";
+    CommandResult r = runCommand(tool + "--repair LOG.adi");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, told +
+                         "ADIF file is divided for 1 files\n"
+                         "Mended 1 length in 1 QSO; 1 QSO set aside in LOG_rejected.adi\n");
+    EXPECT_EQ(test::readFile(dir.file("LOG_1.adi")),
+              header + "<NAME:7>J\xC3\xBCrgen<eor>\n" + good);
+    EXPECT_EQ(test::readFile(dir.file("LOG_rejected.adi")), header + "<CALL:x>K1AB<eor>\n");
+
+    r = runCommand(tool + "--dry-run --repair -n 1 LOG.adi");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, told +
+                         "LOG_1.adi: 1 records, 28 bytes\n"
+                         "LOG_2.adi: 1 records, 25 bytes\n"
+                         "LOG_rejected.adi: 1 records, 25 bytes\n"
+                         "ADIF file would be divided for 2 files\n"
+                         "Mended 1 length in 1 QSO; 1 QSO set aside in LOG_rejected.adi\n");
+
+    r = runCommand(tool + "--check LOG.adi");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.out.find("1 length can be mended with --repair\n"), std::string::npos) << r.out;
+    r = runCommand(tool + "--check --repair LOG.adi");
+    EXPECT_EQ(r.exitCode, 2);
+
+    // A log with nothing to set aside: the rejected file of the run before is an older file.
+    test::writeFile(dir.file("LOG.adi"), header + good);
+    r = runCommand(tool + "--repair LOG.adi");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out,
+              "splintra-split: warning: 1 older file from an earlier run remains: "
+              "LOG_rejected.adi\nADIF file is divided for 1 files\n"
+              "No length to mend; no QSO set aside\n");
+}
+
 // Group names too long for a file name are cut short, with a hash that keeps the groups apart;
 // the dry run names the same files.
 // --check: the findings in the compilers' form, the counts last; the exit status says whether
