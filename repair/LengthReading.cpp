@@ -131,6 +131,14 @@ std::optional<MendedField> mendField(LogSource& source, const Marker& m) {
         std::min(dataEnd, m.end + static_cast<std::int64_t>(bytesToRead(stated->length)));
     const auto reading = readLength(source.bytesAt(m.end, until), stated->length, until == dataEnd);
     if (!reading) return std::nullopt;
+    // The scanner took the bytes up to the next tag (or the data's end) for the value, and
+    // read no tag in them: they may follow a shorter value only where they are blanks.
+    const std::int64_t end = m.end + static_cast<std::int64_t>(reading->bytes);
+    const std::int64_t scanned = std::min(m.cut, dataEnd);
+    if (end < scanned) {
+        for (const char c : source.bytesAt(end, scanned))
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return std::nullopt;
+    }
     return MendedField{tag.substr(0, stated->digitsAt) + std::to_string(reading->bytes) +
                            tag.substr(stated->digitsEnd),
                        *reading};
