@@ -1034,25 +1034,35 @@ void Unit1Test::optionsGiveTheToolsFiles_data() {
     QTest::addColumn<QString>("groups");
     QTest::addColumn<bool>("folder");
     QTest::addColumn<QStringList>("tool");
+    QTest::addColumn<bool>("repair");
     QTest::newRow("size in KB") << "1000"
                                 << "60" << 0 << "nothing" << false
-                                << QStringList{"-n", "1000", "-C", "60KB"};
+                                << QStringList{"-n", "1000", "-C", "60KB"} << false;
     QTest::newRow("size in MB, no record limit")
         << "0"
-        << "1" << 1 << "" << false << QStringList{"-n", "0", "-C", "1MB"};
+        << "1" << 1 << "" << false << QStringList{"-n", "0", "-C", "1MB"} << false;
     QTest::newRow("by year") << "1000"
                              << "" << 1 << "year" << false
-                             << QStringList{"-n", "1000", "--by", "year"};
-    QTest::newRow("by station callsign") << "100"
-                                         << "" << 1 << "station callsign" << false
-                                         << QStringList{"-n", "100", "--by", "station_callsign"};
+                             << QStringList{"-n", "1000", "--by", "year"} << false;
+    QTest::newRow("by station callsign")
+        << "100"
+        << "" << 1 << "station callsign" << false
+        << QStringList{"-n", "100", "--by", "station_callsign"} << false;
     QTest::newRow("typed fields with a size")
         << "0"
         << "40" << 0 << "band, mode" << false
-        << QStringList{"-n", "0", "-C", "40KB", "--by", "band,mode"};
-    QTest::newRow("into a folder") << "250"
-                                   << "0" << 0 << "month" << true
-                                   << QStringList{"-n", "250", "--by", "month", "-o", "out/logs"};
+        << QStringList{"-n", "0", "-C", "40KB", "--by", "band,mode"} << false;
+    QTest::newRow("into a folder")
+        << "250"
+        << "0" << 0 << "month" << true
+        << QStringList{"-n", "250", "--by", "month", "-o", "out/logs"} << false;
+    QTest::newRow("repaired") << "1000"
+                              << "" << 1 << "" << false << QStringList{"-n", "1000", "--repair"}
+                              << true;
+    QTest::newRow("repaired, by band with a size")
+        << "0"
+        << "60" << 0 << "band" << false
+        << QStringList{"-n", "0", "-C", "60KB", "--by", "band", "--repair"} << true;
 }
 
 void Unit1Test::optionsGiveTheToolsFiles() {
@@ -1062,6 +1072,7 @@ void Unit1Test::optionsGiveTheToolsFiles() {
     QFETCH(QString, groups);
     QFETCH(bool, folder);
     QFETCH(QStringList, tool);
+    QFETCH(bool, repair);
     const auto logs = splintra::test::samples(SPLINTRA_SAMPLES_DIR);
     if (logs.empty()) QSKIP("no real logs");
     for (const auto& log : logs) {
@@ -1075,6 +1086,7 @@ void Unit1Test::optionsGiveTheToolsFiles() {
         form.Edit1->setText(qs(window.file(name)));
         form.SpinEdit1->setText(records);
         fillPanel(form, size, unit, groups, folder ? qs(window.file("out/logs")) : QString());
+        form.CheckBox1->setChecked(repair);
         QTest::mouseClick(form.Button4, Qt::LeftButton);
         QVERIFY2(rec.errors.isEmpty() && rec.reports.isEmpty(), qPrintable(name.c_str()));
         QCOMPARE(rec.information.size(), 1);
@@ -1141,9 +1153,9 @@ void Unit1Test::checkListsWhatTheToolPrints() {
         // The tool's lines in the log's order, its errors put first.
         QStringList printed = runTool(sample.dir.path(), {"--check", qs(sample.name)})
                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        // The tool's own advice, "N lengths can be mended with --repair", is the tool's.
-        printed.removeIf(
-            [](const QString& line) { return line.endsWith(QLatin1String("with --repair")); });
+        // The tool's advice names its option, the window's its box.
+        printed.replaceInStrings(QStringLiteral("can be mended with --repair"),
+                                 QStringLiteral("can be mended with Repair"));
         std::stable_partition(printed.begin(), printed.end(), [](const QString& line) {
             return line.contains(QLatin1String(": error: "));
         });
@@ -1197,6 +1209,20 @@ void Unit1Test::startAsksOnlyAfterCheckFoundErrors() {
     QTest::mouseClick(form.Button4, Qt::LeftButton);
     QCOMPARE(rec.questions.size(), 2);
     QCOMPARE(rec.information.size(), 4);
+
+    // With Repair ticked, Start asks nothing: the record in error is set aside, and the summary
+    // says so.
+    form.Edit1->setText(qs(dir.file("BAD.adi")));
+    QTest::mouseClick(form.Button8, Qt::LeftButton);
+    QTest::mouseClick(form.CheckBox1, Qt::LeftButton, {}, QPoint(4, 8));
+    QVERIFY(form.CheckBox1->isChecked());
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QCOMPARE(rec.questions.size(), 2);
+    QCOMPARE(rec.information.last(),
+             QStringLiteral("Information: ADIF file is divided for 1 files\n"
+                            "No length to mend; 1 QSO set aside in BAD_rejected.adi"));
+    QCOMPARE(splintra::test::readFile(dir.file("BAD_rejected.adi")),
+             "h<eoh>\n<CALL:9>K1AB<MODE:3>FT8<eor>\n");
 }
 
 // The list itself: a double-click copies a row's report, Copy all every row's and the summary.
@@ -1308,7 +1334,7 @@ void Unit1Test::panelOpensAndItsOptionsApplyOnlyThen() {
     QVERIFY(form.Panel1->isHidden());
     form.Edit1->setText(qs(dir.file("LOG.adi")));
     fillPanel(form, QString(), 0, QStringLiteral("band"), QString());
-    QCOMPARE(form.size(), QSize(398, 215));
+    QCOMPARE(form.size(), QSize(398, 237));
     QVERIFY(form.Panel1->isVisible());
     QCOMPARE(form.SpinEdit1->toolTip(),
              QStringLiteral("With a size limit or groups, 0 or less means no record limit."));

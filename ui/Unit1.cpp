@@ -27,9 +27,6 @@
 
 namespace {
 
-// The options panel's height, which the window grows by when it opens.
-constexpr int kPanelHeight = 90;
-
 // The local file a drag carries, or an empty string.
 QString droppedFile(const QMimeData* mime) {
     if (mime == nullptr || !mime->hasUrls() || mime->urls().size() != 1) return {};
@@ -43,6 +40,13 @@ QString fromUtf8(const std::string& text) {
 
 QString fromUtf8(const char* text) {
     return QString::fromUtf8(text);
+}
+
+template <std::size_t N>
+QStringList headingsOf(const splintra::window::ListColumn (&columns)[N]) {
+    QStringList headings;
+    for (const auto& column : columns) headings << fromUtf8(column.heading);
+    return headings;
 }
 
 // Qt's own file dialog keeps its history in the user's settings; this program keeps none, so
@@ -74,10 +78,12 @@ TFormDialogs TFormDialogs::standard() {
                    bool offerRemoval) {
         QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::NoButton, parent);
         QPushButton* ok = box.addButton(QMessageBox::Ok);
-        QPushButton* open = box.addButton(QStringLiteral("&Open folder"), QMessageBox::ActionRole);
-        QPushButton* remove = offerRemoval ? box.addButton(QStringLiteral("Remove older files"),
-                                                           QMessageBox::DestructiveRole)
-                                           : nullptr;
+        QPushButton* open =
+            box.addButton(fromUtf8(splintra::window::kOpenFolderCaption), QMessageBox::ActionRole);
+        QPushButton* remove =
+            offerRemoval ? box.addButton(fromUtf8(splintra::window::kRemoveOlderFilesCaption),
+                                         QMessageBox::DestructiveRole)
+                         : nullptr;
         // Return and Esc answer OK: nothing is removed but by its own button.
         box.setDefaultButton(ok);
         box.setEscapeButton(ok);
@@ -118,10 +124,9 @@ TFormDialogs TFormDialogs::standard() {
                    const QString& text) {
         QDialog box(parent);
         box.setWindowTitle(fromUtf8(splintra::window::kPreviewCaption));
-        auto* table = new QTableWidget(static_cast<int>(files.size()), 5, &box);
-        table->setHorizontalHeaderLabels({QStringLiteral("File"), QStringLiteral("QSOs"),
-                                          QStringLiteral("Size"), QStringLiteral("First QSO_DATE"),
-                                          QStringLiteral("Last QSO_DATE")});
+        auto* table = new QTableWidget(static_cast<int>(files.size()),
+                                       std::size(splintra::window::kPreviewColumns), &box);
+        table->setHorizontalHeaderLabels(headingsOf(splintra::window::kPreviewColumns));
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
         table->verticalHeader()->hide();
         for (int row = 0; row < table->rowCount(); ++row) {
@@ -162,12 +167,10 @@ std::unique_ptr<QDialog> findingsDialog(QWidget* parent,
                                         const QString& summary) {
     auto box = std::make_unique<QDialog>(parent);
     box->setWindowTitle(fromUtf8(splintra::window::kCheckCaption));
-    auto* table = new QTableWidget(static_cast<int>(rows.size()), 6, box.get());
+    auto* table = new QTableWidget(static_cast<int>(rows.size()),
+                                   std::size(splintra::window::kFindingColumns), box.get());
     table->setObjectName(QStringLiteral("Findings"));
-    table->setHorizontalHeaderLabels({fromUtf8(splintra::window::kSeverityHeading),
-                                      QStringLiteral("Line"), QStringLiteral("Column"),
-                                      QStringLiteral("Record"), QStringLiteral("Field"),
-                                      QStringLiteral("Finding")});
+    table->setHorizontalHeaderLabels(headingsOf(splintra::window::kFindingColumns));
     const QIcon errorIcon = box->style()->standardIcon(QStyle::SP_MessageBoxCritical);
     const QIcon warningIcon = box->style()->standardIcon(QStyle::SP_MessageBoxWarning);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -217,92 +220,88 @@ TForm1::TForm1(QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       Edit1(new QLineEdit(this)),
-      Button1(new QPushButton(QStringLiteral("Browse"), this)),
-      Button2(new QPushButton(QStringLiteral("Info"), this)),
-      Button3(new QPushButton(QStringLiteral("End"), this)),
-      Button4(new QPushButton(QStringLiteral("Start"), this)),
+      Button1(new QPushButton(this)),
+      Button2(new QPushButton(this)),
+      Button3(new QPushButton(this)),
+      Button4(new QPushButton(this)),
       ProgressBar1(new QProgressBar(this)),
-      Label1(new QLabel(QStringLiteral("Source file:"), this)),
+      Label1(new QLabel(this)),
       SpinEdit1(new TSpinEdit(this)),
-      Label2(new QLabel(QStringLiteral("QSOs' Number in one file"), this)),
+      Label2(new QLabel(this)),
       ListBox1(new QListWidget(this)),
-      Button5(new QPushButton(fromUtf8(splintra::window::kOptionsCaption), this)),
+      Button5(new QPushButton(this)),
       Panel1(new QWidget(this)),
-      Label3(new QLabel(fromUtf8(splintra::window::kSizeLabel), Panel1)),
+      Label3(new QLabel(Panel1)),
       Edit2(new QLineEdit(Panel1)),
       ComboBox1(new QComboBox(Panel1)),
-      Label4(new QLabel(fromUtf8(splintra::window::kGroupsLabel), Panel1)),
+      Label4(new QLabel(Panel1)),
       ComboBox2(new QComboBox(Panel1)),
-      Label5(new QLabel(fromUtf8(splintra::window::kFolderLabel), Panel1)),
+      Label5(new QLabel(Panel1)),
       Edit3(new QLineEdit(Panel1)),
-      Button6(new QPushButton(QStringLiteral("Browse..."), Panel1)),
-      Button7(new QPushButton(fromUtf8(splintra::window::kPreviewCaption), Panel1)),
-      Button8(new QPushButton(fromUtf8(splintra::window::kCheckCaption), Panel1)) {
+      Button6(new QPushButton(Panel1)),
+      Button7(new QPushButton(Panel1)),
+      Button8(new QPushButton(Panel1)),
+      CheckBox1(new QCheckBox(Panel1)) {
+    using splintra::window::formOf;
+    using splintra::window::Part;
     keepQtSettingsPrivate();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(fromUtf8(splintra::window::kWindowCaption));
-    setFixedSize(398, 125);
+    setFixedSize(splintra::window::kFormWidth, splintra::window::kFormHeight);
     QFont font(QStringLiteral("Sans Serif"), 8);
     font.setStyleHint(QFont::SansSerif);
     setFont(font);
 
-    struct Place {
-        QWidget* widget;
-        const char* name;
-        int left, top, width, height;
-    };
-    // Label2 is wider than its two lines need so that they show whole in any sans-serif font.
-    const Place places[] = {
-        {Label1, "Label1", 16, 0, 53, 13},
-        {Edit1, "Edit1", 16, 16, 265, 21},
-        {Button1, "Button1", 304, 16, 75, 25},
-        {Label2, "Label2", 16, 48, 86, 25},
-        {SpinEdit1, "SpinEdit1", 16, 80, 73, 22},
-        {ListBox1, "ListBox1", 104, 56, 89, 49},
-        {Button4, "Button4", 208, 56, 75, 49},
-        {Button2, "Button2", 304, 56, 75, 21},
-        {Button3, "Button3", 304, 84, 75, 21},
-        {ProgressBar1, "ProgressBar1", 0, 115, 398, 10},
-        // The options: their toggle where the list box lies, their panel below the controls.
-        {Button5, "Button5", 104, 80, 89, 22},
-        {Panel1, "Panel1", 0, 112, 398, kPanelHeight},
-        {Label3, "Label3", 16, 8, 100, 13},
-        {Edit2, "Edit2", 120, 4, 73, 21},
-        {ComboBox1, "ComboBox1", 200, 4, 60, 21},
-        {Button7, "Button7", 304, 2, 75, 25},
-        {Button8, "Button8", 304, 30, 75, 25},
-        {Label4, "Label4", 16, 36, 100, 13},
-        {ComboBox2, "ComboBox2", 120, 32, 161, 21},
-        {Label5, "Label5", 16, 64, 100, 13},
-        {Edit3, "Edit3", 120, 60, 161, 21},
-        {Button6, "Button6", 304, 58, 75, 25},
-    };
-    for (const Place& p : places) {
-        p.widget->setObjectName(QLatin1String(p.name));
-        p.widget->setGeometry(p.left, p.top, p.width, p.height);
+    // The form's controls, each named as in the form's design.
+    const std::pair<QWidget*, const char*> names[] = {{Label1, "Label1"},
+                                                      {Edit1, "Edit1"},
+                                                      {Button1, "Button1"},
+                                                      {Button2, "Button2"},
+                                                      {Button3, "Button3"},
+                                                      {Button4, "Button4"},
+                                                      {ProgressBar1, "ProgressBar1"},
+                                                      {Label2, "Label2"},
+                                                      {SpinEdit1, "SpinEdit1"},
+                                                      {Button5, "Button5"},
+                                                      {Label3, "Label3"},
+                                                      {Edit2, "Edit2"},
+                                                      {ComboBox1, "ComboBox1"},
+                                                      {Label4, "Label4"},
+                                                      {ComboBox2, "ComboBox2"},
+                                                      {Label5, "Label5"},
+                                                      {Edit3, "Edit3"},
+                                                      {Button6, "Button6"},
+                                                      {CheckBox1, "CheckBox1"},
+                                                      {Button7, "Button7"},
+                                                      {Button8, "Button8"},
+                                                      {ListBox1, "ListBox1"},
+                                                      {Panel1, "Panel1"}};
+    for (const auto& [widget, name] : names) widget->setObjectName(QLatin1String(name));
+    for (const splintra::window::PartForm& part : splintra::window::kFormParts) {
+        QWidget* widget = widgetOf(part.part);
+        widget->setGeometry(part.left, part.top, part.width, part.height);
+        const QString caption = fromUtf8(part.caption);
+        if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(caption);
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(caption);
     }
+    ListBox1->setGeometry(104, 56, 89, 49);
+    Panel1->setGeometry(0, splintra::window::kPanelTop, splintra::window::kFormWidth,
+                        splintra::window::kPanelHeight);
     Label1->adjustSize();
-    Label1->resize(std::max(53, Label1->width()), 13);
+    Label1->resize(std::max(formOf(Part::SourceLabel).width, Label1->width()),
+                   formOf(Part::SourceLabel).height);
     Label2->setWordWrap(true);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ListBox1->setVisible(false);
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setTextVisible(false);
 
-    setTabOrder(Edit1, Button1);
-    setTabOrder(Button1, Button2);
-    setTabOrder(Button2, Button3);
-    setTabOrder(Button3, Button4);
-    setTabOrder(Button4, SpinEdit1);
-    setTabOrder(SpinEdit1, Button5);
-    setTabOrder(Button5, Edit2);
-    setTabOrder(Edit2, ComboBox1);
-    setTabOrder(ComboBox1, ComboBox2);
-    setTabOrder(ComboBox2, Edit3);
-    setTabOrder(Edit3, Button6);
-    setTabOrder(Button6, Button7);
-    setTabOrder(Button7, Button8);
-    setTabOrder(Button8, ListBox1);
+    QWidget* previous = nullptr;
+    for (const Part part : splintra::window::kTabOrder) {
+        if (previous != nullptr) setTabOrder(previous, widgetOf(part));
+        previous = widgetOf(part);
+    }
+    setTabOrder(previous, ListBox1);
     ProgressBar1->setFocusPolicy(Qt::NoFocus);
 
     for (const auto& unit : splintra::window::sizeUnits()) ComboBox1->addItem(fromUtf8(unit.label));
@@ -333,6 +332,55 @@ TForm1::TForm1(QWidget* parent)
     Edit1->setAcceptDrops(false);  // a file dropped on the box is the source, not text to insert
     Edit1->setText(QStringLiteral("Edit1"));  // the design text, replaced by FormCreate
     FormCreate();
+}
+
+QWidget* TForm1::widgetOf(splintra::window::Part part) const {
+    using splintra::window::Part;
+    switch (part) {
+        case Part::SourceLabel:
+            return Label1;
+        case Part::SourceBox:
+            return Edit1;
+        case Part::Browse:
+            return Button1;
+        case Part::Info:
+            return Button2;
+        case Part::End:
+            return Button3;
+        case Part::Start:
+            return Button4;
+        case Part::Progress:
+            return ProgressBar1;
+        case Part::RecordsLabel:
+            return Label2;
+        case Part::NumberBox:
+            return SpinEdit1;
+        case Part::OptionsToggle:
+            return Button5;
+        case Part::SizeLabel:
+            return Label3;
+        case Part::SizeBox:
+            return Edit2;
+        case Part::SizeUnit:
+            return ComboBox1;
+        case Part::GroupsLabel:
+            return Label4;
+        case Part::GroupsBox:
+            return ComboBox2;
+        case Part::FolderLabel:
+            return Label5;
+        case Part::FolderBox:
+            return Edit3;
+        case Part::FolderBrowse:
+            return Button6;
+        case Part::Repair:
+            return CheckBox1;
+        case Part::Preview:
+            return Button7;
+        case Part::Check:
+            return Button8;
+    }
+    return nullptr;
 }
 
 TForm1::~TForm1() = default;
@@ -388,12 +436,13 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::Button5Click() {
+    using namespace splintra::window;
     const bool open = Button5->isChecked();
     Panel1->setVisible(open);
-    const int height = open ? 125 + kPanelHeight : 125;
-    setFixedSize(398, height);
-    ProgressBar1->move(0, height - 10);
-    SpinEdit1->setPlainTip(open ? fromUtf8(splintra::window::kNoRecordLimitTip) : QString());
+    const int height = open ? kFormHeight + kPanelHeight : kFormHeight;
+    setFixedSize(kFormWidth, height);
+    ProgressBar1->move(0, height - formOf(Part::Progress).height);
+    SpinEdit1->setPlainTip(open ? fromUtf8(kNoRecordLimitTip) : QString());
 }
 
 void TForm1::Button6Click() {
@@ -410,8 +459,9 @@ void TForm1::Button8Click() {
 }
 
 splintra::window::PanelOptions TForm1::panelOptions() const {
-    return {Button5->isChecked(), Edit2->text().toStdString(), ComboBox1->currentIndex(),
-            ComboBox2->currentText().toStdString(), Edit3->text().toStdString()};
+    return {Button5->isChecked(),        Edit2->text().toStdString(),
+            ComboBox1->currentIndex(),   ComboBox2->currentText().toStdString(),
+            Edit3->text().toStdString(), CheckBox1->isChecked()};
 }
 
 // Return or Enter on a focused button presses it, as Space does.
@@ -448,12 +498,25 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::runStarted() {
     focusBeforeStart_ = focusWidget();
-    Button5->setEnabled(false);
-    Panel1->setEnabled(false);
-    Edit1->setReadOnly(true);
-    Button1->setEnabled(false);
-    Button4->setEnabled(false);
-    SpinEdit1->setReadOnly(true);
+    actDuringRun(false);
+}
+
+// During a run only End, the close box and Info act.
+void TForm1::actDuringRun(bool act) {
+    for (const splintra::window::PartForm& part : splintra::window::kFormParts) {
+        QWidget* widget = widgetOf(part.part);
+        switch (part.duringRun) {
+            case splintra::window::DuringRun::Acts:
+                break;
+            case splintra::window::DuringRun::ReadOnly:
+                if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setReadOnly(!act);
+                if (widget == SpinEdit1) SpinEdit1->setReadOnly(!act);
+                break;
+            case splintra::window::DuringRun::Waits:
+                widget->setEnabled(act);
+                break;
+        }
+    }
 }
 
 void TForm1::showProgress(int position, int steps) {
@@ -471,12 +534,7 @@ void TForm1::processEvents() {
 }
 
 void TForm1::runEnded() {
-    Button5->setEnabled(true);
-    Panel1->setEnabled(true);
-    Edit1->setReadOnly(false);
-    Button1->setEnabled(true);
-    Button4->setEnabled(true);
-    SpinEdit1->setReadOnly(false);
+    actDuringRun(true);
     if (focusBeforeStart_) focusBeforeStart_->setFocus(Qt::OtherFocusReason);
 }
 

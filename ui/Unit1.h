@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -98,6 +99,7 @@ class TForm1 : public QWidget, private splintra::window::WindowView {
     QPushButton* Button6;  // its Browse
     QPushButton* Button7;  // Preview
     QPushButton* Button8;  // Check
+    QCheckBox* CheckBox1;  // Repair
 
     TFormDialogs dialogs = TFormDialogs::standard();
 
@@ -128,6 +130,10 @@ class TForm1 : public QWidget, private splintra::window::WindowView {
 
   private:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    /// The widget of a control of the form.
+    QWidget* widgetOf(splintra::window::Part part) const;
+    /// Lets the controls that wait during a run act, or not.
+    void actDuringRun(bool act);
     /// The panel as the user left it.
     splintra::window::PanelOptions panelOptions() const;
 

@@ -52,6 +52,7 @@ ReadOptions readOptions(std::int64_t recordsPerFile, const PanelOptions& panel, 
     read.options.limits.records = recordsPerFile;
     read.options.dryRun = preview;
     if (!panel.open) return read;
+    read.options.repair = panel.repair;
 
     const std::string size = trimmed(panel.size);
     if (!size.empty() && size.find_first_not_of('0') != std::string::npos) {

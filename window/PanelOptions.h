@@ -6,16 +6,18 @@
 #include <vector>
 
 #include "Division.h"
+#include "FormLayout.h"
 
 namespace splintra::window {
 
 /// What the options panel holds, as the user left it. Texts are UTF-8.
 struct PanelOptions {
-    bool open = false;   ///< closed, the panel's options do not apply
-    std::string size;    ///< "Max. file size:", a whole number; "" or 0: no size limit
-    int unit = 1;        ///< an index into sizeUnits()
-    std::string groups;  ///< "Separate files by:", a choice's label or field names
-    std::string folder;  ///< "Output folder:"; "": beside the log
+    bool open = false;    ///< closed, the panel's options do not apply
+    std::string size;     ///< "Max. file size:", a whole number; "" or 0: no size limit
+    int unit = 1;         ///< an index into sizeUnits()
+    std::string groups;   ///< "Separate files by:", a choice's label or field names
+    std::string folder;   ///< "Output folder:"; "": beside the log
+    bool repair = false;  ///< the Repair box: mend lengths, set broken QSOs aside
 };
 
 /// One entry of the size unit list.
@@ -34,21 +36,7 @@ struct GroupChoice {
 /// "nothing", year, month, station callsign, my gridsquare, band, mode and operator.
 const std::vector<GroupChoice>& groupChoices();
 
-/// The labels of the panel, and the tooltip of the number box while the panel applies.
-inline constexpr const char* kOptionsCaption = "Options";
-inline constexpr const char* kSizeLabel = "Max. file size:";
-inline constexpr const char* kGroupsLabel = "Separate files by:";
-inline constexpr const char* kFolderLabel = "Output folder:";
-inline constexpr const char* kPreviewCaption = "Preview";
-inline constexpr const char* kDivideCaption = "Divide";
-inline constexpr const char* kCloseCaption = "Close";
-/// The Check button, and the caption of the list of its findings.
-inline constexpr const char* kCheckCaption = "Check";
-inline constexpr const char* kCopyAllCaption = "Copy all";
-/// The list's first column: its heading, and what it says of each finding.
-inline constexpr const char* kSeverityHeading = "Kind";
-inline constexpr const char* kErrorText = "Error";
-inline constexpr const char* kWarningText = "Warning";
+/// The number box's tooltip while the panel applies.
 inline constexpr const char* kNoRecordLimitTip =
     "With a size limit or groups, 0 or less means no record limit.";
 

@@ -51,11 +51,14 @@ class RunSession::Host : public RunHost {
         WindowView& view = session_.view_;
         view.hideProgress();
         if (dryRun_) {
-            planned_ = view.showPreview(files_, plannedSummaryText(files));
+            std::string text = plannedSummaryText(files);
+            if (result.repair.repaired) text.append("\n").append(repairSummaryText(result.repair));
+            planned_ = view.showPreview(files_, text);
             return;
         }
         std::string text = summaryText(files);
         if (!result.groups.empty()) text.append("\n").append(groupLinesText(result.groups));
+        if (result.repair.repaired) text.append("\n").append(repairSummaryText(result.repair));
         if (!older_.empty()) text.append("\n").append(olderFilesText(older_));
         switch (view.askSummary(text, kSummaryCaption, !older_.empty())) {
             case SummaryChoice::OpenFolder: {
@@ -94,7 +97,9 @@ class RunSession::Host : public RunHost {
 void RunSession::start(const std::string& sourceText, std::int64_t recordsPerFile,
                        const PanelOptions& panel) {
     if (running_) return;
-    if (checkedErrors_ > 0 && expandHome(sourceText) == checkedPath_ &&
+    // Repair mends or sets aside every record with an error: nothing to ask then.
+    const bool repairs = panel.open && panel.repair;
+    if (checkedErrors_ > 0 && !repairs && expandHome(sourceText) == checkedPath_ &&
         !view_.askYesNo(divideAnywayText(checkedErrors_)))
         return;
     const ReadOptions read = readOptions(recordsPerFile, panel, false);
@@ -164,7 +169,9 @@ void RunSession::check(const std::string& sourceText) {
         const std::int64_t more = summary.perKind[k] - LogCheck::kMaxPerKind;
         if (more > 0) text += moreFindingsText(name, static_cast<Finding::Kind>(k), more) + "\n";
     }
-    view_.showFindings(rows, text + checkSummaryText(summary));
+    text += checkSummaryText(summary);
+    if (summary.mendable > 0) text += "\n" + mendableByRepairText(summary.mendable);
+    view_.showFindings(rows, text);
 }
 
 bool RunSession::closeRequested() {

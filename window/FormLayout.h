@@ -1,0 +1,150 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace splintra::window {
+
+// The main window's form, one description for both toolkits: each builds its controls from it,
+// so that no size, caption, tab stop or lock is written twice.
+
+/// The captions that the form and its dialogs share.
+inline constexpr const char* kOptionsCaption = "Options";
+inline constexpr const char* kSizeLabel = "Max. file size:";
+inline constexpr const char* kGroupsLabel = "Separate files by:";
+inline constexpr const char* kFolderLabel = "Output folder:";
+/// The Preview button, and the caption of the plan it shows.
+inline constexpr const char* kPreviewCaption = "Preview";
+inline constexpr const char* kDivideCaption = "Divide";
+inline constexpr const char* kCloseCaption = "Close";
+/// The Check button, and the caption of the list of its findings.
+inline constexpr const char* kCheckCaption = "Check";
+inline constexpr const char* kCopyAllCaption = "Copy all";
+/// What the findings' first column says of each.
+inline constexpr const char* kErrorText = "Error";
+inline constexpr const char* kWarningText = "Warning";
+
+/// The main window's controls.
+enum class Part : std::uint8_t {
+    SourceLabel,
+    SourceBox,
+    Browse,
+    Info,
+    End,
+    Start,
+    Progress,
+    RecordsLabel,
+    NumberBox,
+    OptionsToggle,  ///< opens and closes the options panel
+    SizeLabel,
+    SizeBox,
+    SizeUnit,
+    GroupsLabel,
+    GroupsBox,
+    FolderLabel,
+    FolderBox,
+    FolderBrowse,
+    Repair,  ///< the box that has Start and Preview divide as --repair does
+    Preview,
+    Check,
+};
+
+/// What a control does while a run is in progress (during a run only End, the close box and
+/// Info act).
+enum class DuringRun : std::uint8_t {
+    Acts,
+    ReadOnly,  ///< its text can still be selected and copied
+    Waits,     ///< disabled until the run ends
+};
+
+/// One control: its caption ("&" before a mnemonic), its place at 96 DPI (in the options panel
+/// for those in it), and what it does during a run.
+struct PartForm {
+    Part part;
+    const char* caption;
+    bool inPanel;
+    int left, top, width, height;
+    DuringRun duringRun;
+};
+
+/// The window's client area with the panel closed, and the panel below the controls, which the
+/// window grows by when it opens.
+inline constexpr int kFormWidth = 398;
+inline constexpr int kFormHeight = 125;
+inline constexpr int kPanelTop = 112;
+inline constexpr int kPanelHeight = 112;
+
+/// Every control, in the order of Part. The progress bar lies along the window's bottom.
+inline constexpr PartForm kFormParts[] = {
+    {Part::SourceLabel, "Source file:", false, 16, 0, 53, 13, DuringRun::Acts},
+    {Part::SourceBox, "", false, 16, 16, 265, 21, DuringRun::ReadOnly},
+    {Part::Browse, "Browse", false, 304, 16, 75, 25, DuringRun::Waits},
+    {Part::Info, "Info", false, 304, 56, 75, 21, DuringRun::Acts},
+    {Part::End, "End", false, 304, 84, 75, 21, DuringRun::Acts},
+    {Part::Start, "Start", false, 208, 56, 75, 49, DuringRun::Waits},
+    {Part::Progress, "", false, 0, kFormHeight - 10, kFormWidth, 10, DuringRun::Acts},
+    // Wider than its two lines need, so that they show whole in any sans-serif font.
+    {Part::RecordsLabel, "QSOs' Number in one file", false, 16, 48, 86, 25, DuringRun::Acts},
+    {Part::NumberBox, "", false, 16, 80, 73, 22, DuringRun::ReadOnly},
+    {Part::OptionsToggle, kOptionsCaption, false, 104, 80, 89, 22, DuringRun::Waits},
+    {Part::SizeLabel, kSizeLabel, true, 16, 8, 100, 13, DuringRun::Waits},
+    {Part::SizeBox, "", true, 120, 4, 73, 21, DuringRun::Waits},
+    {Part::SizeUnit, "", true, 200, 4, 60, 21, DuringRun::Waits},
+    {Part::GroupsLabel, kGroupsLabel, true, 16, 36, 100, 13, DuringRun::Waits},
+    {Part::GroupsBox, "", true, 120, 32, 161, 21, DuringRun::Waits},
+    {Part::FolderLabel, kFolderLabel, true, 16, 64, 100, 13, DuringRun::Waits},
+    {Part::FolderBox, "", true, 120, 60, 161, 21, DuringRun::Waits},
+    {Part::FolderBrowse, "Browse...", true, 304, 58, 75, 25, DuringRun::Waits},
+    {Part::Repair, "&Repair lengths, set broken QSOs aside", true, 16, 88, 265, 17,
+     DuringRun::Waits},
+    {Part::Preview, kPreviewCaption, true, 304, 2, 75, 25, DuringRun::Waits},
+    {Part::Check, kCheckCaption, true, 304, 30, 75, 25, DuringRun::Waits},
+};
+
+static_assert(
+    [] {
+        for (std::size_t k = 0; k < std::size(kFormParts); ++k)
+            if (static_cast<std::size_t>(kFormParts[k].part) != k) return false;
+        return true;
+    }(),
+    "the form's rows follow Part");
+
+/// The row of a control.
+constexpr const PartForm& formOf(Part part) {
+    return kFormParts[static_cast<std::size_t>(part)];
+}
+
+/// The controls the Tab key goes through, in order.
+inline constexpr Part kTabOrder[] = {
+    Part::SourceBox, Part::Browse,        Part::Info,    Part::End,      Part::Start,
+    Part::NumberBox, Part::OptionsToggle, Part::SizeBox, Part::SizeUnit, Part::GroupsBox,
+    Part::FolderBox, Part::FolderBrowse,  Part::Repair,  Part::Preview,  Part::Check,
+};
+
+/// A column of a list dialog: its heading, its width at 96 DPI, and whether its cells are
+/// numbers, aligned to the right.
+struct ListColumn {
+    const char* heading;
+    int width;
+    bool number;
+};
+
+/// The preview's columns: a row for each file.
+inline constexpr ListColumn kPreviewColumns[] = {
+    {"File", 200, false},         {"QSOs", 60, true},          {"Size", 80, true},
+    {"First QSO_DATE", 96, true}, {"Last QSO_DATE", 96, true},
+};
+/// The columns of a check's findings: a row for each finding.
+inline constexpr ListColumn kFindingColumns[] = {
+    {"Kind", 80, false},  {"Line", 56, true},   {"Column", 56, true},
+    {"Record", 56, true}, {"Field", 96, false}, {"Finding", 400, false},
+};
+
+/// The findings' first column's heading.
+inline constexpr const char* kSeverityHeading = kFindingColumns[0].heading;
+
+/// The summary box's own buttons, beside OK.
+inline constexpr const char* kOpenFolderCaption = "&Open folder";
+inline constexpr const char* kRemoveOlderFilesCaption = "&Remove older files";
+
+}  // namespace splintra::window
