@@ -628,6 +628,20 @@ TEST_F(Win32WindowTest, CheckAndTheQuestionBeforeStart) {
     press(summary, L"OK");
     ASSERT_TRUE(waitFor([&] { return ::IsWindowEnabled(app[kButton4]); }));
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::wstring>{L"BAD.adi", L"BAD_1.adi"}));
+
+    // With Repair ticked, Start asks nothing, and writes what the tool's --repair writes.
+    EXPECT_EQ(app.text(kCheckBox1), L"&Repair lengths, set broken QSOs aside");
+    EXPECT_EQ(::SendMessageW(app[kCheckBox1], BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    ::SendMessageW(app[kCheckBox1], BM_CLICK, 0, 0);
+    ::PostMessageW(app[kButton4], BM_CLICK, 0, 0);
+    const HWND repaired = app.waitForBox(L"Information");
+    ASSERT_NE(repaired, nullptr);
+    EXPECT_NE(boxText(repaired).find(L"No length to mend; 1 QSO set aside in BAD_rejected.adi"),
+              std::wstring::npos);
+    press(repaired, L"OK");
+    ASSERT_TRUE(waitFor([&] { return ::IsWindowEnabled(app[kButton4]); }));
+    EXPECT_EQ(filesIn(dir.path()),
+              toolFiles(readFile(dir / L"BAD.adi"), L"BAD.adi", L"-n 1000 --repair"));
 }
 
 // The options panel: a size limit and groups give the tool's files, and the preview's rows,
@@ -640,7 +654,7 @@ TEST_F(Win32WindowTest, OptionsAndPreview) {
     ::GetClientRect(app.form(), &closed);
     ::SendMessageW(app[kButton5], BM_CLICK, 0, 0);
     ::GetClientRect(app.form(), &open);
-    EXPECT_EQ(open.bottom - closed.bottom, 90);
+    EXPECT_EQ(open.bottom - closed.bottom, 112);
     EXPECT_TRUE(::IsWindowVisible(app[kEdit2]));
     app.setText(kEdit1, (dir / L"LOG.adi").wstring());
     app.setText(kEdit2, L"1");

@@ -44,8 +44,10 @@ SummaryChoice summary(HWND owner, const std::string& text, const std::string& ca
                       bool offerRemoval) {
     const std::wstring content = widen(text);
     const std::wstring title = widen(caption);
-    std::vector<TASKDIALOG_BUTTON> buttons = {{kOpenFolder, L"&Open folder"}};
-    if (offerRemoval) buttons.push_back({kRemoveOlderFiles, L"&Remove older files"});
+    const std::wstring openFolder = widen(splintra::window::kOpenFolderCaption);
+    const std::wstring removeOlder = widen(splintra::window::kRemoveOlderFilesCaption);
+    std::vector<TASKDIALOG_BUTTON> buttons = {{kOpenFolder, openFolder.c_str()}};
+    if (offerRemoval) buttons.push_back({kRemoveOlderFiles, removeOlder.c_str()});
     TASKDIALOGCONFIG config{};
     config.cbSize = sizeof config;
     config.hwndParent = owner;
@@ -115,7 +117,7 @@ struct ListWindow {
     const wchar_t* className;
     std::string caption;
     struct Column {
-        const wchar_t* heading;
+        std::wstring heading;
         int width;
         bool right;  // aligned right, for numbers
     };
@@ -213,7 +215,7 @@ int showListWindow(HWND owner, ListWindow& box) {
         c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
         c.fmt = box.columns[column].right ? LVCFMT_RIGHT : LVCFMT_LEFT;
         c.cx = scale(box.columns[column].width);
-        c.pszText = const_cast<wchar_t*>(box.columns[column].heading);
+        c.pszText = box.columns[column].heading.data();
         ::SendMessageW(list, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&c));
     }
     // The rows' icons, each of the system's own once, in an image list the list view destroys.
@@ -288,17 +290,21 @@ void copyText(HWND owner, const std::string& text) {
     ::CloseClipboard();
 }
 
+template <std::size_t N>
+std::vector<ListWindow::Column> columnsOf(const splintra::window::ListColumn (&columns)[N]) {
+    std::vector<ListWindow::Column> made;
+    for (const auto& column : columns)
+        made.push_back({widen(column.heading), column.width, column.number});
+    return made;
+}
+
 }  // namespace
 
 bool preview(HWND owner, const std::vector<splintra::FileReport>& files, const std::string& text) {
     ListWindow box{
         kPreviewClassName,
         splintra::window::kPreviewCaption,
-        {{L"File", 200, false},
-         {L"QSOs", 60, true},
-         {L"Size", 80, true},
-         {L"First QSO_DATE", 96, true},
-         {L"Last QSO_DATE", 96, true}},
+        columnsOf(splintra::window::kPreviewColumns),
         {},
         {},
         text,
@@ -315,12 +321,7 @@ void findings(HWND owner, const std::vector<splintra::window::FindingRow>& rows,
               const std::string& summary) {
     ListWindow box{kFindingsClassName,
                    splintra::window::kCheckCaption,
-                   {{L"Kind", 80, false},
-                    {L"Line", 56, true},
-                    {L"Column", 56, true},
-                    {L"Record", 56, true},
-                    {L"Field", 96, false},
-                    {L"Finding", 400, false}},
+                   columnsOf(splintra::window::kFindingColumns),
                    {},
                    {},
                    summary,

@@ -21,10 +21,11 @@ enum ControlId : int {
     kLabel4 = 115,
     kComboBox2 = 116,  // Separate files by
     kLabel5 = 117,
-    kEdit3 = 118,    // Output folder
-    kButton6 = 119,  // its Browse
-    kButton7 = 120,  // Preview
-    kButton8 = 121,  // Check
+    kEdit3 = 118,      // Output folder
+    kButton6 = 119,    // its Browse
+    kButton7 = 120,    // Preview
+    kButton8 = 121,    // Check
+    kCheckBox1 = 122,  // Repair
     // The preview.
     kPreviewList = 130,
     kPreviewText = 131,

@@ -7,6 +7,7 @@
 
 #include "Boxes.h"
 #include "ControlIds.h"
+#include "FormLayout.h"
 #include "NumberBox.h"
 #include "PanelOptions.h"
 #include "WindowClass.h"
@@ -21,8 +22,9 @@ namespace {
 
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kExStyle = 0;
-constexpr int kClientWidth = 398, kClientHeight = 125;  // at 96 DPI
-constexpr int kPanelTop = 112, kPanelHeight = 90;       // the options panel
+using splintra::window::kFormHeight;
+using splintra::window::kFormWidth;
+using splintra::window::kPanelHeight;
 
 // Windows 10's per-monitor calls, looked up so that the program still starts on older systems.
 template <typename Function>
@@ -68,45 +70,64 @@ TForm1::TForm1(HINSTANCE instance) : instance_(instance) {
         static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
                                         ::GetSystemMetrics(SM_CXSMICON),
                                         ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR)));
-    window_ =
-        ::CreateWindowExW(kExStyle, kFormClassName, widen(splintra::window::kWindowCaption).c_str(),
-                          kStyle, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth, kClientHeight,
-                          nullptr, nullptr, instance, this);
+    window_ = ::CreateWindowExW(
+        kExStyle, kFormClassName, widen(splintra::window::kWindowCaption).c_str(), kStyle,
+        CW_USEDEFAULT, CW_USEDEFAULT, kFormWidth, kFormHeight, nullptr, nullptr, instance, this);
     dpi_ = dpiOf(window_);
 
-    // Created in the tab order: Edit1, Browse, Info, End, Start, the bar, the number box.
-    auto control = [this](const wchar_t* kind, const wchar_t* text, DWORD style, int id,
-                          DWORD exStyle = 0) {
-        return ::CreateWindowExW(exStyle, kind, text, WS_CHILD | style, 0, 0, 0, 0, window_,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_,
-                                 nullptr);
-    };
-    Label1 = control(WC_STATICW, L"Source file:", WS_VISIBLE | SS_LEFTNOWORDWRAP, kLabel1);
-    Edit1 = control(WC_EDITW, L"Edit1", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, kEdit1,
-                    WS_EX_CLIENTEDGE);
-    Button1 = control(WC_BUTTONW, L"Browse", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kButton1);
-    Button2 = control(WC_BUTTONW, L"Info", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kButton2);
-    Button3 = control(WC_BUTTONW, L"End", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kButton3);
-    Button4 = control(WC_BUTTONW, L"Start", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kButton4);
-    ProgressBar1 = control(PROGRESS_CLASSW, L"", 0, kProgressBar1);
-    Label2 = control(WC_STATICW, L"QSOs' Number in one file", WS_VISIBLE | SS_LEFT, kLabel2);
-    SpinEdit1 = std::make_unique<TSpinEdit>(window_, instance_);
     using namespace splintra::window;
-    Button5 = control(WC_BUTTONW, widen(kOptionsCaption).c_str(),
-                      WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX | BS_PUSHLIKE, kButton5);
-    // The panel's controls, hidden until it opens.
-    Label3 = control(WC_STATICW, widen(kSizeLabel).c_str(), SS_LEFTNOWORDWRAP, kLabel3);
-    Edit2 = control(WC_EDITW, L"", WS_TABSTOP | ES_AUTOHSCROLL, kEdit2, WS_EX_CLIENTEDGE);
-    ComboBox1 = control(WC_COMBOBOXW, L"", WS_TABSTOP | CBS_DROPDOWNLIST, kComboBox1);
-    Label4 = control(WC_STATICW, widen(kGroupsLabel).c_str(), SS_LEFTNOWORDWRAP, kLabel4);
-    ComboBox2 = control(WC_COMBOBOXW, L"", WS_TABSTOP | CBS_DROPDOWN | CBS_AUTOHSCROLL, kComboBox2);
-    Label5 = control(WC_STATICW, widen(kFolderLabel).c_str(), SS_LEFTNOWORDWRAP, kLabel5);
-    Edit3 = control(WC_EDITW, L"", WS_TABSTOP | ES_AUTOHSCROLL, kEdit3, WS_EX_CLIENTEDGE);
-    Button6 = control(WC_BUTTONW, L"Browse...", WS_TABSTOP | BS_PUSHBUTTON, kButton6);
-    Button7 =
-        control(WC_BUTTONW, widen(kPreviewCaption).c_str(), WS_TABSTOP | BS_PUSHBUTTON, kButton7);
-    Button8 =
-        control(WC_BUTTONW, widen(kCheckCaption).c_str(), WS_TABSTOP | BS_PUSHBUTTON, kButton8);
+    // Every control of the form, made as its part asks; the panel's hidden until it opens.
+    struct Made {
+        Part part;
+        HWND* window;
+        const wchar_t* kind;
+        DWORD style;
+        int id;
+        DWORD exStyle;
+    };
+    const DWORD push = WS_TABSTOP | BS_PUSHBUTTON;
+    const DWORD box = WS_TABSTOP | ES_AUTOHSCROLL;
+    const Made made[] = {
+        {Part::SourceLabel, &Label1, WC_STATICW, SS_LEFTNOWORDWRAP, kLabel1, 0},
+        {Part::SourceBox, &Edit1, WC_EDITW, box, kEdit1, WS_EX_CLIENTEDGE},
+        {Part::Browse, &Button1, WC_BUTTONW, push, kButton1, 0},
+        {Part::Info, &Button2, WC_BUTTONW, push, kButton2, 0},
+        {Part::End, &Button3, WC_BUTTONW, push, kButton3, 0},
+        {Part::Start, &Button4, WC_BUTTONW, push, kButton4, 0},
+        {Part::Progress, &ProgressBar1, PROGRESS_CLASSW, 0, kProgressBar1, 0},
+        {Part::RecordsLabel, &Label2, WC_STATICW, SS_LEFT, kLabel2, 0},
+        {Part::OptionsToggle, &Button5, WC_BUTTONW, WS_TABSTOP | BS_AUTOCHECKBOX | BS_PUSHLIKE,
+         kButton5, 0},
+        {Part::SizeLabel, &Label3, WC_STATICW, SS_LEFTNOWORDWRAP, kLabel3, 0},
+        {Part::SizeBox, &Edit2, WC_EDITW, box, kEdit2, WS_EX_CLIENTEDGE},
+        {Part::SizeUnit, &ComboBox1, WC_COMBOBOXW, WS_TABSTOP | CBS_DROPDOWNLIST, kComboBox1, 0},
+        {Part::GroupsLabel, &Label4, WC_STATICW, SS_LEFTNOWORDWRAP, kLabel4, 0},
+        {Part::GroupsBox, &ComboBox2, WC_COMBOBOXW, WS_TABSTOP | CBS_DROPDOWN | CBS_AUTOHSCROLL,
+         kComboBox2, 0},
+        {Part::FolderLabel, &Label5, WC_STATICW, SS_LEFTNOWORDWRAP, kLabel5, 0},
+        {Part::FolderBox, &Edit3, WC_EDITW, box, kEdit3, WS_EX_CLIENTEDGE},
+        {Part::FolderBrowse, &Button6, WC_BUTTONW, push, kButton6, 0},
+        {Part::Repair, &CheckBox1, WC_BUTTONW, WS_TABSTOP | BS_AUTOCHECKBOX, kCheckBox1, 0},
+        {Part::Preview, &Button7, WC_BUTTONW, push, kButton7, 0},
+        {Part::Check, &Button8, WC_BUTTONW, push, kButton8, 0},
+    };
+    for (const Made& m : made) {
+        const PartForm& form = formOf(m.part);
+        const DWORD visible = form.inPanel || m.part == Part::Progress ? 0 : WS_VISIBLE;
+        *m.window = ::CreateWindowExW(
+            m.exStyle, m.kind, widen(form.caption).c_str(), WS_CHILD | visible | m.style, 0, 0, 0,
+            0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(m.id)), instance_, nullptr);
+    }
+    ::SetWindowTextW(Edit1, L"Edit1");  // the design text, replaced by FormCreate
+    SpinEdit1 = std::make_unique<TSpinEdit>(window_, instance_);
+    // The dialog manager tabs in the order of the windows: the form's tab order, below the rest.
+    for (const Part part : kTabOrder) {
+        ::SetWindowPos(windowOf(part), HWND_BOTTOM, 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        if (part == Part::NumberBox)
+            ::SetWindowPos(SpinEdit1->buttons(), HWND_BOTTOM, 0, 0, 0, 0,
+                           SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
     for (const SizeUnit& unit : sizeUnits())
         ::SendMessageW(ComboBox1, CB_ADDSTRING, 0,
                        reinterpret_cast<LPARAM>(widen(unit.label).c_str()));
@@ -151,49 +172,37 @@ void TForm1::layOut() {
     ::SelectObject(dc, previous);
     ::ReleaseDC(Label1, dc);
 
-    struct Place {
-        HWND window;
-        int left, top, width, height;
-    };
-    const Place places[] = {
-        {Label1, 16, 0, 53, 13},
-        {Edit1, 16, 16, 265, 21},
-        {Button1, 304, 16, 75, 25},
-        {Label2, 16, 48, 86, 26},
-        {Button4, 208, 56, 75, 49},
-        {Button2, 304, 56, 75, 21},
-        {Button3, 304, 84, 75, 21},
-        {Button5, 104, 80, 89, 22},
-        {Label3, 16, kPanelTop + 8, 100, 13},
-        {Edit2, 120, kPanelTop + 4, 73, 21},
-        {ComboBox1, 200, kPanelTop + 4, 60, 200},
-        {Button7, 304, kPanelTop + 2, 75, 25},
-        {Button8, 304, kPanelTop + 30, 75, 25},
-        {Label4, 16, kPanelTop + 36, 100, 13},
-        {ComboBox2, 120, kPanelTop + 32, 161, 200},
-        {Label5, 16, kPanelTop + 64, 100, 13},
-        {Edit3, 120, kPanelTop + 60, 161, 21},
-        {Button6, 304, kPanelTop + 58, 75, 25},
-        {ProgressBar1, 0, clientHeight() - 10, 398, 10},
-    };
-    for (const Place& p : places) {
-        ::SendMessageW(p.window, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-        int width = scale(p.width);
-        if (p.window == Label1) width = std::max(width, static_cast<int>(label1.cx) + scale(2));
-        ::MoveWindow(p.window, scale(p.left), scale(p.top), width, scale(p.height), TRUE);
+    for (const splintra::window::PartForm& part : splintra::window::kFormParts) {
+        using splintra::window::Part;
+        if (part.part == Part::NumberBox) continue;  // placed with its buttons, below
+        const HWND window = windowOf(part.part);
+        ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        int width = scale(part.width), height = part.height;
+        int top = part.inPanel ? splintra::window::kPanelTop + part.top : part.top;
+        if (part.part == Part::SourceLabel)
+            width = std::max(width, static_cast<int>(label1.cx) + scale(2));
+        if (part.part == Part::RecordsLabel) ++height;
+        // A combo box's height holds its drop-down list.
+        if (part.part == Part::SizeUnit || part.part == Part::GroupsBox) height = 200;
+        if (part.part == Part::Progress) top = clientHeight() - part.height;
+        ::MoveWindow(window, scale(part.left), scale(top), width, scale(height), TRUE);
     }
-    SpinEdit1->place({scale(16), scale(80), scale(16 + 73), scale(80 + 22)}, font_, scale(17));
+    const splintra::window::PartForm& number =
+        splintra::window::formOf(splintra::window::Part::NumberBox);
+    SpinEdit1->place({scale(number.left), scale(number.top), scale(number.left + number.width),
+                      scale(number.top + number.height)},
+                     font_, scale(17));
     if (old != nullptr) ::DeleteObject(old);
 }
 
 int TForm1::clientHeight() const {
     const bool open =
         Button5 != nullptr && ::SendMessageW(Button5, BM_GETCHECK, 0, 0) == BST_CHECKED;
-    return open ? kClientHeight + kPanelHeight : kClientHeight;
+    return open ? kFormHeight + kPanelHeight : kFormHeight;
 }
 
 void TForm1::fitFrame() {
-    RECT frame{0, 0, ::MulDiv(kClientWidth, static_cast<int>(dpi_), 96),
+    RECT frame{0, 0, ::MulDiv(kFormWidth, static_cast<int>(dpi_), 96),
                ::MulDiv(clientHeight(), static_cast<int>(dpi_), 96)};
     adjustForFrame(frame, dpi_);
     ::SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
@@ -201,7 +210,7 @@ void TForm1::fitFrame() {
 }
 
 void TForm1::show(int showCommand) {
-    RECT frame{0, 0, ::MulDiv(kClientWidth, static_cast<int>(dpi_), 96),
+    RECT frame{0, 0, ::MulDiv(kFormWidth, static_cast<int>(dpi_), 96),
                ::MulDiv(clientHeight(), static_cast<int>(dpi_), 96)};
     adjustForFrame(frame, dpi_);
     MONITORINFO monitor{};
@@ -267,9 +276,8 @@ void TForm1::Button4Click() {
 
 void TForm1::Button5Click() {
     const bool open = ::SendMessageW(Button5, BM_GETCHECK, 0, 0) == BST_CHECKED;
-    for (HWND control :
-         {Label3, Edit2, ComboBox1, Label4, ComboBox2, Label5, Edit3, Button6, Button7, Button8})
-        ::ShowWindow(control, open ? SW_SHOW : SW_HIDE);
+    for (const splintra::window::PartForm& part : splintra::window::kFormParts)
+        if (part.inPanel) ::ShowWindow(windowOf(part.part), open ? SW_SHOW : SW_HIDE);
     layOut();
     fitFrame();
     SpinEdit1->setPlainTip(open ? splintra::window::kNoRecordLimitTip : "");
@@ -289,9 +297,12 @@ void TForm1::Button8Click() {
 }
 
 splintra::window::PanelOptions TForm1::panelOptions() const {
-    return {::SendMessageW(Button5, BM_GETCHECK, 0, 0) == BST_CHECKED, narrow(windowText(Edit2)),
+    return {::SendMessageW(Button5, BM_GETCHECK, 0, 0) == BST_CHECKED,
+            narrow(windowText(Edit2)),
             static_cast<int>(::SendMessageW(ComboBox1, CB_GETCURSEL, 0, 0)),
-            narrow(windowText(ComboBox2)), narrow(windowText(Edit3))};
+            narrow(windowText(ComboBox2)),
+            narrow(windowText(Edit3)),
+            ::SendMessageW(CheckBox1, BM_GETCHECK, 0, 0) == BST_CHECKED};
 }
 
 LRESULT CALLBACK TForm1::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -400,11 +411,65 @@ void TForm1::runStarted() {
 
 // During a run only End, the close box and Info act.
 void TForm1::actDuringRun(bool act) {
-    ::SendMessageW(Edit1, EM_SETREADONLY, !act, 0);
-    for (HWND control :
-         {Button1, Button4, Button5, Edit2, ComboBox1, ComboBox2, Edit3, Button6, Button7, Button8})
-        ::EnableWindow(control, act);
-    SpinEdit1->setReadOnly(!act);
+    using splintra::window::DuringRun;
+    for (const splintra::window::PartForm& part : splintra::window::kFormParts) {
+        if (part.duringRun == DuringRun::Waits) ::EnableWindow(windowOf(part.part), act);
+        if (part.duringRun != DuringRun::ReadOnly) continue;
+        if (part.part == splintra::window::Part::NumberBox) {
+            SpinEdit1->setReadOnly(!act);
+        } else {
+            ::SendMessageW(windowOf(part.part), EM_SETREADONLY, !act, 0);
+        }
+    }
+}
+
+HWND TForm1::windowOf(splintra::window::Part part) const {
+    using splintra::window::Part;
+    switch (part) {
+        case Part::SourceLabel:
+            return Label1;
+        case Part::SourceBox:
+            return Edit1;
+        case Part::Browse:
+            return Button1;
+        case Part::Info:
+            return Button2;
+        case Part::End:
+            return Button3;
+        case Part::Start:
+            return Button4;
+        case Part::Progress:
+            return ProgressBar1;
+        case Part::RecordsLabel:
+            return Label2;
+        case Part::NumberBox:
+            return SpinEdit1 ? SpinEdit1->edit() : nullptr;
+        case Part::OptionsToggle:
+            return Button5;
+        case Part::SizeLabel:
+            return Label3;
+        case Part::SizeBox:
+            return Edit2;
+        case Part::SizeUnit:
+            return ComboBox1;
+        case Part::GroupsLabel:
+            return Label4;
+        case Part::GroupsBox:
+            return ComboBox2;
+        case Part::FolderLabel:
+            return Label5;
+        case Part::FolderBox:
+            return Edit3;
+        case Part::FolderBrowse:
+            return Button6;
+        case Part::Repair:
+            return CheckBox1;
+        case Part::Preview:
+            return Button7;
+        case Part::Check:
+            return Button8;
+    }
+    return nullptr;
 }
 
 void TForm1::showProgress(int position, int steps) {

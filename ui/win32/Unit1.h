@@ -36,10 +36,11 @@ class TForm1 : private splintra::window::WindowView {
     HWND Label4 = nullptr;
     HWND ComboBox2 = nullptr;  // Separate files by
     HWND Label5 = nullptr;
-    HWND Edit3 = nullptr;    // Output folder
-    HWND Button6 = nullptr;  // its Browse
-    HWND Button7 = nullptr;  // Preview
-    HWND Button8 = nullptr;  // Check
+    HWND Edit3 = nullptr;      // Output folder
+    HWND Button6 = nullptr;    // its Browse
+    HWND Button7 = nullptr;    // Preview
+    HWND Button8 = nullptr;    // Check
+    HWND CheckBox1 = nullptr;  // Repair
 
     /// Shows the window, centred on the screen.
     void show(int showCommand);
@@ -63,6 +64,8 @@ class TForm1 : private splintra::window::WindowView {
     void FormCreate();
     /// Places every control for the window's present DPI, in its font.
     void layOut();
+    /// The window of a control of the form; the number box's text for the number box.
+    HWND windowOf(splintra::window::Part part) const;
     /// Handles one message of the loop, as the dialog manager and a focused button would.
     void dispatch(MSG& msg);
     std::string sourceText() const;
