@@ -67,7 +67,6 @@ std::string GroupPlan::fileNameOf(const std::string& group) {
 GroupPlan::~GroupPlan() = default;
 
 void GroupPlan::headerEnded(std::int64_t offset, const std::string& header) {
-    oversized_.checkHeader(header);
     lastCut_ = offset;
     header_ = &header;
 }
@@ -76,6 +75,7 @@ void GroupPlan::recordEnded(std::int64_t cut, const RecordValues& values,
                             const SourceBlock& block) {
     if (files_.size() >= kNone || notes_.size() >= kNone)
         throw std::length_error(tooManyRecordsText());
+    if (files_.empty()) oversized_.checkHeader(*header_);  // before the first file is made
     keyValues_.clear();
     for (const FieldId field : keyFields_) keyValues_.push_back(values.value(field));
     key_.name(keyValues_, groupName_);

@@ -18,8 +18,8 @@ class OversizeWarnings {
 
     OversizeWarnings(RunHost& host, const FileLimits& limits) : host_(host), limit_(limits.bytes) {}
 
-    /// Throws Refusal for a header that alone is over the limit, before any file is made: every
-    /// file would hold one record over it.
+    /// Throws Refusal for a header that alone is over the limit; asked at the first record,
+    /// before any file is made: every file would hold one record over it.
     void checkHeader(const std::string& header) const {
         const auto bytes = static_cast<std::int64_t>(header.size());
         if (limit_ > 0 && bytes > limit_) throw Refusal(headerOverLimitText(bytes, limit_));

@@ -24,7 +24,6 @@ SeriesWriter::SeriesWriter(LogSource& source, const OutputStem& stem, const File
 SeriesWriter::~SeriesWriter() = default;
 
 void SeriesWriter::headerEnded(std::int64_t offset, const std::string& header) {
-    oversized_.checkHeader(header);
     header_ = &header;
     written_ = lastCut_ = offset;
 }
@@ -43,6 +42,7 @@ void SeriesWriter::recordEnded(std::int64_t cut, const RecordValues& values,
         finishFile(*full_);
         full_.reset();
     }
+    if (files_ == 0) oversized_.checkHeader(*header_);  // before the first file is made
     if (!current_) startFile();
     File& file = *current_;
     if (file.tally.add(limits_, recordBytes, values.date(date_)))

@@ -92,7 +92,8 @@ const char* SourceWalk::walk(RunResult& result) {
         sink_.endOfFileMarkPassed(endOfFileMark_, false);
     }
     std::int64_t dataEnd = endOfFileMark_ >= 0 ? endOfFileMark_ : block.offset;
-    if (repair_ && endOfFileMark_ < 0 && block.fieldsRead > fieldsAtLastCut_) {
+    const std::int64_t fieldsInData = endOfFileMark_ >= 0 ? fieldsBeforeMark_ : block.fieldsRead;
+    if (repair_ && fieldsInData > fieldsAtLastCut_) {
         // Fields with no <eor> after them at the end: set aside, not left in the last file.
         repair_->tailSetAside(records_ + 1, lastCut_, dataEnd, block);
         dataEnd = lastCut_;
@@ -130,6 +131,7 @@ void SourceWalk::noteStart(const SourceBlock& block) {
 
 void SourceWalk::takeHeader(const Marker& marker) {
     const std::int64_t bodyStart = marker.wholeLine ? marker.cut : marker.end;
+    if (repair_) repair_->headerEnded(bodyStart, header_);  // the header is copied as it is
     source_.copyRange(0, bodyStart, [this](std::string_view bytes) { header_.append(bytes); });
     if (!marker.wholeLine) {
         const std::string lineEnd = source_.lineEndFrom(marker.end);
@@ -139,7 +141,6 @@ void SourceWalk::takeHeader(const Marker& marker) {
     values_.clear();  // the header's fields are no record's
     headerFound_ = true;
     lastCut_ = bodyStart;
-    if (repair_) repair_->headerEnded(bodyStart, header_);
     sink_.headerEnded(bodyStart, header_);
 }
 

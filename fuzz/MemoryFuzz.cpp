@@ -1,7 +1,9 @@
 // libFuzzer target that needs no files: divides arbitrary bytes held in memory, plain with N
 // records per file, with a byte limit too, planned in a dry run, and grouped by CALL, and checks
-// each division against the model in tests/LogModel.h. It runs the same walk and the same
-// writers as a run over a file; only the log and the outputs live in memory.
+// each division against the model in tests/LogModel.h. It mends them too: where --repair
+// mends nothing and sets nothing aside, its files are the plain run's; and a log built from
+// the input's bytes by tests/RepairModel.h gives back its known records. It runs the same walk
+// and the same writers as a run over a file; only the log and the outputs live in memory.
 //
 // Input: see fuzz::Input in FuzzChecks.h; both targets share their corpora.
 
@@ -16,6 +18,7 @@
 #include "LogModel.h"
 #include "MemorySource.h"
 #include "Outputs.h"
+#include "RepairModel.h"
 
 namespace {
 
@@ -77,6 +80,7 @@ Division divide(const std::string& data, const splintra::DivisionOptions& option
                 std::size_t blockSize) {
     const splintra::Divider divider(options);
     splintra::MemorySource source(data, blockSize, divider.watchedFields(), "LOG.adi");
+    source.reportFaults(divider.repairs());
     MemoryOutputs outputs;
     Host host;
     Division out;
@@ -155,5 +159,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     for (const splintra::GroupReport& group : grouped.result.groups) records += group.records;
     check(grouped.refusal.empty() == (records > 0), "grouped: records counted");
     splintra::fuzz::checkGrouped(log, files);
+
+    // --repair on the same bytes: where it mends nothing and sets nothing aside, it divides as
+    // a plain run does.
+    splintra::DivisionOptions repairing;
+    repairing.limits.records = input.recordsPerFile;
+    repairing.repair = true;
+    splintra::DivisionOptions plainOptions;
+    plainOptions.limits.records = input.recordsPerFile;
+    const Division plain = divide(log, plainOptions, input.blockSize);
+    const Division repaired = divide(log, repairing, input.blockSize);
+    const splintra::RepairReport& report = repaired.result.repair;
+    check(!plain.refusal.empty() || report.repaired || !repaired.refusal.empty(),
+          "--repair: a report");
+    if (repaired.refusal.empty() && report.mendedLengths == 0 && report.setAside == 0)
+        check(repaired.files == plain.files, "--repair with nothing to mend: the plain files");
+
+    // A log of known records, chosen by the input's bytes.
+    std::size_t at = 0;
+    const model::RepairLog known = model::repairLog([&](int n) {
+        const auto byte = at < size ? bytes[at++] : std::uint8_t{0};
+        return static_cast<int>(byte % static_cast<unsigned>(n));
+    });
+    if (!known.kept.empty()) {
+        splintra::DivisionOptions all;
+        all.limits.records = 0;
+        all.repair = true;
+        const std::string head = "h<eoh>\n";
+        const Division mended = divide(head + known.written, all, input.blockSize);
+        check(mended.refusal.empty(), "known records: divided");
+        const auto file = mended.files.find("LOG_1.adi");
+        check(file != mended.files.end() && file->second == head + known.kept,
+              "known records: given back, their lengths mended");
+        const auto rejected = mended.files.find("LOG_rejected.adi");
+        check(known.setAside == 0
+                  ? rejected == mended.files.end()
+                  : rejected != mended.files.end() && rejected->second == head + known.rejected,
+              "known records: the broken ones set aside as written");
+        check(mended.result.repair.mendedLengths == known.wrongLengths, "known records: mends");
+    }
     return 0;
 }

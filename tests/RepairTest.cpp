@@ -8,6 +8,7 @@
 
 #include "Division.h"
 #include "LogCheck.h"
+#include "RepairModel.h"
 #include "TestSupport.h"
 
 namespace splintra {
@@ -173,92 +174,28 @@ INSTANTIATE_TEST_SUITE_P(
                     "number (set aside)"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A log built from known records, with some lengths written as the faulty programs write them
-// (counting UTF-8 or GBK characters, or LF as CR LF) and some records broken beyond mending:
-// --repair gives back the known records in order, and the broken ones, as written, set aside.
-// A length is written wrong only where the ADIF rules let a reader see it: the byte at the
-// wrong length is no blank and no "<", which holds inside a value with neither, and right after
-// a value with a tag next; and a broken tag stands where no such value can take it in.
+// A log built from known records (see RepairModel.h): --repair gives back the known records in
+// order, and the broken ones, as written, set aside.
 TEST(RepairPropertyTest, GivesBackTheKnownRecords) {
-    const char* const pieces[] = {"K1", "ab", "\xC3\xBC", "\xE4\xB8\xAD", "\xF0\x9F\x99\x82", "73"};
-    const char* const gbk[] = {"\xD6\xD0", "\xCE\xC4", "\xC4\xE3", "\xBA\xC3", "Z"};
-    const char* const names[] = {"CALL", "name", "QTH", "COMMENT", "Address"};
     for (unsigned seed = 1; seed <= 60; ++seed) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         std::mt19937 random(seed);
-        const auto pick = [&](int n) {
-            return static_cast<int>(random() % static_cast<unsigned>(n));
-        };
-        std::string written, kept, rejected;
-        std::int64_t wrongLengths = 0, setAside = 0;
-        const int records = 1 + pick(20);
-        for (int r = 0; r < records; ++r) {
-            const bool broken = r > 0 && pick(5) == 0;
-            std::string record, right;
-            std::int64_t wrong = 0;
-            const int fields = 1 + pick(4);
-            for (int f = 0; f < fields; ++f) {
-                const std::string name = names[pick(5)];
-                std::string value;
-                std::size_t characters = 0, lineEnds = 0;
-                const int kind = pick(4);  // 0: plain, 1: UTF-8, 2: GBK, 3: line ends
-                const int parts = 1 + pick(4);
-                for (int k = 0; k < parts; ++k) {
-                    std::string part = kind == 2 ? gbk[pick(5)] : pieces[pick(kind == 1 ? 6 : 2)];
-                    if (kind == 3 && k > 0) {
-                        part = "\n" + part;
-                        ++lineEnds;
-                    }
-                    value += part;
-                    characters += kind == 1 || kind == 2 ? 1 : part.size();
-                }
-                if (kind == 1 || kind == 2) characters = 0;  // counted below, by the format
-                if (kind == 1)
-                    for (unsigned char c : value) characters += (c & 0xC0) != 0x80;
-                if (kind == 2)
-                    for (std::size_t i = 0; i < value.size(); ++i, ++characters)
-                        if (static_cast<unsigned char>(value[i]) >= 0x81) ++i;
-                const std::size_t bytes = value.size();
-                std::size_t stated = bytes;
-                if (pick(2) == 0 && kind != 0) {
-                    stated = kind == 3 ? bytes + lineEnds : characters;
-                    if (stated != bytes) ++wrong;
-                }
-                // A value counted with its line ends as CR LF has the next tag right after it.
-                const std::string after = kind == 3 || pick(2) == 0 ? "" : " ";
-                record += "<" + name + ":" + std::to_string(stated) + ">" + value + after;
-                right += "<" + name + ":" + std::to_string(bytes) + ">" + value + after;
-            }
-            // First in its record, where no value with a wrong length can take it in.
-            if (broken) {
-                record = "<FREQ:x>14.074 " + record;
-                right = record;
-            }
-            record += "<eor>\n";
-            right += "<eor>\n";
-            written += record;
-            if (broken) {
-                rejected += record;
-                ++setAside;
-            } else {
-                kept += right;
-                wrongLengths += wrong;
-            }
-        }
-        if (kept.empty()) continue;
+        const model::RepairLog log = model::repairLog(
+            [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); });
+        if (log.kept.empty()) continue;
         ScopedTempDir dir;
-        writeFile(dir.file("LOG.adi"), kHead + written);
+        writeFile(dir.file("LOG.adi"), kHead + log.written);
         DivisionOptions options;
         options.limits.records = 0;
         options.repair = true;
         RecordingHost host;
         ASSERT_EQ(DivisionRun(8 + random() % 64).run(dir.file("LOG.adi"), options, host).files, 1);
-        EXPECT_EQ(readFile(dir.file("LOG_1.adi")), kHead + kept);
-        if (setAside > 0) {
-            EXPECT_EQ(readFile(dir.file("LOG_rejected.adi")), kHead + rejected);
+        EXPECT_EQ(readFile(dir.file("LOG_1.adi")), kHead + log.kept);
+        if (log.setAside > 0) {
+            EXPECT_EQ(readFile(dir.file("LOG_rejected.adi")), kHead + log.rejected);
         }
-        EXPECT_EQ(host.repair.setAside, setAside);
-        EXPECT_EQ(host.repair.mendedLengths, wrongLengths);
+        EXPECT_EQ(host.repair.setAside, log.setAside);
+        EXPECT_EQ(host.repair.mendedLengths, log.wrongLengths);
     }
 }
 
