@@ -51,10 +51,10 @@ void LogSource::copyPlain(const SourceBlock& block, std::int64_t from, std::int6
 template <typename Plain>
 void LogSource::copyMended(std::int64_t from, std::int64_t to, const Sink& sink,
                            const Plain& plain) {
-    for (auto it = mends_.lower_bound(from); it != mends_.end() && it->first < to; ++it) {
-        plain(from, it->first);
-        sink(it->second.bytes);
-        from = it->second.to;
+    for (auto it = firstMendFrom(from); it != mends_.end() && it->from < to; ++it) {
+        plain(from, it->from);
+        sink(it->bytes);
+        from = it->to;
     }
     plain(from, to);
 }
@@ -76,17 +76,22 @@ void LogSource::copyRange(const SourceBlock& block, std::int64_t from, std::int6
 }
 
 void LogSource::mend(std::int64_t from, std::int64_t to, std::string bytes) {
-    mends_[from] = Mend{to, std::move(bytes)};
+    mends_.push_back(Mend{from, to, std::move(bytes)});
+}
+
+std::vector<LogSource::Mend>::const_iterator LogSource::firstMendFrom(std::int64_t offset) const {
+    return std::lower_bound(mends_.begin(), mends_.end(), offset,
+                            [](const Mend& m, std::int64_t at) { return m.from < at; });
 }
 
 void LogSource::forgetMends(std::int64_t from, std::int64_t to) {
-    mends_.erase(mends_.lower_bound(from), mends_.lower_bound(to));
+    mends_.erase(firstMendFrom(from), firstMendFrom(to));
 }
 
 std::int64_t LogSource::growthIn(std::int64_t from, std::int64_t to) const {
     std::int64_t growth = 0;
-    for (auto it = mends_.lower_bound(from); it != mends_.end() && it->first < to; ++it)
-        growth += static_cast<std::int64_t>(it->second.bytes.size()) - (it->second.to - it->first);
+    for (auto it = firstMendFrom(from); it != mends_.end() && it->from < to; ++it)
+        growth += static_cast<std::int64_t>(it->bytes.size()) - (it->to - it->from);
     return growth;
 }
 

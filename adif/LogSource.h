@@ -3,13 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "AdifScanner.h"
+#include "LineCount.h"
 
 namespace splintra {
 
@@ -25,6 +25,11 @@ struct SourceBlock {
     std::int64_t fieldsRead = 0;
     /// In the last block: the "<" of a tag the data ended inside, or -1.
     std::int64_t endedInsideTag = -1;
+    /// Where the source reports faults (a mending tells where each record it sets aside lies):
+    /// the lines before each kLineStep bytes of the block, lines[k] before offset + k *
+    /// kLineStep; else none.
+    static constexpr std::int64_t kLineStep = 4096;
+    const std::vector<LineCount>* lines = nullptr;
 };
 
 /// A log being divided: its blocks in order, each with its markers (every 0x1A byte outside
@@ -61,8 +66,9 @@ class LogSource {
     /// Passes the bytes in [from, to) to `sink`: those in `block` (the block in hand) from it,
     /// those before it read again. `to` must not lie past the block's end.
     void copyRange(const SourceBlock& block, std::int64_t from, std::int64_t to, const Sink& sink);
-    /// Has copyRange() pass `bytes` in place of the source's bytes in [from, to): a tag whose
-    /// length was mended. A range copied holds such a place whole or not at all.
+    /// Has copyRange() pass `bytes` in place of the source's bytes in [from, to): the digits of
+    /// a length that was mended. Mends come in the source's order; a range copied holds each
+    /// whole or not at all.
     void mend(std::int64_t from, std::int64_t to, std::string bytes);
     /// Forgets the mends that lie in [from, to): their bytes are copied as they are again.
     void forgetMends(std::int64_t from, std::int64_t to);
@@ -78,8 +84,18 @@ class LogSource {
     /// source again up to there.
     std::int64_t lineAt(std::int64_t offset);
 
-    /// The source's bytes in [from, to) as they are, no mend applied, read again; fewer where
-    /// the data ends before `to`.
+    /// The source's bytes in [from, to) as they are, no mend applied: from `block`, the block
+    /// in hand, where they lie in it, else read again into `into`; fewer where the data ends
+    /// before `to`.
+    std::string_view bytesAt(const SourceBlock& block, std::int64_t from, std::int64_t to,
+                             std::string& into) {
+        if (from >= block.offset &&
+            to <= block.offset + static_cast<std::int64_t>(block.bytes.size()))
+            return block.bytes.substr(static_cast<std::size_t>(from - block.offset),
+                                      static_cast<std::size_t>(to - from));
+        return into = bytesAt(from, to);
+    }
+    /// The same, read again.
     std::string bytesAt(std::int64_t from, std::int64_t to);
     /// Reads up to `size` bytes at `offset`; 0 at the end.
     virtual std::size_t readAt(std::int64_t offset, char* buffer, std::size_t size) = 0;
@@ -92,9 +108,11 @@ class LogSource {
 
   private:
     struct Mend {
-        std::int64_t to;
-        std::string bytes;
+        std::int64_t from, to;
+        std::string bytes;  // a few digits: no allocation
     };
+    // The first mend at or after `offset`.
+    std::vector<Mend>::const_iterator firstMendFrom(std::int64_t offset) const;
     void copyPlain(std::int64_t from, std::int64_t to, const Sink& sink, std::int64_t readUntil);
     void copyPlain(const SourceBlock& block, std::int64_t from, std::int64_t to, const Sink& sink);
     std::int64_t growthIn(std::int64_t from, std::int64_t to) const;
@@ -102,8 +120,8 @@ class LogSource {
     template <typename Plain>
     void copyMended(std::int64_t from, std::int64_t to, const Sink& sink, const Plain& plain);
 
-    std::map<std::int64_t, Mend> mends_;  // by where each starts
-    std::unique_ptr<char[]> window_;      // the block copyRange() read last
+    std::vector<Mend> mends_;         // in the source's order
+    std::unique_ptr<char[]> window_;  // the block copyRange() read last
     std::int64_t windowOffset_ = 0;
     std::int64_t windowSize_ = 0;
 };

@@ -17,8 +17,13 @@ bool MemorySource::next(SourceBlock& block) {
     const std::size_t size = std::min(blockSize_, bytes_.size() - at_);
     if (lastDue_) {
         ended_ = true;
-        block = SourceBlock{
-            static_cast<std::int64_t>(at_), {}, &markers_, -1, fieldsRead_, endedInsideTag_};
+        block = SourceBlock{static_cast<std::int64_t>(at_),
+                            {},
+                            &markers_,
+                            -1,
+                            fieldsRead_,
+                            endedInsideTag_,
+                            nullptr};
         return true;
     }
     const std::string_view piece = bytes_.substr(at_, size);
@@ -33,8 +38,23 @@ bool MemorySource::next(SourceBlock& block) {
         lastDue_ = size > 0;
         ended_ = !lastDue_;
     }
-    block = SourceBlock{static_cast<std::int64_t>(at_),  piece,       &markers_,
-                        last ? -1 : scanner_.holdFrom(), fieldsRead_, endedInsideTag_};
+    block = SourceBlock{static_cast<std::int64_t>(at_),
+                        piece,
+                        &markers_,
+                        last ? -1 : scanner_.holdFrom(),
+                        fieldsRead_,
+                        endedInsideTag_,
+                        nullptr};
+    if (countLines_) {
+        steps_.clear();
+        const auto step = static_cast<std::size_t>(SourceBlock::kLineStep);
+        for (std::size_t at = 0;; at += step) {
+            steps_.push_back(lines_);
+            if (at >= piece.size()) break;
+            lines_.feed(piece.data() + at, std::min(step, piece.size() - at));
+        }
+        block.lines = &steps_;
+    }
     at_ += size;
     return true;
 }

@@ -17,8 +17,11 @@ class MemorySource : public LogSource {
                  const std::vector<std::string>& watched, std::string path = "memory");
     /// See AdifScanner::reportEveryTag; before the first block.
     void reportEveryTag(bool every) { scanner_.reportEveryTag(every); }
-    /// See AdifScanner::reportFaults; before the first block.
-    void reportFaults(bool faults) { scanner_.reportFaults(faults); }
+    /// See AdifScanner::reportFaults and SourceBlock::linesBefore; before the first block.
+    void reportFaults(bool faults) {
+        scanner_.reportFaults(faults);
+        countLines_ = faults;
+    }
 
     bool next(SourceBlock& block) override;
     const std::string& path() const override { return path_; }
@@ -37,6 +40,9 @@ class MemorySource : public LogSource {
     std::int64_t endedInsideTag_ = -1;
     bool lastDue_ = false;  // the data ended in a block with bytes: an empty one follows
     bool ended_ = false;
+    bool countLines_ = false;
+    LineCount lines_;               // before the next block
+    std::vector<LineCount> steps_;  // see SourceBlock::lines
 };
 
 }  // namespace splintra

@@ -29,6 +29,7 @@ struct SourceReader::Slot {
     std::int64_t holdFrom = -1;
     std::int64_t fieldsRead = 0;
     std::int64_t endedInsideTag = -1;
+    std::vector<LineCount> lines;   // when faults are reported: see SourceBlock::lines
     std::atomic<unsigned> read{0};  // the number of the block read into it, plus one
 };
 
@@ -48,6 +49,7 @@ class SourceReader::ReadAhead {
         scanner_.watchFields(watched);
         scanner_.reportEveryTag(everyTag);
         scanner_.reportFaults(faults);
+        countLines_ = faults;
         for (unsigned i = 0; i < kBlocks; ++i) slots_[i].data = memory_.data() + i * capacity;
         thread_ = std::thread([this] { run(); });
     }
@@ -149,6 +151,8 @@ class SourceReader::ReadAhead {
                 }
             }
             s.fieldsRead = scanner.fieldsRead();
+            // A mending's thread waits for this one: the lines are counted here.
+            if (countLines_) countLines(s.data, s.size, s.lines);
             s.endedInsideTag = -1;
             if (last) {
                 scanner.finish(s.markers);
@@ -164,7 +168,20 @@ class SourceReader::ReadAhead {
     InputFile& file_;
     const std::size_t capacity_;
     BlockMemory memory_;
+    // The lines before each step of a block, on from those before it.
+    void countLines(const char* data, std::size_t size, std::vector<LineCount>& steps) {
+        steps.clear();
+        const auto step = static_cast<std::size_t>(SourceBlock::kLineStep);
+        for (std::size_t at = 0;; at += step) {
+            steps.push_back(lines_);
+            if (at >= size) break;
+            lines_.feed(data + at, std::min(step, size - at));
+        }
+    }
+
     AdifScanner scanner_;
+    bool countLines_ = false;
+    LineCount lines_;  // before the next block to scan
     Slot slots_[kBlocks];
     unsigned handed_ = 0;                // blocks handed out; the caller's thread's alone
     std::atomic<unsigned> released_{0};  // blocks given back, whose slots are free again
@@ -197,16 +214,16 @@ bool SourceReader::next(SourceBlock& block) {
     if (emptyLastDue_) {
         // The data ended inside the block before, which settled every marker.
         static const std::vector<Marker> kNone;
-        block = SourceBlock{dataEnd_, {}, &kNone, -1, fieldsRead_, endedInsideTag_};
+        block = SourceBlock{dataEnd_, {}, &kNone, -1, fieldsRead_, endedInsideTag_, nullptr};
         ended_ = true;
         return true;
     }
     const Slot& s = readAhead_->next();
     if (s.error == kShrunk) throw Error(Error::Kind::SourceChanged, file_.path(), 0);
     if (s.error != 0) throw Error(Error::Kind::Io, file_.path(), s.error);
-    block = SourceBlock{s.offset,     std::string_view(s.data, s.size),
-                        &s.markers,   s.holdFrom,
-                        s.fieldsRead, s.endedInsideTag};
+    block = SourceBlock{
+        s.offset,         std::string_view(s.data, s.size), &s.markers, s.holdFrom, s.fieldsRead,
+        s.endedInsideTag, faults_ ? &s.lines : nullptr};
     dataEnd_ = s.offset + static_cast<std::int64_t>(s.size);
     fieldsRead_ = s.fieldsRead;
     endedInsideTag_ = s.endedInsideTag;

@@ -29,7 +29,8 @@ class SourceReader : public LogSource {
     /// Also reports every field and every tag that is no field (see
     /// AdifScanner::reportEveryTag); call it before open().
     void reportEveryTag(bool every) { everyTag_ = every; }
-    /// Also reports the faults a mending needs (see AdifScanner::reportFaults); before open().
+    /// Also reports the faults a mending needs (see AdifScanner::reportFaults), and counts the
+    /// lines before each block (SourceBlock::linesBefore); before open().
     void reportFaults(bool faults) { faults_ = faults; }
     /// Opens the source (see InputFile::open) and starts the thread that scans its blocks.
     void open(const std::string& path);

@@ -135,23 +135,6 @@ CheckWalk::CheckWalk(LogSource& source, bool adi, Tell tell)
     record_.values.resize(kWatched);
 }
 
-std::string_view CheckWalk::bytesReadAgain(const SourceBlock& block, std::int64_t from,
-                                           std::int64_t to, std::string& into) {
-    const std::int64_t blockEnd = block.offset + static_cast<std::int64_t>(block.bytes.size());
-    into.clear();
-    if (to <= blockEnd) {
-        source_.copyRange(block, from, to, [&into](std::string_view b) { into.append(b); });
-    } else {
-        into.resize(static_cast<std::size_t>(to - from));
-        std::size_t n = 0;
-        for (std::size_t got = 1; got != 0 && n < into.size(); n += got)
-            got = source_.readAt(from + static_cast<std::int64_t>(n), into.data() + n,
-                                 into.size() - n);
-        into.resize(n);
-    }
-    return into;
-}
-
 CheckWalk::Place CheckWalk::placeOf(std::int64_t offset, const SourceBlock& block) {
     if (offset < lines_.offset()) lines_ = LineCount();  // not in order: counted again
     if (offset > lines_.offset()) {
@@ -257,7 +240,7 @@ void CheckWalk::field(const Marker& m, const SourceBlock& block) {
     };
     const auto name = [&] { return quotedBytes(nameIn(tag)); };
     if (!record_.started) startRecord(m.start, place());
-    if (m.flags != 0 && mendField(source_, m))
+    if (m.flags != 0 && mendField(source_, block, m))
         ++(undecided_ ? mendableWaiting_ : summary_.mendable);
     if ((m.flags & Marker::kPastEnd) != 0) {
         if (!counted(FindingKind::LengthPastEnd))

@@ -66,14 +66,8 @@ class CheckWalk : public RecordSink {
     // The bytes in [from, to): from the block in hand, or read again into `into`.
     std::string_view bytes(const SourceBlock& block, std::int64_t from, std::int64_t to,
                            std::string& into) {
-        if (from >= block.offset &&
-            to <= block.offset + static_cast<std::int64_t>(block.bytes.size()))
-            return block.bytes.substr(static_cast<std::size_t>(from - block.offset),
-                                      static_cast<std::size_t>(to - from));
-        return bytesReadAgain(block, from, to, into);
+        return source_.bytesAt(block, from, to, into);
     }
-    std::string_view bytesReadAgain(const SourceBlock& block, std::int64_t from, std::int64_t to,
-                                    std::string& into);
     void field(const Marker& m, const SourceBlock& block);
     void badTag(const Marker& m, const SourceBlock& block);
     void startRecord(std::int64_t offset, const Place& place);

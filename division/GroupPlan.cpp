@@ -93,13 +93,18 @@ void GroupPlan::recordEnded(std::int64_t cut, const RecordValues& values,
     lastCut_ = cut;
     lastFile_ = g.current;
 
-    if (!outputs_) return;
+    if (!outputs_) {
+        source_.forgetMends(0, cut);  // counted: a dry run copies nothing
+        return;
+    }
     if (index >= kOpenFiles) {
         addNote(g, start, cut, g.current);
         return;
     }
     Output& out = outputFor(slots_[index], g.current);
     source_.copyRange(block, start, cut, [&out](std::string_view bytes) { out.write(bytes); });
+    // The records noted for afterwards are copied again then, with their mends.
+    source_.forgetMends(0, notes_.empty() ? cut : notes_.front().start);
 }
 
 void GroupPlan::addNote(Group& g, std::int64_t start, std::int64_t end, std::uint32_t file) {

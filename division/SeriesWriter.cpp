@@ -110,6 +110,7 @@ void SeriesWriter::emit(File& file, std::int64_t to) {
                           [&output](std::string_view bytes) { output.write(bytes); });
     }
     written_ = to;
+    source_.forgetMends(0, written_);  // nothing before is copied again
 }
 
 }  // namespace splintra

@@ -117,31 +117,37 @@ std::optional<LengthReading> readLength(std::string_view bytes, std::uint64_t le
     };
     consider(utf8Characters(bytes, length, invalid), LengthCount::Utf8Characters);
     if (invalid) consider(doubleByteCharacters(bytes, length), LengthCount::DoubleByteCharacters);
-    consider(crLfLineEnds(bytes, length), LengthCount::CrLfLineEnds);
+    // Most values hold no line end: no reading of them as CR LF.
+    const std::string_view counted = bytes.substr(0, length);
+    if (counted.find('\n') != std::string_view::npos ||
+        counted.find('\r') != std::string_view::npos)
+        consider(crLfLineEnds(bytes, length), LengthCount::CrLfLineEnds);
     if (disagree) return std::nullopt;
     return found;
 }
 
-std::optional<MendedField> mendField(LogSource& source, const Marker& m) {
-    const std::string tag = source.bytesAt(m.start, m.end);
+std::optional<MendedField> mendField(LogSource& source, const SourceBlock& block, const Marker& m) {
+    std::string tagBytes, valueBytes, betweenBytes;
+    const std::string_view tag = source.bytesAt(block, m.start, m.end, tagBytes);
     const auto stated = statedLength(tag);
     if (!stated || stated->length > kMaxReadValueBytes) return std::nullopt;
     const std::int64_t dataEnd = source.size();
     const std::int64_t until =
         std::min(dataEnd, m.end + static_cast<std::int64_t>(bytesToRead(stated->length)));
-    const auto reading = readLength(source.bytesAt(m.end, until), stated->length, until == dataEnd);
+    const auto reading = readLength(source.bytesAt(block, m.end, until, valueBytes), stated->length,
+                                    until == dataEnd);
     if (!reading) return std::nullopt;
     // The scanner took the bytes up to the next tag (or the data's end) for the value, and
     // read no tag in them: they may follow a shorter value only where they are blanks.
     const std::int64_t end = m.end + static_cast<std::int64_t>(reading->bytes);
     const std::int64_t scanned = std::min(m.cut, dataEnd);
     if (end < scanned) {
-        for (const char c : source.bytesAt(end, scanned))
+        for (const char c : source.bytesAt(block, end, scanned, betweenBytes))
             if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return std::nullopt;
     }
-    return MendedField{tag.substr(0, stated->digitsAt) + std::to_string(reading->bytes) +
-                           tag.substr(stated->digitsEnd),
-                       *reading};
+    return MendedField{m.start + static_cast<std::int64_t>(stated->digitsAt),
+                       m.start + static_cast<std::int64_t>(stated->digitsEnd),
+                       std::to_string(reading->bytes), *reading};
 }
 
 std::optional<StatedLength> statedLength(std::string_view tag) {

@@ -9,6 +9,7 @@ namespace splintra {
 
 class LogSource;
 struct Marker;
+struct SourceBlock;
 
 /// How a length that does not count a value's bytes may have been counted instead.
 enum class LengthCount : std::uint8_t {
@@ -50,13 +51,17 @@ struct StatedLength {
 };
 std::optional<StatedLength> statedLength(std::string_view tag);
 
-/// A field whose length a reading explains: its tag as mended, with the value's byte length.
+/// A field whose length a reading explains: where its length's digits lie in the source,
+/// the digits that replace them, and the reading.
 struct MendedField {
-    std::string tag;
+    std::int64_t digitsFrom, digitsTo;
+    std::string digits;
     LengthReading reading;
 };
-/// Reads again, from `source`, the field of a FieldValue marker whose length is wrong (with
-/// flags), as readLength() does; nothing when no reading explains it.
-std::optional<MendedField> mendField(LogSource& source, const Marker& field);
+/// Reads again, from `block` (the block in hand) or `source`, the field of a FieldValue marker
+/// whose length is wrong (with flags), as readLength() does; nothing when no reading explains
+/// it.
+std::optional<MendedField> mendField(LogSource& source, const SourceBlock& block,
+                                     const Marker& field);
 
 }  // namespace splintra

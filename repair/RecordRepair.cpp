@@ -28,48 +28,47 @@ std::string RecordRepair::rejectedPath(const OutputStem& stem) {
     return stem.baseName + "_rejected" + stem.extension;
 }
 
-bool RecordRepair::take(Marker& m, const SourceBlock& /*block*/) {
+bool RecordRepair::take(Marker& m, const SourceBlock& block) {
     if (m.start < mendedUntil_) return false;
-    if (m.kind == MarkerKind::BadTag) {
-        const std::string tag = source_.bytesAt(m.start, m.cut);
+    const bool field = m.kind == MarkerKind::FieldValue;
+    if (!field && m.kind != MarkerKind::BadTag) return true;
+    if (field && (m.flags == 0 || mend(m, block))) return true;
+    // A value longer than its length that no reading explains is kept as it is; of the faults
+    // that set a record aside, its first is told.
+    if ((field && (m.flags & Marker::kLonger) != 0) || fault_) return true;
+    std::string tagBytes, nextBytes;
+    const std::string_view tag = source_.bytesAt(block, m.start, field ? m.end : m.cut, tagBytes);
+    const std::string name = quotedBytes(nameIn(tag));
+    if (!field) {
         const FindingKind kind = (m.flags & Marker::kCloses) != 0 ? FindingKind::LengthNotNumber
                                                                   : FindingKind::UnclosedTag;
-        noteFault(m.start, kind, quotedBytes(nameIn(tag)),
-                  findingMessage(kind, {quotedBytes(tag)}));
+        fault_ = Fault{m.start, kind, name, findingMessage(kind, {quotedBytes(tag)})};
         return true;
     }
-    if (m.kind != MarkerKind::FieldValue || m.flags == 0 || mend(m)) return true;
-    // A value longer than its length that no reading explains is kept as it is.
-    if ((m.flags & Marker::kLonger) != 0) return true;
-    const std::string tag = source_.bytesAt(m.start, m.end);
     const auto stated = statedLength(tag);
-    const std::string digits =
-        stated ? tag.substr(stated->digitsAt, stated->digitsEnd - stated->digitsAt) : std::string();
+    const std::string_view digits =
+        stated ? tag.substr(stated->digitsAt, stated->digitsEnd - stated->digitsAt)
+               : std::string_view();
     if ((m.flags & Marker::kPastEnd) != 0) {
-        noteFault(m.start, FindingKind::LengthPastEnd, quotedBytes(nameIn(tag)),
-                  findingMessage(FindingKind::LengthPastEnd, {digits}));
+        fault_ = Fault{m.start, FindingKind::LengthPastEnd, name,
+                       findingMessage(FindingKind::LengthPastEnd, {digits})};
     } else {
-        noteFault(m.start, FindingKind::LengthIntoNextTag, quotedBytes(nameIn(tag)),
-                  findingMessage(FindingKind::LengthIntoNextTag,
-                                 {digits, quotedBytes(source_.bytesAt(m.cut, m.nextEnd))}));
+        const std::string next = quotedBytes(source_.bytesAt(block, m.cut, m.nextEnd, nextBytes));
+        fault_ = Fault{m.start, FindingKind::LengthIntoNextTag, name,
+                       findingMessage(FindingKind::LengthIntoNextTag, {digits, next})};
     }
     return true;
 }
 
-bool RecordRepair::mend(Marker& m) {
-    const std::optional<MendedField> mended = mendField(source_, m);
+bool RecordRepair::mend(Marker& m, const SourceBlock& block) {
+    const std::optional<MendedField> mended = mendField(source_, block, m);
     if (!mended) return false;
-    source_.mend(m.start, m.end, mended->tag);
+    source_.mend(mended->digitsFrom, mended->digitsTo, mended->digits);
     m.cut = m.end + static_cast<std::int64_t>(mended->reading.bytes);
     m.flags = 0;
     mendedUntil_ = m.cut;
     ++recordMends_;
     return true;
-}
-
-void RecordRepair::noteFault(std::int64_t at, FindingKind kind, std::string field,
-                             std::string text) {
-    if (!fault_) fault_ = Fault{at, kind, std::move(field), std::move(text)};
 }
 
 void RecordRepair::headerEnded(std::int64_t offset, const std::string& header) {
@@ -80,7 +79,7 @@ void RecordRepair::headerEnded(std::int64_t offset, const std::string& header) {
 }
 
 bool RecordRepair::recordEnded(std::int64_t record, std::int64_t start, std::int64_t cut,
-                               const SourceBlock& /*block*/) {
+                               const SourceBlock& block) {
     if (!fault_) {
         if (recordMends_ > 0) {
             mendedLengths_ += recordMends_;
@@ -90,35 +89,49 @@ bool RecordRepair::recordEnded(std::int64_t record, std::int64_t start, std::int
         return false;
     }
     const Fault fault = std::move(*fault_);
-    setAside(record, start, cut, fault);
+    setAside(record, start, cut, fault, block);
     return true;
 }
 
 void RecordRepair::tailSetAside(std::int64_t record, std::int64_t start, std::int64_t end,
-                                const SourceBlock& /*block*/) {
+                                const SourceBlock& block) {
     // Where the fields start: the first "<" after the last record.
     const std::string tail = source_.bytesAt(start, end);
     const std::size_t first = std::min(tail.find('<'), tail.size());
     setAside(record, start, end,
              Fault{start + static_cast<std::int64_t>(first), FindingKind::NoRecordEnd, "",
-                   findingMessage(FindingKind::NoRecordEnd, {})});
+                   findingMessage(FindingKind::NoRecordEnd, {})},
+             block);
 }
 
 void RecordRepair::setAside(std::int64_t record, std::int64_t start, std::int64_t end,
-                            const Fault& fault) {
+                            const Fault& fault, const SourceBlock& block) {
     source_.forgetMends(start, end);
     fault_.reset();
     recordMends_ = 0;
 
-    // The fault's place, the lines counted on from the last one's.
+    // The fault's place: from the lines before the block in hand, or counted on from the last
+    // fault's.
+    if (block.lines != nullptr && fault.at >= block.offset) {
+        const auto step =
+            static_cast<std::size_t>((fault.at - block.offset) / SourceBlock::kLineStep);
+        const LineCount& before = (*block.lines)[std::min(step, block.lines->size() - 1)];
+        if (before.offset() > lines_.offset() || fault.at < lines_.offset()) lines_ = before;
+    }
     if (fault.at < lines_.offset()) lines_ = LineCount();
+    std::string read;
     while (fault.at > lines_.offset()) {
-        const std::string counted = source_.bytesAt(
-            lines_.offset(), std::min(fault.at, lines_.offset() + (std::int64_t{64} << 10)));
+        // Up to the block in hand read again, a megabyte at a time; in it, from it.
+        const std::int64_t to =
+            lines_.offset() < block.offset
+                ? std::min({fault.at, block.offset, lines_.offset() + (std::int64_t{1} << 20)})
+                : fault.at;
+        const std::string_view counted = source_.bytesAt(block, lines_.offset(), to, read);
         if (counted.empty()) break;
         lines_.feed(counted.data(), counted.size());
     }
-    const std::string next = source_.bytesAt(fault.at, std::min(fault.at + 1, source_.size()));
+    const std::string_view next =
+        source_.bytesAt(block, fault.at, std::min(fault.at + 1, source_.size()), read);
     const char c = next.empty() ? '\0' : next[0];
     const Finding finding{fault.kind, lines_.line(c), lines_.column(c),
                           record,     fault.field,    fault.text};
@@ -130,7 +143,7 @@ void RecordRepair::setAside(std::int64_t record, std::int64_t start, std::int64_
     }
     if (rejected_) {
         Output& out = *rejected_;
-        source_.copyRange(start, end, [&out](std::string_view b) { out.write(b); });
+        source_.copyRange(block, start, end, [&out](std::string_view b) { out.write(b); });
     }
     ++rejectedRecords_;
     rejectedBytes_ += end - start;

@@ -60,9 +60,9 @@ class RecordRepair {
         FindingKind kind;
         std::string field, text;
     };
-    void noteFault(std::int64_t at, FindingKind kind, std::string field, std::string text);
-    bool mend(Marker& marker);
-    void setAside(std::int64_t record, std::int64_t start, std::int64_t end, const Fault& fault);
+    bool mend(Marker& marker, const SourceBlock& block);
+    void setAside(std::int64_t record, std::int64_t start, std::int64_t end, const Fault& fault,
+                  const SourceBlock& block);
 
     LogSource& source_;
     const std::string path_;
