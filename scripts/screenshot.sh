@@ -3,7 +3,7 @@
 # the Qt window, docs/summary.png, its summary box after a run that found older files, and
 # docs/windows.png, the Win32 window under Wine's X11 driver (when scripts/windows.sh has built it)
 # in Tahoma, the font Windows draws its dialogs in; and docs/options.png and
-# docs/options-windows.png, the two windows with their options panel open.
+# docs/options-windows.png, the two windows with their options panel open and Repair ticked.
 # Usage: scripts/screenshot.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,11 +45,12 @@ sleep 0.5
 echo "wrote docs/summary.png"
 xdotool windowfocus --sync "$box" key Return
 sleep 0.5
-# The options panel open, with a size limit for PHP's 2 MB and a series per year.
+# The options panel open, with a size limit for PHP's 2 MB, a series per year and Repair.
 open_options "$window" 2
 xdotool mousemove --window "$window" 200 154 click 1
 xdotool key ctrl+a BackSpace
 xdotool type --delay 5 "year"
+xdotool mousemove --window "$window" 22 208 click 1
 sleep 0.5
 /usr/bin/import -window "$window" docs/options.png
 echo "wrote docs/options.png"
@@ -75,6 +76,7 @@ open_options "$window" 2
 xdotool mousemove --window "$window" 200 154 click 1
 xdotool key ctrl+a BackSpace
 xdotool type --delay 5 "year"
+xdotool mousemove --window "$window" 22 208 click 1
 sleep 1
 /usr/bin/import -window "$window" docs/options-windows.png
 echo "wrote docs/options-windows.png"
