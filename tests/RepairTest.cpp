@@ -174,6 +174,31 @@ INSTANTIATE_TEST_SUITE_P(
                     "number (set aside)"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// -C counts the mended bytes, and --by reads the mended values: a length of 5 for ten bytes of
+// "ä" makes each record a byte longer, which the limit no longer takes twice; Köln counted in
+// characters groups as KÖLN's bytes, not as a value cut inside its "ö".
+TEST(RepairLimitsTest, TheLimitsAndGroupsSeeTheMendedRecords) {
+    ScopedTempDir dir;
+    const std::string record =
+        "<QTH:4>K\xC3\xB6ln <COMMENT:5>\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4<eor>\n";
+    writeFile(dir.file("LOG.adi"), kHead + record + record);
+    DivisionOptions options;
+    options.limits.records = 0;
+    options.limits.bytes = static_cast<std::int64_t>(kHead.size() + 2 * record.size());
+    RecordingHost plain;
+    EXPECT_EQ(DivisionRun(64).run(dir.file("LOG.adi"), options, plain).files, 1);
+    options.repair = true;
+    RecordingHost mended;
+    EXPECT_EQ(DivisionRun(64).run(dir.file("LOG.adi"), options, mended).files, 2);
+    EXPECT_EQ(mended.repair.mendedLengths, 4);
+
+    options.limits.bytes = 0;
+    options.groupBy = "qth";
+    RecordingHost grouped;
+    EXPECT_EQ(DivisionRun(64).run(dir.file("LOG.adi"), options, grouped).files, 1);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("LOG_K--LN_1.adi")));
+}
+
 // A log built from known records (see RepairModel.h): --repair gives back the known records in
 // order, and the broken ones, as written, set aside.
 TEST(RepairPropertyTest, GivesBackTheKnownRecords) {
