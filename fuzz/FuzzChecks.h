@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,13 +65,13 @@ inline void checkScannerInPieces(const std::string& data, std::size_t pieceSize)
 }
 
 /// A grouped division of `data` into `files` (whole contents) took every record and every byte
-/// after the header once, and started every file with the header. A file's records are told
-/// apart by the model's reading of the whole log: read alone, a record whose length is wrong may
-/// read otherwise.
+/// after the header once, and started every file with the header. A file holds records of the
+/// log in the log's order, the bytes after the last record at the end of one of them. A file's
+/// records are told apart by the model's reading of the whole log: read alone, a record whose
+/// length is wrong may read otherwise; records alike may stand for one another.
 inline void checkGrouped(const std::string& data, const std::vector<std::string>& files) {
     model::Division each = model::divide(data, 1);
     if (!each.error.empty()) return check(files.empty(), "grouped: refused");
-    // What follows the last record goes into one of the files, after a record.
     const std::string d = model::dataOf(data);
     std::size_t lastCut = 0;
     for (const model::Mark& m : model::dataMarks(data, d))
@@ -84,24 +85,30 @@ inline void checkGrouped(const std::string& data, const std::vector<std::string>
         check(file.compare(0, each.header.size(), each.header) == 0, "grouped: header");
         const std::string body = file.substr(each.header.size());
         bodies += body.size();
-        // The body is records of the log, each once; records alike may stand for one another.
-        std::size_t at = 0;
-        while (at < body.size()) {
-            std::size_t best = each.parts.size();
-            for (std::size_t k = 0; k < each.parts.size(); ++k) {
+        // Records from `from` on, in the log's order, make up the body from `at`; which ones
+        // is searched for, with the places that lead nowhere remembered.
+        std::vector<std::pair<std::size_t, std::size_t>> deadEnds;
+        bool tailHere = false;
+        const std::function<bool(std::size_t, std::size_t)> match = [&](std::size_t at,
+                                                                        std::size_t from) {
+            if (at == body.size()) return true;
+            if (!tailSeen && body.compare(at, std::string::npos, tail) == 0) {
+                tailHere = true;
+                return true;
+            }
+            if (std::find(deadEnds.begin(), deadEnds.end(), std::pair(at, from)) != deadEnds.end())
+                return false;
+            for (std::size_t k = from; k < each.parts.size(); ++k) {
                 if (used[k] || body.compare(at, each.parts[k].size(), each.parts[k]) != 0) continue;
-                if (best == each.parts.size() || each.parts[k].size() > each.parts[best].size())
-                    best = k;
+                used[k] = true;
+                if (match(at + each.parts[k].size(), k + 1)) return true;
+                used[k] = false;
             }
-            if (best == each.parts.size() && !tailSeen &&
-                body.compare(at, std::string::npos, tail) == 0) {
-                tailSeen = true;
-                break;
-            }
-            check(best < each.parts.size(), "grouped: a file holds the log's records whole");
-            used[best] = true;
-            at += each.parts[best].size();
-        }
+            deadEnds.emplace_back(at, from);
+            return false;
+        };
+        check(match(0, 0), "grouped: a file holds the log's records whole");
+        tailSeen = tailSeen || tailHere;
     }
     std::size_t expectedBytes = 0;
     for (const std::string& part : each.parts) expectedBytes += part.size();
