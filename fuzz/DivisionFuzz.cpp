@@ -151,9 +151,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     options.limits.bytes += static_cast<std::int64_t>(expected.header.size());
     QuietHost grouped;
     const std::int64_t groupedFiles = run.run(source, options, grouped).files;
-    std::vector<std::string> groupedOutputs;
+    std::vector<std::pair<std::string, std::string>> groupedOutputs;  // name, bytes
     for (const auto& entry : std::filesystem::directory_iterator(dir))
-        if (entry.path() != source) groupedOutputs.push_back(model::readAll(entry.path().string()));
+        if (entry.path() != source)
+            groupedOutputs.emplace_back(entry.path().filename().string(),
+                                        model::readAll(entry.path().string()));
     check(std::ssize(groupedOutputs) == groupedFiles, "grouped: files reported");
     splintra::fuzz::checkGrouped(data, groupedOutputs);
     return 0;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AdifScanner.h"
@@ -64,12 +64,14 @@ inline void checkScannerInPieces(const std::string& data, std::size_t pieceSize)
     }
 }
 
-/// A grouped division of `data` into `files` (whole contents) took every record and every byte
-/// after the header once, and started every file with the header. A file holds records of the
-/// log in the log's order, the bytes after the last record at the end of one of them. A file's
-/// records are told apart by the model's reading of the whole log: read alone, a record whose
-/// length is wrong may read otherwise; records alike may stand for one another.
-inline void checkGrouped(const std::string& data, const std::vector<std::string>& files) {
+/// A grouped division of `data` into `files` (names LOG_GROUP_N.adi, and whole contents) took
+/// every record and every byte after the header once, and started every file with the header.
+/// A group's files hold its records in the log's order, file after file, and the bytes after the
+/// last record end one of them. Records are told apart by the model's reading of the whole log:
+/// read alone, a record whose length is wrong may read otherwise; records alike, which are in
+/// one group, may stand for one another, the earliest free one taken first.
+inline void checkGrouped(const std::string& data,
+                         std::vector<std::pair<std::string, std::string>> files) {
     model::Division each = model::divide(data, 1);
     if (!each.error.empty()) return check(files.empty(), "grouped: refused");
     const std::string d = model::dataOf(data);
@@ -78,37 +80,42 @@ inline void checkGrouped(const std::string& data, const std::vector<std::string>
         if (m.recordEnd) lastCut = m.cut;
     const std::string tail = d.substr(lastCut);
     each.parts.back().resize(each.parts.back().size() - tail.size());
+    // By group, then by number.
+    const auto key = [](const std::string& name) {
+        const std::string stem = name.substr(0, name.rfind('.'));
+        const std::size_t split = stem.rfind('_');
+        return std::pair(stem.substr(0, split), std::stoll(stem.substr(split + 1)));
+    };
+    std::sort(files.begin(), files.end(),
+              [&](const auto& a, const auto& b) { return key(a.first) < key(b.first); });
     bool tailSeen = tail.empty();
     std::vector<bool> used(each.parts.size(), false);
     std::size_t bodies = 0;
-    for (const std::string& file : files) {
+    std::string group;
+    std::size_t from = 0;  // the group's records so far end before this one
+    for (const auto& [name, file] : files) {
+        if (key(name).first != group) {
+            group = key(name).first;
+            from = 0;
+        }
         check(file.compare(0, each.header.size(), each.header) == 0, "grouped: header");
         const std::string body = file.substr(each.header.size());
         bodies += body.size();
-        // Records from `from` on, in the log's order, make up the body from `at`; which ones
-        // is searched for, with the places that lead nowhere remembered.
-        std::vector<std::pair<std::size_t, std::size_t>> deadEnds;
-        bool tailHere = false;
-        const std::function<bool(std::size_t, std::size_t)> match = [&](std::size_t at,
-                                                                        std::size_t from) {
-            if (at == body.size()) return true;
+        std::size_t at = 0;
+        while (at < body.size()) {
             if (!tailSeen && body.compare(at, std::string::npos, tail) == 0) {
-                tailHere = true;
-                return true;
+                tailSeen = true;
+                break;
             }
-            if (std::find(deadEnds.begin(), deadEnds.end(), std::pair(at, from)) != deadEnds.end())
-                return false;
-            for (std::size_t k = from; k < each.parts.size(); ++k) {
-                if (used[k] || body.compare(at, each.parts[k].size(), each.parts[k]) != 0) continue;
-                used[k] = true;
-                if (match(at + each.parts[k].size(), k + 1)) return true;
-                used[k] = false;
-            }
-            deadEnds.emplace_back(at, from);
-            return false;
-        };
-        check(match(0, 0), "grouped: a file holds the log's records whole");
-        tailSeen = tailSeen || tailHere;
+            std::size_t k = from;
+            while (k < each.parts.size() &&
+                   (used[k] || body.compare(at, each.parts[k].size(), each.parts[k]) != 0))
+                ++k;
+            check(k < each.parts.size(), "grouped: a file holds the log's records whole");
+            used[k] = true;
+            at += each.parts[k].size();
+            from = k + 1;
+        }
     }
     std::size_t expectedBytes = 0;
     for (const std::string& part : each.parts) expectedBytes += part.size();

@@ -154,11 +154,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const Division grouped = divide(log, options, input.blockSize);
     std::vector<std::string> files;
     for (const auto& [name, content] : grouped.files) files.push_back(content);
+    const std::vector<std::pair<std::string, std::string>> named(grouped.files.begin(),
+                                                                 grouped.files.end());
     check(grouped.result.files == std::ssize(files), "grouped: files reported");
     std::int64_t records = 0;
     for (const splintra::GroupReport& group : grouped.result.groups) records += group.records;
     check(grouped.refusal.empty() == (records > 0), "grouped: records counted");
-    splintra::fuzz::checkGrouped(log, files);
+    splintra::fuzz::checkGrouped(log, named);
 
     // --repair on the same bytes: where it mends nothing and sets nothing aside, it divides as
     // a plain run does.
