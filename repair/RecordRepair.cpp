@@ -73,6 +73,7 @@ bool RecordRepair::mend(Marker& m, const SourceBlock& block) {
 
 void RecordRepair::headerEnded(std::int64_t offset, const std::string& header) {
     header_ = &header;
+    if (offset == 0) return;  // no header: what was noted is the first record's
     source_.forgetMends(0, offset);
     fault_.reset();
     recordMends_ = 0;

@@ -41,7 +41,8 @@ class RecordRepair {
     /// Returns false for a marker inside a value that a mended length took in: it is none.
     bool take(Marker& marker, const SourceBlock& block);
     /// The header ends where the records start, at `offset`: what was noted and mended is the
-    /// header's, which stays as it is, and `header` starts the rejected file.
+    /// header's, which stays as it is (unless `offset` is 0: a log without a header), and
+    /// `header` starts the rejected file.
     void headerEnded(std::int64_t offset, const std::string& header);
     /// The record `record` (from 1), in [start, cut), has ended. Returns true when it is set
     /// aside: written to the rejected file, its mends forgotten, and told to the host.

@@ -174,6 +174,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "number (set aside)"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A log without a header: its first record is mended and set aside like any other.
+TEST(RepairTest, ALogWithoutAHeader) {
+    ScopedTempDir dir;
+    const std::string first = "<CALL:4 K1AB <QTH:4>K\xC3\xB6ln<eor>\n";
+    const std::string second = "<QTH:4>K\xC3\xB6ln<eor>\n";
+    writeFile(dir.file("LOG.adi"), first + second);
+    DivisionOptions options;
+    options.repair = true;
+    RecordingHost host;
+    EXPECT_EQ(DivisionRun(64).run(dir.file("LOG.adi"), options, host).files, 1);
+    EXPECT_EQ(readFile(dir.file("LOG_1.adi")), "<QTH:5>K\xC3\xB6ln<eor>\n");
+    EXPECT_EQ(readFile(dir.file("LOG_rejected.adi")), first);
+    EXPECT_EQ(host.repair.mendedLengths, 1);
+}
+
 // -C counts the mended bytes, and --by reads the mended values: a length of 5 for ten bytes of
 // "ä" makes each record a byte longer, which the limit no longer takes twice; Köln counted in
 // characters groups as KÖLN's bytes, not as a value cut inside its "ö".
