@@ -25,9 +25,9 @@ struct SourceBlock {
     std::int64_t fieldsRead = 0;
     /// In the last block: the "<" of a tag the data ended inside, or -1.
     std::int64_t endedInsideTag = -1;
-    /// Where the source reports faults (a mending tells where each record it sets aside lies):
-    /// the lines before each kLineStep bytes of the block, lines[k] before offset + k *
-    /// kLineStep; else none.
+    /// Where the source reports faults (a mending tells where each record it sets aside lies),
+    /// from the first block with one on: the lines before each kLineStep bytes of the block,
+    /// lines[k] before offset + k * kLineStep; else none.
     static constexpr std::int64_t kLineStep = 4096;
     const std::vector<LineCount>* lines = nullptr;
 };

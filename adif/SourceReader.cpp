@@ -151,8 +151,16 @@ class SourceReader::ReadAhead {
                 }
             }
             s.fieldsRead = scanner.fieldsRead();
-            // A mending's thread waits for this one: the lines are counted here.
-            if (countLines_) countLines(s.data, s.size, s.lines);
+            // A mending's thread waits for this one: the lines are counted here, from the first
+            // block with a fault on; a log with none costs nothing.
+            s.lines.clear();
+            if (countLines_ && s.error == 0) {
+                if (!counting_ && hasFault(s.markers)) {
+                    lines_ = linesBefore(s.offset);
+                    counting_ = true;
+                }
+                if (counting_) countLines(s.data, s.size, s.lines);
+            }
             s.endedInsideTag = -1;
             if (last) {
                 scanner.finish(s.markers);
@@ -179,9 +187,28 @@ class SourceReader::ReadAhead {
         }
     }
 
+    static bool hasFault(const std::vector<Marker>& markers) {
+        return std::any_of(markers.begin(), markers.end(), [](const Marker& m) {
+            return m.kind == MarkerKind::BadTag ||
+                   (m.kind == MarkerKind::FieldValue && m.flags != 0);
+        });
+    }
+    // The lines of the file before `offset`, read again.
+    LineCount linesBefore(std::int64_t offset) {
+        LineCount lines;
+        std::string buffer(std::size_t{1} << 20, '\0');
+        while (lines.offset() < offset) {
+            const auto want = static_cast<std::size_t>(
+                std::min<std::int64_t>(offset - lines.offset(), std::ssize(buffer)));
+            lines.feed(buffer.data(), readBack(lines.offset(), buffer.data(), want));
+        }
+        return lines;
+    }
+
     AdifScanner scanner_;
     bool countLines_ = false;
-    LineCount lines_;  // before the next block to scan
+    bool counting_ = false;  // a fault has been met: lines_ counts
+    LineCount lines_;        // before the next block to scan
     Slot slots_[kBlocks];
     unsigned handed_ = 0;                // blocks handed out; the caller's thread's alone
     std::atomic<unsigned> released_{0};  // blocks given back, whose slots are free again
@@ -222,8 +249,8 @@ bool SourceReader::next(SourceBlock& block) {
     if (s.error == kShrunk) throw Error(Error::Kind::SourceChanged, file_.path(), 0);
     if (s.error != 0) throw Error(Error::Kind::Io, file_.path(), s.error);
     block = SourceBlock{
-        s.offset,         std::string_view(s.data, s.size), &s.markers, s.holdFrom, s.fieldsRead,
-        s.endedInsideTag, faults_ ? &s.lines : nullptr};
+        s.offset,         std::string_view(s.data, s.size),    &s.markers, s.holdFrom, s.fieldsRead,
+        s.endedInsideTag, s.lines.empty() ? nullptr : &s.lines};
     dataEnd_ = s.offset + static_cast<std::int64_t>(s.size);
     fieldsRead_ = s.fieldsRead;
     endedInsideTag_ = s.endedInsideTag;
