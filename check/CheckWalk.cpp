@@ -10,6 +10,7 @@
 #include "LogCheck.h"
 #include "LogSource.h"
 #include "Texts.h"
+#include "Utf8.h"
 
 namespace splintra {
 
@@ -91,17 +92,13 @@ struct Utf8State {
     bool valid = true;
     void feed(unsigned char c) {
         if (needed > 0) {
-            if ((c & 0xC0) != 0x80) valid = false;
+            if (!isUtf8Continuation(c)) valid = false;
             --needed;
-            if ((c & 0xC0) == 0x80) return;
+            if (isUtf8Continuation(c)) return;
         }
         if (c < 0x80) return;
-        if (c >= 0xC2 && c <= 0xDF) {
-            needed = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            needed = 2;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            needed = 3;
+        if (utf8Length(c) > 1) {
+            needed = utf8Length(c) - 1;
         } else {
             valid = false;
         }
@@ -264,7 +261,7 @@ void CheckWalk::field(const Marker& m, const SourceBlock& block) {
             utf8.feed(c);
             if (c >= 0x80) {
                 high = true;
-                if ((c & 0xC0) == 0x80) ++continuation;
+                if (isUtf8Continuation(c)) ++continuation;
             } else if (((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F) &&
                        control < 0) {
                 control = c;
@@ -314,7 +311,7 @@ void CheckWalk::field(const Marker& m, const SourceBlock& block) {
     std::size_t extra = 0;
     std::int64_t extraContinuation = 0;
     while (extra < after.size() && !AdifScanner::endsValue(after[extra])) {
-        if ((static_cast<unsigned char>(after[extra]) & 0xC0) == 0x80) ++extraContinuation;
+        if (isUtf8Continuation(static_cast<unsigned char>(after[extra]))) ++extraContinuation;
         ++extra;
     }
     if (continuation + extraContinuation == static_cast<std::int64_t>(extra)) {

@@ -5,6 +5,7 @@
 #include "AdifScanner.h"
 #include "Ascii.h"
 #include "LogSource.h"
+#include "Utf8.h"
 
 namespace splintra {
 
@@ -12,31 +13,21 @@ namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-bool continuation(unsigned char c) {
-    return (c & 0xC0) == 0x80;
-}
-
 // The bytes of `length` UTF-8 characters from the start; kNone when they are not UTF-8 (or
 // run past the bytes given). `invalid` tells the first from the second.
 std::size_t utf8Characters(std::string_view bytes, std::uint64_t length, bool& invalid) {
     std::size_t i = 0;
     for (std::uint64_t k = 0; k < length; ++k) {
         if (i >= bytes.size()) return kNone;
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        std::size_t size = 1;
-        if (c >= 0xC2 && c <= 0xDF) {
-            size = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            size = 3;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            size = 4;
-        } else if (c >= 0x80) {
+        const auto size =
+            static_cast<std::size_t>(utf8Length(static_cast<unsigned char>(bytes[i])));
+        if (size == 0) {
             invalid = true;
             return kNone;
         }
         for (std::size_t j = 1; j < size; ++j) {
             if (i + j >= bytes.size()) return kNone;
-            if (!continuation(static_cast<unsigned char>(bytes[i + j]))) {
+            if (!isUtf8Continuation(static_cast<unsigned char>(bytes[i + j]))) {
                 invalid = true;
                 return kNone;
             }
