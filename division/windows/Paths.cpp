@@ -88,22 +88,14 @@ std::string outputThatIsSource(const std::string& sourcePath, const OutputStem& 
     FileId source;
     if (!idOf(sourcePath, source)) return {};
     const std::string folder = outputFolder(stem);
-    const OutputStem lower{asciiLower(stem.baseName), asciiLower(stem.extension)};
-    WIN32_FIND_DATAW found{};
-    const HANDLE search = ::FindFirstFileW(widen(folder + "*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return {};
-    std::string clash;
-    do {
-        const std::string name = narrow(found.cFileName);
+    const OutputStem key{fileNameKey(stem.baseName), fileNameKey(stem.extension)};
+    for (const std::string& name : fileNamesIn(folder)) {
         FileId id;
-        if (isOutputName(lower, asciiLower(name), grouped) && idOf(folder + name, id) &&
-            id == source) {
-            clash = canonicalPath(folder + name);
-            break;
-        }
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
-    return clash;
+        if (isOutputName(key, fileNameKey(name), grouped) && idOf(folder + name, id) &&
+            id == source)
+            return canonicalPath(folder + name);
+    }
+    return {};
 }
 
 std::vector<std::string> fileNamesIn(const std::string& folder) {
