@@ -127,8 +127,11 @@ Tag readTag(const char* p, const char* end, bool classify) {
     return {Tag::WithLength, t + 1, length, s};
 }
 
-// Whether a value of `length` bytes at `p` is printable ASCII without "<", all readable.
-bool plainValue(const char* p, std::size_t length) {
+// Whether a value of `length` bytes at `p` is printable ASCII without "<"; the bytes up to `end`
+// are readable.
+bool plainValue(const char* p, std::size_t length, const char* end) {
+    // The usual short value: one load, the bytes past it masked off.
+    if (length <= 16 && end - p >= 16) return (notPlainMask16(p) & ((1U << length) - 1)) == 0;
     std::size_t i = 0;
     for (; i + 16 <= length; i += 16)
         if (notPlainMask16(p + i) != 0) return false;
@@ -144,15 +147,50 @@ bool plainValue(const char* p, std::size_t length) {
 void AdifScanner::watchFields(const std::vector<std::string>& names) {
     watched_.clear();
     watchedLengths_.fill(0);
-    for (const std::string& given : names) {
-        std::string name = asciiLower(given);
+    for (auto& row : candidates_) row.fill(0);
+    shortNames_.assign(names.size(), {});
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::string name = asciiLower(names[i]);
         if (!name.empty()) {
             const auto first = static_cast<unsigned char>(name[0]);
             watchedLengths_[first] |= lengthBit(name.size());
             if (first >= 'a' && first <= 'z') watchedLengths_[first - 32] |= lengthBit(name.size());
+            if (name.size() <= kShortName) {
+                std::copy(name.begin(), name.end(), shortNames_[i].begin());
+                const auto mark = [&](unsigned char c) {
+                    std::uint8_t& slot = candidates_[c][name.size()];
+                    slot = slot == 0 ? static_cast<std::uint8_t>(i + 1) : kSeveral;
+                };
+                mark(first);
+                if (first >= 'a' && first <= 'z') mark(static_cast<unsigned char>(first - 32));
+            }
         }
         watched_.push_back(std::move(name));
     }
+}
+
+std::uint8_t AdifScanner::watchedAt(const char* name, std::size_t size) const {
+    if (size > kShortName || watched_.size() >= kSeveral)
+        return watchedIndex(std::string_view(name, size));
+    const std::uint8_t candidate = candidates_[static_cast<unsigned char>(name[0])][size];
+    if (candidate == 0) return Marker::kUnwatched;
+    if (candidate == kSeveral) return watchedIndex(std::string_view(name, size));
+    // Two words compared at once, their letters made small and the bytes past the name masked
+    // off: no loop whose end the processor must guess.
+    static constexpr auto kMasks = [] {
+        std::array<std::array<unsigned char, kShortName>, kShortName + 1> masks{};
+        for (std::size_t n = 0; n <= kShortName; ++n)
+            for (std::size_t k = 0; k < n; ++k) masks[n][k] = 0xFF;
+        return masks;
+    }();
+    const char* const wanted = shortNames_[candidate - 1].data();
+    std::uint64_t a[2], m[2], w[2];
+    std::memcpy(a, name, 16);
+    std::memcpy(m, kMasks[size].data(), 16);
+    std::memcpy(w, wanted, 16);
+    const bool same =
+        ((asciiLower8(a[0]) & m[0]) ^ w[0]) == 0 && ((asciiLower8(a[1]) & m[1]) ^ w[1]) == 0;
+    return same ? static_cast<std::uint8_t>(candidate - 1) : Marker::kUnwatched;
 }
 
 std::uint8_t AdifScanner::watchedIndex(std::string_view name) const {
@@ -176,14 +214,14 @@ void AdifScanner::fieldEnds(std::int64_t valueEnd, std::uint8_t flags, std::int6
     valueEndRead_ = valueEnd;
     if (!fieldReported_ && (!faults_ || flags == 0)) return;
     recordStart_ = false;
-    Marker m{MarkerKind::FieldValue};
+    Marker& m = out_->emplace_back();
+    m.kind = MarkerKind::FieldValue;
     m.field = fieldIndex_;
     m.flags = flags;
     m.start = fieldStart_;
     m.end = valueStart_;
     m.cut = valueEnd;
     m.nextEnd = nextEnd;
-    out_->push_back(m);
 }
 
 void AdifScanner::endOfFileMark(std::int64_t offset, std::int64_t fieldsBefore) {
@@ -371,18 +409,17 @@ const char* AdifScanner::scanText(const char* p, const char* end, const char* ba
                     ++fieldsRead_;
                     if (watching) {
                         const auto nameLength = static_cast<std::size_t>(i);
-                        const std::uint8_t index =
-                            watchedIndex(std::string_view(q + 1, nameLength));
+                        const std::uint8_t index = watchedAt(q + 1, nameLength);
                         // A check needs no plain field but a record's first.
                         if (index != Marker::kUnwatched ||
-                            (everyTag_ && (recordStart_ || !plainValue(data, length)))) {
+                            (everyTag_ && (recordStart_ || !plainValue(data, length, end)))) {
                             recordStart_ = false;
-                            Marker m{MarkerKind::FieldValue};
+                            Marker& m = out_->emplace_back();
+                            m.kind = MarkerKind::FieldValue;
                             m.field = index;
                             m.start = offset_ + (q - base);
                             m.end = offset_ + (data - base);
                             m.cut = m.end + static_cast<std::int64_t>(length);
-                            out_->push_back(m);
                         }
                     }
                     p = data + length;
@@ -557,12 +594,15 @@ const char* AdifScanner::stepTag(const char* p, const char* end, const char* bas
 const char* AdifScanner::afterMarker(const char* p, const char* end, const char* base,
                                      std::vector<Marker>& out) {
     const auto settle = [&](std::int64_t cut, bool wholeLine) {
-        Marker m{markerKind_, wholeLine};
+        // Filled in place: a Marker built aside and copied in makes the processor wait on its
+        // stores.
+        Marker& m = out.emplace_back();
+        m.kind = markerKind_;
+        m.wholeLine = wholeLine;
         m.start = markerEnd_ - 5;
         m.end = markerEnd_;
         m.cut = cut;
         m.nextEnd = fieldsRead_;
-        out.push_back(m);
         state_ = State::Text;
         recordStart_ = true;
     };

@@ -158,6 +158,8 @@ class AdifScanner {
     const char* tagInValue(const char* p, const char* end, const char* pieceEnd,
                            const char*& tagEnd) const;
     std::uint8_t watchedIndex(std::string_view name) const;
+    // The same for a name of `size` bytes at `name`, 16 bytes from which are readable.
+    std::uint8_t watchedAt(const char* name, std::size_t size) const;
     void badTag(std::int64_t start, std::int64_t stop, bool closes);
     void endOfFileMark(std::int64_t offset, std::int64_t fieldsBefore);
     void probeEndsAtLength();
@@ -193,6 +195,13 @@ class AdifScanner {
     bool mayBeWatched(const char* name, std::size_t size) const {
         return (watchedLengths_[static_cast<unsigned char>(name[0])] & lengthBit(size)) != 0;
     }
+    // By a name's first byte and its size up to 16: the one watched name it may be, as its
+    // index plus one; 0 for none, kSeveral where more than one.
+    static constexpr std::size_t kShortName = 16;
+    static constexpr std::uint8_t kSeveral = 0xFF;
+    std::array<std::array<std::uint8_t, kShortName + 1>, 256> candidates_{};
+    // The watched names of up to 16 bytes, lower-cased, zeros after them.
+    std::vector<std::array<char, kShortName>> shortNames_;
     std::vector<Marker>* out_ = nullptr;  // where the piece being scanned puts its markers
     MarkerKind markerKind_ = MarkerKind::RecordEnd;
     std::int64_t markerEnd_ = 0;

@@ -2,6 +2,7 @@
 
 // The bytes of ADIF's own syntax, all ASCII: letter case, blanks and the UTF-8 byte-order mark.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,18 @@ inline std::string asciiLower(std::string_view text) {
     std::string lower(text);
     for (char& c : lower) c = asciiLower(c);
     return lower;
+}
+
+/// The eight bytes of a word with their ASCII capitals made small, all at once: a byte's top bit
+/// marks where it lies from "A" to "Z", and moved down two places it is the bit that makes a
+/// capital small.
+constexpr std::uint64_t asciiLower8(std::uint64_t x) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    const std::uint64_t low7 = x & (0x7F * kOnes);
+    const std::uint64_t fromA = low7 + (0x80 - 'A') * kOnes;
+    const std::uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kOnes;
+    const std::uint64_t capital = fromA & ~pastZ & ~x & (0x80 * kOnes);
+    return x | (capital >> 2);
 }
 
 /// Whether two texts are equal but for the case of ASCII letters.

@@ -80,6 +80,27 @@ inline std::uint64_t openMask64(const char* p) {
 }
 #endif
 
+// Bit i set where p[i] is `c`, for the 64 bytes at p.
+#if defined(__SSE2__)
+inline std::uint64_t byteMask64(const char* p, char c) {
+    const __m128i wanted = _mm_set1_epi8(c);
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        mask |= static_cast<std::uint64_t>(
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted))))
+                << (16 * i);
+    }
+    return mask;
+}
+#else
+inline std::uint64_t byteMask64(const char* p, char c) {
+    std::uint64_t mask = 0;
+    for (unsigned i = 0; i < 64; ++i) mask |= static_cast<std::uint64_t>(p[i] == c) << i;
+    return mask;
+}
+#endif
+
 // Bit i set where p[i] is CR or LF, for the 64 bytes at p.
 #if defined(__SSE2__)
 inline std::uint64_t lineEndMask64(const char* p) {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "ByteMasks.h"
+
 namespace splintra {
 
 namespace {
@@ -18,6 +20,14 @@ std::int64_t highBits(std::uint64_t bits) {
     return static_cast<std::int64_t>(((bits >> 7) * 0x0101010101010101) >> 56);
 }
 
+// How many bits of `x` are set, without a call where the processor has no instruction for it.
+std::int64_t onesIn(std::uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555;
+    x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return static_cast<std::int64_t>((x * 0x0101010101010101) >> 56);
+}
+
 }  // namespace
 
 void LineCount::feed(const char* p, std::size_t n) {
@@ -26,10 +36,16 @@ void LineCount::feed(const char* p, std::size_t n) {
         ++line_;
         lineStart_ = offset_;
     }
-    // Every LF ends a line, and every CR that no LF follows: eight bytes at a time, each byte's
-    // high bit telling whether it is a line end.
+    // Every LF ends a line, and every CR that no LF follows: 64 bytes at a time, a bit for each,
+    // then eight at a time, each byte's high bit telling whether it is a line end.
     std::int64_t ends = 0;
     std::size_t i = 0;
+    for (; i + 64 < n; i += 64) {
+        const std::uint64_t lf = byteMask64(p + i, '\n'), cr = byteMask64(p + i, '\r');
+        if ((lf | cr) == 0) continue;
+        const std::uint64_t lfAfter = (lf >> 1) | (std::uint64_t{p[i + 64] == '\n'} << 63);
+        ends += onesIn(lf) + onesIn(cr & ~lfAfter);
+    }
     for (; i + 8 < n; i += 8) {
         std::uint64_t word;
         std::memcpy(&word, p + i, 8);

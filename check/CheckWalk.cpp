@@ -37,28 +37,23 @@ std::uint64_t finished(std::uint64_t h) {
     return h ^ (h >> 33);
 }
 
-// ASCII's capital letters made small, 8 bytes at once: a byte's top bit marks where it lies from
-// "A" to "Z".
-std::uint64_t folded(std::uint64_t x) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    const std::uint64_t low7 = x & (0x7F * kOnes);
-    const std::uint64_t fromA = low7 + (0x80 - 'A') * kOnes;
-    const std::uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kOnes;
-    const std::uint64_t capital = fromA & ~pastZ & ~x & (0x80 * kOnes);
-    return x | (capital >> 2);
-}
-
 // A hash of the first `most` bytes of a value, its letters folded, its size included so that
 // "AB", "C" differs from "A", "BC".
 std::uint64_t foldedHash(std::string_view v, std::size_t most) {
     const std::size_t n = std::min(v.size(), most);
     std::uint64_t h = mixed(n + 1);
-    for (std::size_t i = 0; i < n; i += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, v.data() + i, std::min<std::size_t>(8, n - i));
-        h = mixed(h ^ folded(word));
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, v.data() + i, 8);
+        h = mixed(h ^ asciiLower8(word));
     }
-    return h;
+    if (i == n) return h;
+    // The last bytes one by one: copied in with memcpy, the word would wait on its stores.
+    std::uint64_t word = 0;
+    for (std::size_t k = i; k < n; ++k)
+        word |= std::uint64_t{static_cast<unsigned char>(v[k])} << (8 * (k - i));
+    return mixed(h ^ asciiLower8(word));
 }
 
 bool allDigits(std::string_view v) {
@@ -275,9 +270,10 @@ void CheckWalk::field(const Marker& m, const SourceBlock& block) {
         v.present = true;
         v.tag = m.start;
         v.size = static_cast<std::int64_t>(value.size());
-        v.head.assign(value.substr(0, kHeadBytes));
-        v.hash = foldedHash(value, value.size());
-        v.timeHash = foldedHash(value, 4);
+        v.headSize = std::min(value.size(), kHeadBytes);
+        std::memcpy(v.head.data(), value.data(), v.headSize);
+        // The same-QSO key takes TIME_ON to the minute, and no FREQ.
+        if (m.field != kFreq) v.hash = foldedHash(value, m.field == kTime ? 4 : value.size());
     }
     if (high && adi_) {
         ++highValues_;
@@ -394,17 +390,19 @@ void CheckWalk::checkRecord(const SourceBlock& block) {
             report(FindingKind::MissingFields, r.place, "",
                    findingMessage(FindingKind::MissingFields, {missing}));
     const auto wholeValue = [&](Watched w) {
-        return r.values[w].size <= static_cast<std::int64_t>(kHeadBytes) ? r.values[w].head
-                                                                         : std::string();
+        return r.values[w].size <= static_cast<std::int64_t>(kHeadBytes) ? r.values[w].headBytes()
+                                                                         : std::string_view();
     };
     if (has(kDate) && !isDate(wholeValue(kDate)))
         if (!counted(FindingKind::BadDate))
-            report(FindingKind::BadDate, placeInRecord(r.values[kDate].tag, block), "QSO_DATE",
-                   findingMessage(FindingKind::BadDate, {quotedBytes(r.values[kDate].head)}));
+            report(
+                FindingKind::BadDate, placeInRecord(r.values[kDate].tag, block), "QSO_DATE",
+                findingMessage(FindingKind::BadDate, {quotedBytes(r.values[kDate].headBytes())}));
     if (has(kTime) && !isTime(wholeValue(kTime)))
         if (!counted(FindingKind::BadTime))
-            report(FindingKind::BadTime, placeInRecord(r.values[kTime].tag, block), "TIME_ON",
-                   findingMessage(FindingKind::BadTime, {quotedBytes(r.values[kTime].head)}));
+            report(
+                FindingKind::BadTime, placeInRecord(r.values[kTime].tag, block), "TIME_ON",
+                findingMessage(FindingKind::BadTime, {quotedBytes(r.values[kTime].headBytes())}));
     if (!has(kCall) || !has(kDate) || !has(kTime)) return;
 
     // The same QSO: CALL, QSO_DATE, TIME_ON to the minute, BAND and MODE, whole and in any
@@ -414,7 +412,7 @@ void CheckWalk::checkRecord(const SourceBlock& block) {
     };
     std::uint64_t key = mixed(hashOf(kCall));
     key = mixed(key ^ hashOf(kDate));
-    key = mixed(key ^ r.values[kTime].timeHash);
+    key = mixed(key ^ r.values[kTime].hash);
     key = mixed(key ^ hashOf(kBand));
     key = mixed(key ^ hashOf(kMode));
     sameQsos_.add(finished(key),

@@ -46,14 +46,15 @@ class CheckWalk : public RecordSink {
         std::int64_t line = 0, column = 0;
     };
     // A watched field's first value in the record: its place, size, first bytes and a hash of
-    // the whole value with its letters folded.
+    // the value with its letters folded (TIME_ON's first 4 bytes, to the minute).
     struct Value {
         bool present = false;
         std::int64_t tag = 0;  // the offset of its tag's "<"
         std::int64_t size = 0;
-        std::string head;  // up to 32 bytes
+        std::array<char, 32> head;
+        std::size_t headSize = 0;
         std::uint64_t hash = 0;
-        std::uint64_t timeHash = 0;  // of the first 4 bytes, for TIME_ON to the minute
+        std::string_view headBytes() const { return {head.data(), headSize}; }
     };
     struct Record {
         bool started = false;

@@ -158,5 +158,72 @@ TEST(AdifScannerLongTest, AgreesWithTheModelAcrossLongRuns) {
     }
 }
 
+// A watched field is one whose name equals a watched name but for the case of ASCII letters.
+struct WatchCase {
+    const char* name;
+    std::vector<std::string> watched;
+    std::string tagName;
+    int index;  // -1: none
+};
+
+void PrintTo(const WatchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WatchedNamesTest : public testing::TestWithParam<WatchCase> {};
+
+TEST_P(WatchedNamesTest, FieldsAreWatchedByTheirWholeNameInAnyCase) {
+    const WatchCase& c = GetParam();
+    // Alone, at the end of a piece, and with bytes after it, where the tag is read in one go.
+    const std::string field = "<" + c.tagName + ":2>ab <eor>";
+    for (const std::string& bytes : {field, field + std::string(200, 'x'),
+                                     std::string(61, ' ') + field + std::string(200, 'x')}) {
+        for (const std::size_t pieceSize : {std::size_t{1}, std::size_t{5}, bytes.size()}) {
+            SCOPED_TRACE(testing::Message() << bytes.size() << " bytes in pieces of " << pieceSize);
+            AdifScanner scanner;
+            scanner.watchFields(c.watched);
+            std::vector<Marker> found;
+            for (auto at = std::size_t{0}; at < bytes.size();
+                 at = static_cast<std::size_t>(scanner.offset()))
+                scanner.scan(std::string_view(bytes).substr(at, pieceSize), found);
+            scanner.finish(found);
+            std::vector<int> fields;
+            for (const Marker& m : found)
+                if (m.kind == MarkerKind::FieldValue) fields.push_back(m.field);
+            EXPECT_EQ(fields, c.index < 0 ? std::vector<int>{} : std::vector<int>{c.index});
+        }
+    }
+}
+
+const std::vector<std::string> kCheckNames = {"call", "qso_date", "time_on",
+                                              "band", "freq",     "mode"};
+const std::string kSixteen = "abcdefghijklmnop";
+const std::string kTwenty = "station_callsign_two";
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, WatchedNamesTest,
+    testing::Values(WatchCase{"Capitals", kCheckNames, "QSO_DATE", 1},
+                    WatchCase{"MixedCase", kCheckNames, "Time_On", 2},
+                    WatchCase{"LastOfTheList", kCheckNames, "mode", 5},
+                    WatchCase{"OneByteShort", kCheckNames, "CAL", -1},
+                    WatchCase{"OneByteLonger", kCheckNames, "CALLS", -1},
+                    WatchCase{"SameFirstByteAndSize", kCheckNames, "BANK", -1},
+                    // Only letters have a case: "_" is not DEL, "@" is not "`".
+                    WatchCase{"DelIsNoUnderscore", kCheckNames,
+                              "QSO\x7f"
+                              "DATE",
+                              -1},
+                    WatchCase{"BacktickIsNoAt", {"a@b"}, "A`B", -1},
+                    WatchCase{"AtItself", {"a@b"}, "A@B", 0},
+                    WatchCase{"TwoNamesAlike", {"cont", "call"}, "CALL", 1},
+                    WatchCase{"TwoNamesAlikeFirst", {"cont", "call"}, "Cont", 0},
+                    WatchCase{"TwoNamesAlikeNeither", {"cont", "call"}, "COLL", -1},
+                    WatchCase{"SixteenBytes", {kSixteen}, "ABCDEFGHIJKLMNOP", 0},
+                    WatchCase{"SixteenBytesLastDiffers", {kSixteen}, "ABCDEFGHIJKLMNOQ", -1},
+                    WatchCase{"TwentyBytes", {"call", kTwenty}, "STATION_CALLSIGN_TWO", 1},
+                    WatchCase{"TwentyBytesLastDiffers", {kTwenty}, "STATION_CALLSIGN_TWX", -1},
+                    WatchCase{"NoneWatched", {}, "CALL", -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace splintra

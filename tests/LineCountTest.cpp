@@ -50,5 +50,29 @@ TEST(LineCountTest, EveryByteInPiecesOfEverySize) {
     }
 }
 
+// Line ends thick and thin over several hundred bytes, so that they fall on every edge of the
+// bulk steps, a CR at one step's end and its LF at the next's start among them.
+TEST(LineCountTest, LineEndsAtEveryPlaceOfLongPieces) {
+    std::string text;
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 700; ++i) {
+        state = state * 1103515245 + 12345;
+        const unsigned pick = (state >> 16) % (i < 350 ? 4 : 40);
+        text += pick == 0 ? '\r' : pick == 1 ? '\n' : 'x';
+    }
+    const std::vector<Place> expected = modelPlaces(text);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{63}, std::size_t{64},
+                                    std::size_t{65}, std::size_t{129}, text.size()}) {
+        for (std::size_t at = 0; at <= text.size(); ++at) {
+            LineCount lines;
+            for (std::size_t from = 0; from < at; from += piece)
+                lines.feed(text.data() + from, std::min(piece, at - from));
+            const char next = at < text.size() ? text[at] : '\0';
+            ASSERT_EQ((Place{lines.line(next), lines.column(next)}), expected[at])
+                << "byte " << at << " in pieces of " << piece;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace splintra
