@@ -148,7 +148,7 @@ void AdifScanner::watchFields(const std::vector<std::string>& names) {
     watched_.clear();
     watchedLengths_.fill(0);
     for (auto& row : candidates_) row.fill(0);
-    shortNames_.assign(names.size(), {});
+    shortNames_.assign(names.size() + 1, {});  // [0]: no name's
     for (std::size_t i = 0; i < names.size(); ++i) {
         std::string name = asciiLower(names[i]);
         if (!name.empty()) {
@@ -156,7 +156,7 @@ void AdifScanner::watchFields(const std::vector<std::string>& names) {
             watchedLengths_[first] |= lengthBit(name.size());
             if (first >= 'a' && first <= 'z') watchedLengths_[first - 32] |= lengthBit(name.size());
             if (name.size() <= kShortName) {
-                std::copy(name.begin(), name.end(), shortNames_[i].begin());
+                std::copy(name.begin(), name.end(), shortNames_[i + 1].begin());
                 const auto mark = [&](unsigned char c) {
                     std::uint8_t& slot = candidates_[c][name.size()];
                     slot = slot == 0 ? static_cast<std::uint8_t>(i + 1) : kSeveral;
@@ -173,7 +173,6 @@ std::uint8_t AdifScanner::watchedAt(const char* name, std::size_t size) const {
     if (size > kShortName || watched_.size() >= kSeveral)
         return watchedIndex(std::string_view(name, size));
     const std::uint8_t candidate = candidates_[static_cast<unsigned char>(name[0])][size];
-    if (candidate == 0) return Marker::kUnwatched;
     if (candidate == kSeveral) return watchedIndex(std::string_view(name, size));
     // Two words compared at once, their letters made small and the bytes past the name masked
     // off: no loop whose end the processor must guess.
@@ -183,13 +182,15 @@ std::uint8_t AdifScanner::watchedAt(const char* name, std::size_t size) const {
             for (std::size_t k = 0; k < n; ++k) masks[n][k] = 0xFF;
         return masks;
     }();
-    const char* const wanted = shortNames_[candidate - 1].data();
+    // With no candidate (0), whatever the words say, the index is candidate - 1: unwatched.
+    static_assert(Marker::kUnwatched == 0xFF);
+    const char* const wanted = shortNames_[candidate].data();
     std::uint64_t a[2], m[2], w[2];
     std::memcpy(a, name, 16);
     std::memcpy(m, kMasks[size].data(), 16);
     std::memcpy(w, wanted, 16);
     const bool same =
-        ((asciiLower8(a[0]) & m[0]) ^ w[0]) == 0 && ((asciiLower8(a[1]) & m[1]) ^ w[1]) == 0;
+        (((asciiLower8(a[0]) & m[0]) ^ w[0]) | ((asciiLower8(a[1]) & m[1]) ^ w[1])) == 0;
     return same ? static_cast<std::uint8_t>(candidate - 1) : Marker::kUnwatched;
 }
 
@@ -410,9 +411,12 @@ const char* AdifScanner::scanText(const char* p, const char* end, const char* ba
                     if (watching) {
                         const auto nameLength = static_cast<std::size_t>(i);
                         const std::uint8_t index = watchedAt(q + 1, nameLength);
-                        // A check needs no plain field but a record's first.
-                        if (index != Marker::kUnwatched ||
-                            (everyTag_ && (recordStart_ || !plainValue(data, length, end)))) {
+                        // A check needs no plain field but a record's first. Worked out whole,
+                        // with no branch that only the field's kind decides.
+                        const bool told =
+                            (index != Marker::kUnwatched) |
+                            (everyTag_ & (recordStart_ | !plainValue(data, length, end)));
+                        if (told) {
                             recordStart_ = false;
                             Marker& m = out_->emplace_back();
                             m.kind = MarkerKind::FieldValue;

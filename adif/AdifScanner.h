@@ -200,8 +200,10 @@ class AdifScanner {
     static constexpr std::size_t kShortName = 16;
     static constexpr std::uint8_t kSeveral = 0xFF;
     std::array<std::array<std::uint8_t, kShortName + 1>, 256> candidates_{};
-    // The watched names of up to 16 bytes, lower-cased, zeros after them.
-    std::vector<std::array<char, kShortName>> shortNames_;
+    // The watched names of up to 16 bytes, lower-cased, zeros after them, each at its index
+    // plus one: [0] is none's.
+    std::vector<std::array<char, kShortName>> shortNames_ =
+        std::vector<std::array<char, kShortName>>(1);
     std::vector<Marker>* out_ = nullptr;  // where the piece being scanned puts its markers
     MarkerKind markerKind_ = MarkerKind::RecordEnd;
     std::int64_t markerEnd_ = 0;

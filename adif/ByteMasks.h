@@ -145,6 +145,27 @@ inline unsigned notPlainMask16(const char* p) {
 }
 #endif
 
+// Bit i set where p[i] is no printable ASCII: a control byte, DEL or a byte above 127, for the
+// 16 bytes at p.
+#if defined(__SSE2__)
+inline unsigned unprintableMask16(const char* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // As signed bytes, those above 127 are below 0x20 too.
+    const __m128i hit = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)),
+                                     _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+}
+#else
+inline unsigned unprintableMask16(const char* p) {
+    unsigned mask = 0;
+    for (unsigned i = 0; i < 16; ++i) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        mask |= static_cast<unsigned>(c < 0x20 || c >= 0x7F) << i;
+    }
+    return mask;
+}
+#endif
+
 /// The length of a usual field tag, read at its ":" from one word, with no loop to mispredict:
 /// `valueAt` is 3 for ":L>", 4 for ":LL>", 0 for anything else. Four bytes at `colon` must be
 /// readable.

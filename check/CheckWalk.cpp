@@ -6,6 +6,7 @@
 
 #include "AdifScanner.h"
 #include "Ascii.h"
+#include "ByteMasks.h"
 #include "LengthReading.h"
 #include "LogCheck.h"
 #include "LogSource.h"
@@ -38,7 +39,7 @@ std::uint64_t finished(std::uint64_t h) {
 }
 
 // A hash of the first `most` bytes of a value, its letters folded, its size included so that
-// "AB", "C" differs from "A", "BC".
+// "AB", "C" differs from "A", "BC": each eight bytes make a word, the last one padded with zeros.
 std::uint64_t foldedHash(std::string_view v, std::size_t most) {
     const std::size_t n = std::min(v.size(), most);
     std::uint64_t h = mixed(n + 1);
@@ -54,6 +55,35 @@ std::uint64_t foldedHash(std::string_view v, std::size_t most) {
     for (std::size_t k = i; k < n; ++k)
         word |= std::uint64_t{static_cast<unsigned char>(v[k])} << (8 * (k - i));
     return mixed(h ^ asciiLower8(word));
+}
+
+// What the rules read of a short value, all from one read of its first 32 bytes (which must be
+// readable, whatever its size): no loop over its bytes whose end the processor must guess.
+constexpr std::size_t kWide = 32;
+static_assert(kWide == kHeadBytes);
+// 32 bytes of 0xFF then 32 of 0: from kFirstBytes + 32 - n, the first n bytes of 32 kept.
+constexpr std::array<unsigned char, 2 * kWide> kFirstBytes = [] {
+    std::array<unsigned char, 2 * kWide> bytes{};
+    for (std::size_t i = 0; i < kWide; ++i) bytes[i] = 0xFF;
+    return bytes;
+}();
+
+// Whether any of the first n <= 32 bytes at p is no printable ASCII.
+bool unprintableIn(const char* p, std::size_t n) {
+    const std::uint64_t mask = unprintableMask16(p) | std::uint64_t{unprintableMask16(p + 16)}
+                                                          << 16;
+    return (mask & ((std::uint64_t{1} << n) - 1)) != 0;
+}
+
+// foldedHash() of the first `most` bytes of a value of n <= 32 bytes at p.
+std::uint64_t foldedHashWide(const char* p, std::size_t n, std::size_t most) {
+    n = std::min(n, most);
+    std::uint64_t words[4], keep[4];
+    std::memcpy(words, p, kWide);
+    std::memcpy(keep, kFirstBytes.data() + kWide - n, kWide);
+    std::uint64_t h = mixed(n + 1);
+    for (std::size_t k = 0; 8 * k < n; ++k) h = mixed(h ^ asciiLower8(words[k] & keep[k]));
+    return h;
 }
 
 bool allDigits(std::string_view v) {
@@ -241,16 +271,23 @@ void CheckWalk::field(const Marker& m, const SourceBlock& block) {
         return;
     }
     const std::string_view value = bytes(block, m.end, m.cut, scratch_);
+    // Most values are short, with 32 bytes of the block from their start.
+    const bool wide = value.size() <= kWide && m.end >= block.offset &&
+                      m.end + static_cast<std::int64_t>(kWide) <=
+                          block.offset + static_cast<std::int64_t>(block.bytes.size());
 
     // Control bytes, bytes above 127, and UTF-8 continuation bytes.
-    unsigned char odd = 0;
-    for (const char c : value)
-        odd |= static_cast<unsigned char>(static_cast<unsigned char>(c - 0x20) >= 0x5F);
+    bool odd = false;
+    if (wide) {
+        odd = unprintableIn(value.data(), value.size());
+    } else {
+        for (const char c : value) odd |= static_cast<unsigned char>(c - 0x20) >= 0x5F;
+    }
     int control = -1;
     bool high = false;
     Utf8State utf8;
     std::int64_t continuation = 0;
-    if (odd != 0) {
+    if (odd) {
         for (const char ch : value) {
             const auto c = static_cast<unsigned char>(ch);
             utf8.feed(c);
@@ -271,9 +308,15 @@ void CheckWalk::field(const Marker& m, const SourceBlock& block) {
         v.tag = m.start;
         v.size = static_cast<std::int64_t>(value.size());
         v.headSize = std::min(value.size(), kHeadBytes);
-        std::memcpy(v.head.data(), value.data(), v.headSize);
         // The same-QSO key takes TIME_ON to the minute, and no FREQ.
-        if (m.field != kFreq) v.hash = foldedHash(value, m.field == kTime ? 4 : value.size());
+        const std::size_t hashed = m.field == kTime ? 4 : value.size();
+        if (wide) {
+            std::memcpy(v.head.data(), value.data(), kWide);
+            if (m.field != kFreq) v.hash = foldedHashWide(value.data(), value.size(), hashed);
+        } else {
+            std::memcpy(v.head.data(), value.data(), v.headSize);
+            if (m.field != kFreq) v.hash = foldedHash(value, hashed);
+        }
     }
     if (high && adi_) {
         ++highValues_;

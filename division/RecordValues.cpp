@@ -9,12 +9,6 @@ namespace splintra {
 RecordValues::RecordValues(LogSource& source, std::size_t fields)
     : source_(source), ranges_(fields, {-1, -1}), scratch_(fields) {}
 
-void RecordValues::found(const Marker& marker) {
-    if (marker.field >= ranges_.size()) return;  // a field no one watches
-    Range& range = ranges_[marker.field];
-    if (range.first < 0) range = {marker.end, marker.cut};
-}
-
 void RecordValues::clear() {
     std::fill(ranges_.begin(), ranges_.end(), Range{-1, -1});
 }

@@ -25,7 +25,11 @@ class RecordValues {
     RecordValues(LogSource& source, std::size_t fields);
 
     /// A watched field's value (a FieldValue marker); only the record's first counts.
-    void found(const Marker& marker);
+    void found(const Marker& marker) {
+        if (marker.field >= ranges_.size()) return;  // a field no one watches
+        Range& range = ranges_[marker.field];
+        if (range.first < 0) range = {marker.end, marker.cut};
+    }
     /// The record has ended in `block`, the block in hand: value() reads from there.
     void recordEndedIn(const SourceBlock& block) { block_ = &block; }
     /// Forgets the values, for the next record.

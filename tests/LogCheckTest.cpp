@@ -133,6 +133,15 @@ const CheckCase kCases[] = {
      {"LOG.adi:6:1: warning: record 3: the same QSO as record 1: CALL, QSO_DATE, "
       "TIME_ON, BAND and MODE"},
      3},
+    // Values of several words, up to the 32 bytes read at once and past them.
+    {"TheSameQsoTwiceWithLongValues",
+     kHeader + "<CALL:17>VP8/K1ABC/MM/QRP2<QSO_DATE:8>20240105<TIME_ON:4>1200" +
+         "<BAND:33>" + std::string(32, 'b') + "x<MODE:9>OLIVIA8X1<eor>\r\n" +
+         "<CALL:17>vp8/k1abc/mm/qrp2<QSO_DATE:8>20240105<TIME_ON:4>1200" + "<BAND:33>" +
+         std::string(32, 'B') + "X<MODE:9>olivia8x1<eor>\r\n",
+     {"LOG.adi:5:1: warning: record 2: the same QSO as record 1: CALL, QSO_DATE, "
+      "TIME_ON, BAND and MODE"},
+     2},
     // Only the letters' case is ignored, and each field is compared on its own.
     {"NotTheSameQsoWhereMoreThanTheCaseDiffers",
      kHeader + "<CALL:4>K1@B<QSO_DATE:8>20240105<TIME_ON:4>1200<BAND:3>20m<MODE:3>FT8<eor>\r\n" +
