@@ -169,7 +169,7 @@ void AdifScanner::watchFields(const std::vector<std::string>& names) {
     }
 }
 
-std::uint8_t AdifScanner::watchedAt(const char* name, std::size_t size) const {
+inline std::uint8_t AdifScanner::watchedAt(const char* name, std::size_t size) const {
     if (size > kShortName || watched_.size() >= kSeveral)
         return watchedIndex(std::string_view(name, size));
     const std::uint8_t candidate = candidates_[static_cast<unsigned char>(name[0])][size];
@@ -418,12 +418,10 @@ const char* AdifScanner::scanText(const char* p, const char* end, const char* ba
                             (everyTag_ & (recordStart_ | !plainValue(data, length, end)));
                         if (told) {
                             recordStart_ = false;
-                            Marker& m = out_->emplace_back();
-                            m.kind = MarkerKind::FieldValue;
-                            m.field = index;
-                            m.start = offset_ + (q - base);
-                            m.end = offset_ + (data - base);
-                            m.cut = m.end + static_cast<std::int64_t>(length);
+                            const std::int64_t valueAt = offset_ + (data - base);
+                            out_->push_back({MarkerKind::FieldValue, false, index, 0,
+                                             offset_ + (q - base), valueAt,
+                                             valueAt + static_cast<std::int64_t>(length)});
                         }
                     }
                     p = data + length;
