@@ -185,12 +185,14 @@ inline std::uint8_t AdifScanner::watchedAt(const char* name, std::size_t size) c
     // With no candidate (0), whatever the words say, the index is candidate - 1: unwatched.
     static_assert(Marker::kUnwatched == 0xFF);
     const char* const wanted = shortNames_[candidate].data();
-    std::uint64_t a[2], m[2], w[2];
-    std::memcpy(a, name, 16);
-    std::memcpy(m, kMasks[size].data(), 16);
-    std::memcpy(w, wanted, 16);
-    const bool same =
-        (((asciiLower8(a[0]) & m[0]) ^ w[0]) | ((asciiLower8(a[1]) & m[1]) ^ w[1])) == 0;
+    const auto word = [](const void* p) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    };
+    const unsigned char* const mask = kMasks[size].data();
+    const bool same = (((asciiLower8(word(name)) & word(mask)) ^ word(wanted)) |
+                       ((asciiLower8(word(name + 8)) & word(mask + 8)) ^ word(wanted + 8))) == 0;
     return same ? static_cast<std::uint8_t>(candidate - 1) : Marker::kUnwatched;
 }
 

@@ -78,11 +78,14 @@ bool unprintableIn(const char* p, std::size_t n) {
 // foldedHash() of the first `most` bytes of a value of n <= 32 bytes at p.
 std::uint64_t foldedHashWide(const char* p, std::size_t n, std::size_t most) {
     n = std::min(n, most);
-    std::uint64_t words[4], keep[4];
-    std::memcpy(words, p, kWide);
-    std::memcpy(keep, kFirstBytes.data() + kWide - n, kWide);
+    const unsigned char* const keep = kFirstBytes.data() + kWide - n;
     std::uint64_t h = mixed(n + 1);
-    for (std::size_t k = 0; 8 * k < n; ++k) h = mixed(h ^ asciiLower8(words[k] & keep[k]));
+    for (std::size_t k = 0; 8 * k < n; ++k) {
+        std::uint64_t word, kept;
+        std::memcpy(&word, p + 8 * k, 8);
+        std::memcpy(&kept, keep + 8 * k, 8);
+        h = mixed(h ^ asciiLower8(word & kept));
+    }
     return h;
 }
 
