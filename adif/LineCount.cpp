@@ -1,5 +1,6 @@
 #include "LineCount.h"
 
+#include <bit>
 #include <cstring>
 
 #include "ByteMasks.h"
@@ -13,11 +14,6 @@ std::uint64_t bytesEqual(std::uint64_t word, char c) {
     constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
     const std::uint64_t x = word ^ (0x0101010101010101 * static_cast<unsigned char>(c));
     return ~(((x & kLow7) + kLow7) | x | kLow7);
-}
-
-// How many bytes of a word from bytesEqual() have their high bit set.
-std::int64_t highBits(std::uint64_t bits) {
-    return static_cast<std::int64_t>(((bits >> 7) * 0x0101010101010101) >> 56);
 }
 
 // How many bits of `x` are set, without a call where the processor has no instruction for it.
@@ -36,36 +32,55 @@ void LineCount::feed(const char* p, std::size_t n) {
         ++line_;
         lineStart_ = offset_;
     }
-    // Every LF ends a line, and every CR that no LF follows: 64 bytes at a time, a bit for each,
-    // then eight at a time, each byte's high bit telling whether it is a line end.
+    // Every LF ends a line, and every CR that no LF follows. The last byte is told apart: the
+    // byte after it is the next piece's.
     std::int64_t ends = 0;
-    std::size_t i = 0;
-    for (; i + 64 < n; i += 64) {
-        const std::uint64_t lf = byteMask64(p + i, '\n'), cr = byteMask64(p + i, '\r');
-        if ((lf | cr) == 0) continue;
-        const std::uint64_t lfAfter = (lf >> 1) | (std::uint64_t{p[i + 64] == '\n'} << 63);
-        ends += onesIn(lf) + onesIn(cr & ~lfAfter);
-    }
-    for (; i + 8 < n; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p + i, 8);
-        const std::uint64_t lf = bytesEqual(word, '\n'), cr = bytesEqual(word, '\r');
-        if ((lf | cr) == 0) continue;  // most words of a log
-        ends += highBits(lf);
-        if (cr != 0)
-            for (std::size_t k = i; k < i + 8; ++k) ends += (p[k] == '\r') & (p[k + 1] != '\n');
-    }
-    for (; i + 1 < n; ++i) ends += (p[i] == '\n') | ((p[i] == '\r') & (p[i + 1] != '\n'));
-    ends += p[n - 1] == '\n';
-    line_ += ends;
-    afterCR_ = p[n - 1] == '\r';
-    // The last line to end, short of a final CR whose end waits for the next byte.
-    for (std::size_t i = afterCR_ ? n - 1 : n; i > 0 && ends > 0; --i) {
-        if (p[i - 1] == '\n' || p[i - 1] == '\r') {
-            lineStart_ = offset_ + static_cast<std::int64_t>(i);
-            break;
+    std::int64_t lastEnd = -1;  // where in p the last line that ends here ends
+    if (n > 64) {
+        // 64 bytes at a time, a bit for each, the byte after them read to tell a CR's end; the
+        // rest in one more step of 64 that ends before the last byte, its bytes already counted
+        // masked off.
+        const auto step = [&](std::size_t at, std::uint64_t keep) {
+            const std::uint64_t lf = byteMask64(p + at, '\n'), cr = byteMask64(p + at, '\r');
+            const std::uint64_t lfAfter = (lf >> 1) | (std::uint64_t{p[at + 64] == '\n'} << 63);
+            const std::uint64_t endsHere = (lf | (cr & ~lfAfter)) & keep;
+            if (endsHere == 0) return;
+            ends += onesIn(endsHere);
+            lastEnd = static_cast<std::int64_t>(at) + 63 - std::countl_zero(endsHere);
+        };
+        std::size_t i = 0;
+        for (; i + 64 < n; i += 64) step(i, ~std::uint64_t{0});
+        if (i < n - 1) step(n - 65, ~std::uint64_t{0} << (i - (n - 65)));
+    } else {
+        // Eight at a time, each byte's high bit telling whether it is a line end.
+        std::size_t i = 0;
+        for (; i + 8 < n; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            const std::uint64_t lf = bytesEqual(word, '\n'), cr = bytesEqual(word, '\r');
+            if ((lf | cr) == 0) continue;  // most words of a log
+            for (std::size_t k = i; k < i + 8; ++k) {
+                if ((p[k] == '\n') | ((p[k] == '\r') & (p[k + 1] != '\n'))) {
+                    ++ends;
+                    lastEnd = static_cast<std::int64_t>(k);
+                }
+            }
+        }
+        for (; i + 1 < n; ++i) {
+            if ((p[i] == '\n') | ((p[i] == '\r') & (p[i + 1] != '\n'))) {
+                ++ends;
+                lastEnd = static_cast<std::int64_t>(i);
+            }
         }
     }
+    if (p[n - 1] == '\n') {
+        ++ends;
+        lastEnd = static_cast<std::int64_t>(n - 1);
+    }
+    line_ += ends;
+    // A final CR's end waits for the next byte.
+    afterCR_ = p[n - 1] == '\r';
+    if (lastEnd >= 0) lineStart_ = offset_ + lastEnd + 1;
     offset_ += static_cast<std::int64_t>(n);
 }
 
