@@ -148,7 +148,7 @@ void AdifScanner::watchFields(const std::vector<std::string>& names) {
     watched_.clear();
     watchedLengths_.fill(0);
     for (auto& row : candidates_) row.fill(0);
-    shortNames_.assign(names.size() + 1, {});  // [0]: no name's
+    for (auto& name : shortNames_) name.fill(0);
     for (std::size_t i = 0; i < names.size(); ++i) {
         std::string name = asciiLower(names[i]);
         if (!name.empty()) {
@@ -156,10 +156,11 @@ void AdifScanner::watchFields(const std::vector<std::string>& names) {
             watchedLengths_[first] |= lengthBit(name.size());
             if (first >= 'a' && first <= 'z') watchedLengths_[first - 32] |= lengthBit(name.size());
             if (name.size() <= kShortName) {
-                std::copy(name.begin(), name.end(), shortNames_[i + 1].begin());
+                const bool kept = i < kShortNames;
+                if (kept) std::copy(name.begin(), name.end(), shortNames_[i + 1].begin());
                 const auto mark = [&](unsigned char c) {
                     std::uint8_t& slot = candidates_[c][name.size()];
-                    slot = slot == 0 ? static_cast<std::uint8_t>(i + 1) : kSeveral;
+                    slot = slot == 0 && kept ? static_cast<std::uint8_t>(i + 1) : kSeveral;
                 };
                 mark(first);
                 if (first >= 'a' && first <= 'z') mark(static_cast<unsigned char>(first - 32));
@@ -170,8 +171,7 @@ void AdifScanner::watchFields(const std::vector<std::string>& names) {
 }
 
 inline std::uint8_t AdifScanner::watchedAt(const char* name, std::size_t size) const {
-    if (size > kShortName || watched_.size() >= kSeveral)
-        return watchedIndex(std::string_view(name, size));
+    if (size > kShortName) return watchedIndex(std::string_view(name, size));
     const std::uint8_t candidate = candidates_[static_cast<unsigned char>(name[0])][size];
     if (candidate == kSeveral) return watchedIndex(std::string_view(name, size));
     // Two words compared at once, their letters made small and the bytes past the name masked

@@ -196,14 +196,14 @@ class AdifScanner {
         return (watchedLengths_[static_cast<unsigned char>(name[0])] & lengthBit(size)) != 0;
     }
     // By a name's first byte and its size up to 16: the one watched name it may be, as its
-    // index plus one; 0 for none, kSeveral where more than one.
+    // index plus one; 0 for none, kSeveral where more than one or past the first kShortNames.
     static constexpr std::size_t kShortName = 16;
+    static constexpr std::size_t kShortNames = 15;
     static constexpr std::uint8_t kSeveral = 0xFF;
     std::array<std::array<std::uint8_t, kShortName + 1>, 256> candidates_{};
-    // The watched names of up to 16 bytes, lower-cased, zeros after them, each at its index
+    // The first kShortNames watched names, lower-cased, zeros after them, each at its index
     // plus one: [0] is none's.
-    std::vector<std::array<char, kShortName>> shortNames_ =
-        std::vector<std::array<char, kShortName>>(1);
+    std::array<std::array<char, kShortName>, kShortNames + 1> shortNames_{};
     std::vector<Marker>* out_ = nullptr;  // where the piece being scanned puts its markers
     MarkerKind markerKind_ = MarkerKind::RecordEnd;
     std::int64_t markerEnd_ = 0;

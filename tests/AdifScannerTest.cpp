@@ -198,6 +198,12 @@ TEST_P(WatchedNamesTest, FieldsAreWatchedByTheirWholeNameInAnyCase) {
 const std::vector<std::string> kCheckNames = {"call", "qso_date", "time_on",
                                               "band", "freq",     "mode"};
 const std::string kSixteen = "abcdefghijklmnop";
+// Twenty short names: the lookup keeps only so many at hand.
+const std::vector<std::string> kTwentyNames = [] {
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i) names.push_back("f" + std::to_string(i));
+    return names;
+}();
 const std::string kTwenty = "station_callsign_two";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -222,6 +228,9 @@ INSTANTIATE_TEST_SUITE_P(
                     WatchCase{"SixteenBytesLastDiffers", {kSixteen}, "ABCDEFGHIJKLMNOQ", -1},
                     WatchCase{"TwentyBytes", {"call", kTwenty}, "STATION_CALLSIGN_TWO", 1},
                     WatchCase{"TwentyBytesLastDiffers", {kTwenty}, "STATION_CALLSIGN_TWX", -1},
+                    WatchCase{"ManyNamesFirst", kTwentyNames, "F0", 0},
+                    WatchCase{"ManyNamesLast", kTwentyNames, "f19", 19},
+                    WatchCase{"ManyNamesNone", kTwentyNames, "F20", -1},
                     WatchCase{"NoneWatched", {}, "CALL", -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
