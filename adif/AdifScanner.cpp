@@ -148,7 +148,7 @@ void AdifScanner::watchFields(const std::vector<std::string>& names) {
     watched_.clear();
     watchedLengths_.fill(0);
     for (auto& row : candidates_) row.fill(0);
-    for (auto& name : shortNames_) name.fill(0);
+    shortNames_.fill({});
     for (std::size_t i = 0; i < names.size(); ++i) {
         std::string name = asciiLower(names[i]);
         if (!name.empty()) {
@@ -157,7 +157,15 @@ void AdifScanner::watchFields(const std::vector<std::string>& names) {
             if (first >= 'a' && first <= 'z') watchedLengths_[first - 32] |= lengthBit(name.size());
             if (name.size() <= kShortName) {
                 const bool kept = i < kShortNames;
-                if (kept) std::copy(name.begin(), name.end(), shortNames_[i + 1].begin());
+                if (kept) {
+                    // Copied in as bytes, so that the words match those loaded from a name.
+                    std::array<unsigned char, 2 * kShortName> bytes{}, mask{};
+                    std::copy(name.begin(), name.end(), bytes.begin());
+                    std::fill(mask.begin(), mask.begin() + static_cast<std::ptrdiff_t>(name.size()),
+                              0xFF);
+                    std::memcpy(shortNames_[i + 1].bytes, bytes.data(), kShortName);
+                    std::memcpy(shortNames_[i + 1].mask, mask.data(), kShortName);
+                }
                 const auto mark = [&](unsigned char c) {
                     std::uint8_t& slot = candidates_[c][name.size()];
                     slot = slot == 0 && kept ? static_cast<std::uint8_t>(i + 1) : kSeveral;
@@ -175,24 +183,15 @@ inline std::uint8_t AdifScanner::watchedAt(const char* name, std::size_t size) c
     const std::uint8_t candidate = candidates_[static_cast<unsigned char>(name[0])][size];
     if (candidate == kSeveral) return watchedIndex(std::string_view(name, size));
     // Two words compared at once, their letters made small and the bytes past the name masked
-    // off: no loop whose end the processor must guess.
-    static constexpr auto kMasks = [] {
-        std::array<std::array<unsigned char, kShortName>, kShortName + 1> masks{};
-        for (std::size_t n = 0; n <= kShortName; ++n)
-            for (std::size_t k = 0; k < n; ++k) masks[n][k] = 0xFF;
-        return masks;
-    }();
-    // With no candidate (0), whatever the words say, the index is candidate - 1: unwatched.
+    // off: no loop whose end the processor must guess. With no candidate (0), whatever the words
+    // say, the index is candidate - 1: unwatched.
     static_assert(Marker::kUnwatched == 0xFF);
-    const char* const wanted = shortNames_[candidate].data();
-    const auto word = [](const void* p) {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        return w;
-    };
-    const unsigned char* const mask = kMasks[size].data();
-    const bool same = (((asciiLower8(word(name)) & word(mask)) ^ word(wanted)) |
-                       ((asciiLower8(word(name + 8)) & word(mask + 8)) ^ word(wanted + 8))) == 0;
+    const ShortName& wanted = shortNames_[candidate];
+    std::uint64_t first, second;
+    std::memcpy(&first, name, 8);
+    std::memcpy(&second, name + 8, 8);
+    const bool same = ((asciiLower8(first & wanted.mask[0]) ^ wanted.bytes[0]) |
+                       (asciiLower8(second & wanted.mask[1]) ^ wanted.bytes[1])) == 0;
     return same ? static_cast<std::uint8_t>(candidate - 1) : Marker::kUnwatched;
 }
 

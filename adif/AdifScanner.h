@@ -201,9 +201,13 @@ class AdifScanner {
     static constexpr std::size_t kShortNames = 15;
     static constexpr std::uint8_t kSeveral = 0xFF;
     std::array<std::array<std::uint8_t, kShortName + 1>, 256> candidates_{};
-    // The first kShortNames watched names, lower-cased, zeros after them, each at its index
-    // plus one: [0] is none's.
-    std::array<std::array<char, kShortName>, kShortNames + 1> shortNames_{};
+    // The first kShortNames watched names as two words each, lower-cased, and the masks of
+    // their bytes; each at its index plus one: [0] is none's.
+    struct ShortName {
+        std::uint64_t bytes[2] = {};
+        std::uint64_t mask[2] = {};
+    };
+    std::array<ShortName, kShortNames + 1> shortNames_{};
     std::vector<Marker>* out_ = nullptr;  // where the piece being scanned puts its markers
     MarkerKind markerKind_ = MarkerKind::RecordEnd;
     std::int64_t markerEnd_ = 0;
