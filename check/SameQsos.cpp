@@ -33,24 +33,21 @@ void SameQsos::add(std::uint64_t key, const Place& place) {
                                  ? Chunk::kFirstCapacity
                                  : std::min(2 * chunks_.back().capacity, Chunk::kMaxCapacity));
     Chunk& chunk = chunks_.back();
+    const std::int64_t lines = place.line - last_.line;
+    const std::int64_t records = std::int64_t{place.record} - last_.record;
+    const auto fits = [](std::int64_t n) { return n >= 0 && n < Step::kExact; };
+    Step& step = chunk.steps()[chunk.count];
+    if (fits(lines) && fits(place.column) && fits(records)) {
+        step = {static_cast<std::uint16_t>(lines), static_cast<std::uint16_t>(place.column),
+                static_cast<std::uint16_t>(records)};
+    } else {
+        step = {Step::kExact, 0, 0};
+        exact_.push_back(place);
+    }
     chunk.keys()[chunk.count] = key;
-    chunk.places()[chunk.count] = place;
     ++chunk.count;
     ++size_;
-}
-
-void SameQsos::append(SameQsos&& later, std::uint32_t recordBase, std::int64_t lineBase) {
-    for (Chunk& chunk : later.chunks_) {
-        Place* const places = chunk.places();
-        for (std::size_t i = 0; i < chunk.count; ++i) {
-            places[i].record += recordBase;
-            places[i].line += lineBase;
-        }
-        chunks_.push_back(std::move(chunk));
-    }
-    size_ += later.size_;
-    later.chunks_.clear();
-    later.size_ = 0;
+    last_ = place;
 }
 
 std::vector<SameQsos::Repeat> SameQsos::repeats(std::size_t most, std::int64_t* count) {
@@ -135,11 +132,21 @@ std::vector<SameQsos::Repeat> SameQsos::repeats(std::size_t most, std::int64_t* 
             taken[slot] = 1;
             keys[slot] = key;
         }
+        // The places again from their steps, in order.
+        Place place;
+        std::size_t exact = 0;
         for (const Chunk& chunk : chunks_) {
             for (std::size_t i = 0; i < chunk.count; ++i) {
+                const Step& step = chunk.steps()[i];
+                if (step.lines == Step::kExact) {
+                    place = exact_[exact++];
+                } else {
+                    place.line += step.lines;
+                    place.column = step.column;
+                    place.record += step.records;
+                }
                 const std::size_t slot = slotOf(chunk.keys()[i]);
                 if (taken[slot] == 0) continue;  // a key that does not repeat
-                const Place& place = chunk.places()[i];
                 if (firsts[slot] == 0) {
                     firsts[slot] = place.record;
                 } else if (++total <=
@@ -150,7 +157,9 @@ std::vector<SameQsos::Repeat> SameQsos::repeats(std::size_t most, std::int64_t* 
         }
     }
     chunks_.clear();
+    exact_.clear();
     size_ = 0;
+    last_ = Place();
     if (count != nullptr) *count = total;
     return found;
 }

@@ -1,6 +1,5 @@
 // The same QSO twice, found from the records' keys: every record whose key came before, with the
-// first record of that key, against a map kept record by record; also for the records of later
-// parts of a log added after.
+// first record of that key, against a map kept record by record.
 
 #include <gtest/gtest.h>
 
@@ -61,18 +60,29 @@ TEST(SameQsosTest, FindsEveryRecordWhoseKeyCameBefore) {
     }
 }
 
-// Parts of a log counted from their own starts, added in order.
-TEST(SameQsosTest, LaterPartsCountOnFromThoseBefore) {
-    const std::vector<std::uint64_t> keys = keysFor(90000);
-    const std::uint32_t cuts[] = {0, 7, 40000, 40001, 90000};
-    SameQsos whole;
-    for (std::size_t p = 0; p + 1 < std::size(cuts); ++p) {
-        SameQsos part;
-        for (std::uint32_t r = cuts[p] + 1; r <= cuts[p + 1]; ++r)
-            part.add(keys[r - 1], {2 * (r - cuts[p]), 1, r - cuts[p]});
-        whole.append(std::move(part), cuts[p], 2 * std::int64_t{cuts[p]});
+// Places far apart, at the edges of what a short step holds and past them, come back whole.
+TEST(SameQsosTest, PlacesFarApartComeBackWhole) {
+    const std::vector<SameQsos::Place> places = {
+        {1, 1, 1},
+        {2, 65534, 2},
+        {3, 65535, 3},
+        {65538, 1, 4},
+        {131073, 1, 5},
+        {131074, 70000, 65540},
+        {131075, 1, 131075},
+        {std::int64_t{1} << 40, 9, 131076},
+        {(std::int64_t{1} << 40) + 1, 4000000000u, 4000000000u}};
+    SameQsos same;
+    // Every record after the first repeats it.
+    for (const SameQsos::Place& place : places) same.add(42, place);
+    const std::vector<SameQsos::Repeat> found = same.repeats();
+    ASSERT_EQ(found.size(), places.size() - 1);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(found[i].place.line, places[i + 1].line) << i;
+        EXPECT_EQ(found[i].place.column, places[i + 1].column) << i;
+        EXPECT_EQ(found[i].place.record, places[i + 1].record) << i;
+        EXPECT_EQ(found[i].first, 1u) << i;
     }
-    expectRepeats(whole, expectedFor(keys));
 }
 
 }  // namespace
