@@ -181,17 +181,18 @@ void AdifScanner::watchFields(const std::vector<std::string>& names) {
 inline std::uint8_t AdifScanner::watchedAt(const char* name, std::size_t size) const {
     if (size > kShortName) return watchedIndex(std::string_view(name, size));
     const std::uint8_t candidate = candidates_[static_cast<unsigned char>(name[0])][size];
+    if (candidate == 0) return Marker::kUnwatched;
     if (candidate == kSeveral) return watchedIndex(std::string_view(name, size));
-    // Two words compared at once, their letters made small and the bytes past the name masked
-    // off: no loop whose end the processor must guess. With no candidate (0), whatever the words
-    // say, the index is candidate - 1: unwatched.
-    static_assert(Marker::kUnwatched == 0xFF);
+    // A word at a time, its letters made small and the bytes past the name masked off: no loop
+    // whose end the processor must guess.
     const ShortName& wanted = shortNames_[candidate];
-    std::uint64_t first, second;
-    std::memcpy(&first, name, 8);
-    std::memcpy(&second, name + 8, 8);
-    const bool same = ((asciiLower8(first & wanted.mask[0]) ^ wanted.bytes[0]) |
-                       (asciiLower8(second & wanted.mask[1]) ^ wanted.bytes[1])) == 0;
+    std::uint64_t word;
+    std::memcpy(&word, name, 8);
+    bool same = (asciiLower8(word & wanted.mask[0]) ^ wanted.bytes[0]) == 0;
+    if (size > 8) {
+        std::memcpy(&word, name + 8, 8);
+        same &= (asciiLower8(word & wanted.mask[1]) ^ wanted.bytes[1]) == 0;
+    }
     return same ? static_cast<std::uint8_t>(candidate - 1) : Marker::kUnwatched;
 }
 
@@ -412,11 +413,10 @@ const char* AdifScanner::scanText(const char* p, const char* end, const char* ba
                     if (watching) {
                         const auto nameLength = static_cast<std::size_t>(i);
                         const std::uint8_t index = watchedAt(q + 1, nameLength);
-                        // A check needs no plain field but a record's first. Worked out whole,
-                        // with no branch that only the field's kind decides.
+                        // A check needs no plain field but a record's first.
                         const bool told =
-                            (index != Marker::kUnwatched) |
-                            (everyTag_ & (recordStart_ | !plainValue(data, length, end)));
+                            index != Marker::kUnwatched ||
+                            (everyTag_ && (recordStart_ || !plainValue(data, length, end)));
                         if (told) {
                             recordStart_ = false;
                             const std::int64_t valueAt = offset_ + (data - base);

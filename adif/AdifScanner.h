@@ -202,7 +202,7 @@ class AdifScanner {
     static constexpr std::uint8_t kSeveral = 0xFF;
     std::array<std::array<std::uint8_t, kShortName + 1>, 256> candidates_{};
     // The first kShortNames watched names as two words each, lower-cased, and the masks of
-    // their bytes; each at its index plus one: [0] is none's.
+    // their bytes; each at its index plus one.
     struct ShortName {
         std::uint64_t bytes[2] = {};
         std::uint64_t mask[2] = {};
