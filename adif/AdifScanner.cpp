@@ -385,7 +385,7 @@ const char* AdifScanner::scanText(const char* p, const char* end, const char* ba
     const char* chunk = p;
     while (end - chunk >= 64) {
         const bool roomy = end - chunk >= kSlack;
-        std::uint64_t opens = openMask64(chunk);
+        std::uint64_t opens = byteMask64(chunk, '<');
         while (opens != 0) {
             const char* q = chunk + std::countr_zero(opens);
             opens &= opens - 1;

@@ -59,27 +59,6 @@ inline unsigned nameEndMask16(const char* p) {
 }
 #endif
 
-// Bit i set where p[i] is "<", for the 64 bytes at p.
-#if defined(__SSE2__)
-inline std::uint64_t openMask64(const char* p) {
-    const __m128i open = _mm_set1_epi8('<');
-    std::uint64_t mask = 0;
-    for (int i = 0; i < 4; ++i) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-        mask |= static_cast<std::uint64_t>(
-                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, open))))
-                << (16 * i);
-    }
-    return mask;
-}
-#else
-inline std::uint64_t openMask64(const char* p) {
-    std::uint64_t mask = 0;
-    for (unsigned i = 0; i < 64; ++i) mask |= static_cast<std::uint64_t>(p[i] == '<') << i;
-    return mask;
-}
-#endif
-
 // Bit i set where p[i] is `c`, for the 64 bytes at p.
 #if defined(__SSE2__)
 inline std::uint64_t byteMask64(const char* p, char c) {
@@ -97,28 +76,6 @@ inline std::uint64_t byteMask64(const char* p, char c) {
 inline std::uint64_t byteMask64(const char* p, char c) {
     std::uint64_t mask = 0;
     for (unsigned i = 0; i < 64; ++i) mask |= static_cast<std::uint64_t>(p[i] == c) << i;
-    return mask;
-}
-#endif
-
-// Bit i set where p[i] is CR or LF, for the 64 bytes at p.
-#if defined(__SSE2__)
-inline std::uint64_t lineEndMask64(const char* p) {
-    std::uint64_t mask = 0;
-    for (int i = 0; i < 4; ++i) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
-                                         _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
-        mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit)))
-                << (16 * i);
-    }
-    return mask;
-}
-#else
-inline std::uint64_t lineEndMask64(const char* p) {
-    std::uint64_t mask = 0;
-    for (unsigned i = 0; i < 64; ++i)
-        mask |= static_cast<std::uint64_t>(p[i] == '\r' || p[i] == '\n') << i;
     return mask;
 }
 #endif

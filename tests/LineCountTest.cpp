@@ -33,21 +33,24 @@ std::vector<Place> modelPlaces(const std::string& text) {
     return places;
 }
 
+// Counts the text up to each byte in pieces of `piece` bytes, and compares with the model.
+void expectEveryPlace(const std::string& text, std::size_t piece) {
+    const std::vector<Place> expected = modelPlaces(text);
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+        LineCount lines;
+        for (std::size_t from = 0; from < at; from += piece)
+            lines.feed(text.data() + from, std::min(piece, at - from));
+        const char next = at < text.size() ? text[at] : '\0';
+        ASSERT_EQ((Place{lines.line(next), lines.column(next)}), expected[at])
+            << "byte " << at << " in pieces of " << piece;
+    }
+}
+
 TEST(LineCountTest, EveryByteInPiecesOfEverySize) {
     const std::string text = "ab\r\ncd\ref\n\n\r\r\n<CALL:4>K1AB <eor>\r\n" + std::string(40, 'x') +
                              "\r" + std::string(17, 'y') + "\r\n\r\n\n" + std::string(9, 'z') +
                              "\r";
-    const std::vector<Place> expected = modelPlaces(text);
-    for (std::size_t piece = 1; piece <= text.size(); ++piece) {
-        for (std::size_t at = 0; at <= text.size(); ++at) {
-            LineCount lines;
-            for (std::size_t from = 0; from < at; from += piece)
-                lines.feed(text.data() + from, std::min(piece, at - from));
-            const char next = at < text.size() ? text[at] : '\0';
-            EXPECT_EQ((Place{lines.line(next), lines.column(next)}), expected[at])
-                << "byte " << at << " in pieces of " << piece;
-        }
-    }
+    for (std::size_t piece = 1; piece <= text.size(); ++piece) expectEveryPlace(text, piece);
 }
 
 // Line ends thick and thin over several hundred bytes, so that they fall on every edge of the
@@ -60,18 +63,9 @@ TEST(LineCountTest, LineEndsAtEveryPlaceOfLongPieces) {
         const unsigned pick = (state >> 16) % (i < 350 ? 4 : 40);
         text += pick == 0 ? '\r' : pick == 1 ? '\n' : 'x';
     }
-    const std::vector<Place> expected = modelPlaces(text);
     for (const std::size_t piece : {std::size_t{1}, std::size_t{63}, std::size_t{64},
-                                    std::size_t{65}, std::size_t{129}, text.size()}) {
-        for (std::size_t at = 0; at <= text.size(); ++at) {
-            LineCount lines;
-            for (std::size_t from = 0; from < at; from += piece)
-                lines.feed(text.data() + from, std::min(piece, at - from));
-            const char next = at < text.size() ? text[at] : '\0';
-            ASSERT_EQ((Place{lines.line(next), lines.column(next)}), expected[at])
-                << "byte " << at << " in pieces of " << piece;
-        }
-    }
+                                    std::size_t{65}, std::size_t{129}, text.size()})
+        expectEveryPlace(text, piece);
 }
 
 }  // namespace
