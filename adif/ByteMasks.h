@@ -59,45 +59,16 @@ inline unsigned nameEndMask16(const char* p) {
 }
 #endif
 
-// Bit i set where p[i] is `c`, for the 64 bytes at p.
+// Bit i set where p[i] is `c`, for the 16 bytes at p.
 #if defined(__SSE2__)
-inline std::uint64_t byteMask64(const char* p, char c) {
-    const __m128i wanted = _mm_set1_epi8(c);
-    std::uint64_t mask = 0;
-    for (int i = 0; i < 4; ++i) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-        mask |= static_cast<std::uint64_t>(
-                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted))))
-                << (16 * i);
-    }
-    return mask;
-}
-#else
-inline std::uint64_t byteMask64(const char* p, char c) {
-    std::uint64_t mask = 0;
-    for (unsigned i = 0; i < 64; ++i) mask |= static_cast<std::uint64_t>(p[i] == c) << i;
-    return mask;
-}
-#endif
-
-// Bit i set where p[i] is a byte a plain value has not: a control byte (tab, CR and LF among
-// them), DEL, a byte above 127, or "<".
-#if defined(__SSE2__)
-inline unsigned notPlainMask16(const char* p) {
+inline unsigned byteMask16(const char* p, char c) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    // As signed bytes, those above 127 are below 0x20 too.
-    const __m128i hit = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)),
-                                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)),
-                                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))));
-    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
 }
 #else
-inline unsigned notPlainMask16(const char* p) {
+inline unsigned byteMask16(const char* p, char c) {
     unsigned mask = 0;
-    for (unsigned i = 0; i < 16; ++i) {
-        const auto c = static_cast<unsigned char>(p[i]);
-        mask |= static_cast<unsigned>(c < 0x20 || c >= 0x7F || c == '<') << i;
-    }
+    for (unsigned i = 0; i < 16; ++i) mask |= static_cast<unsigned>(p[i] == c) << i;
     return mask;
 }
 #endif
@@ -122,6 +93,20 @@ inline unsigned unprintableMask16(const char* p) {
     return mask;
 }
 #endif
+
+// Bit i set where p[i] is `c`, for the 64 bytes at p.
+inline std::uint64_t byteMask64(const char* p, char c) {
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i)
+        mask |= static_cast<std::uint64_t>(byteMask16(p + 16 * i, c)) << (16 * i);
+    return mask;
+}
+
+// Bit i set where p[i] is a byte a plain value has not: a control byte (tab, CR and LF among
+// them), DEL, a byte above 127, or "<".
+inline unsigned notPlainMask16(const char* p) {
+    return unprintableMask16(p) | byteMask16(p, '<');
+}
 
 /// The length of a usual field tag, read at its ":" from one word, with no loop to mispredict:
 /// `valueAt` is 3 for ":L>", 4 for ":LL>", 0 for anything else. Four bytes at `colon` must be
