@@ -142,6 +142,21 @@ bool plainValue(const char* p, std::size_t length, const char* end) {
     return true;
 }
 
+// Whether a "<" lies in [from, to): the chunk's mask `opens` (its "<" after the tag being read)
+// tells for the bytes in the chunk, memchr for those past it.
+bool opensIn(std::uint64_t opens, const char* chunk, const char* from, const char* to) {
+    const char* const chunkEnd = chunk + 64;
+    if (from < chunkEnd) {
+        const auto first = static_cast<unsigned>(from - chunk);
+        const auto last = static_cast<unsigned>(std::min(to, chunkEnd) - chunk);
+        const std::uint64_t span =
+            last - first >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (last - first)) - 1;
+        if (((opens >> first) & span) != 0) return true;
+        from = chunkEnd;
+    }
+    return from < to && std::memchr(from, '<', static_cast<std::size_t>(to - from)) != nullptr;
+}
+
 }  // namespace
 
 void AdifScanner::watchFields(const std::vector<std::string>& names) {
@@ -209,6 +224,10 @@ void AdifScanner::fieldStarts(std::int64_t tagStart, std::int64_t valueStart, st
     fieldStart_ = tagStart;
     valueStart_ = valueStart;
     valueEnd_ = valueStart + capped(length);
+    pastEnd_ = dataEnd_ >= 0 && valueEnd_ > dataEnd_;
+    if (pastEnd_) valueEnd_ = dataEnd_;
+    heldRecordEnd_ = false;
+    seamSize_ = 0;
     fieldIndex_ = watched;
     fieldReported_ = everyTag_ || watched != Marker::kUnwatched;
 }
@@ -237,7 +256,7 @@ void AdifScanner::endOfFileMark(std::int64_t offset, std::int64_t fieldsBefore) 
 // A value probed for a tag inside it ends at its length after all: the 0x1A bytes met in a tag
 // that began inside it are outside it when they lie past its end.
 void AdifScanner::probeEndsAtLength() {
-    fieldEnds(valueEnd_, Marker::kLonger);
+    fieldEnds(valueEnd_, noTagFlag());
     for (const auto& [offset, fields] : pendingMarks_)
         if (offset >= valueEnd_) endOfFileMark(offset, fields);
     pendingMarks_.clear();
@@ -280,18 +299,15 @@ void AdifScanner::scan(std::string_view piece, std::vector<Marker>& out) {
                 break;
             case State::Data: {
                 const auto left = static_cast<std::uint64_t>(end - p);
-                if (length_ >= left) {
-                    length_ -= left;
-                    p = end;
-                } else {
-                    p += length_;
-                    length_ = 0;
-                }
+                const auto skipped = static_cast<std::size_t>(std::min(length_, left));
+                if (searchesValues()) searchSkipped(p, skipped);
+                length_ -= skipped;
+                p += skipped;
                 if (length_ == 0) state_ = State::ValueEnd;
                 break;
             }
             case State::ValueEnd:
-                if (endsValue(*p)) {
+                if (endsValue(*p) && !heldRecordEnd_) {
                     fieldEnds(valueEnd_);
                     state_ = State::Text;
                     break;
@@ -348,7 +364,7 @@ const char* AdifScanner::probe(const char* p, const char* end, const char* base)
     const std::int64_t at = offset_ + (p - base);
     if (at >= valueEnd_) {
         // A tag that began inside the value broke past its end: no bytes since hold a "<".
-        fieldEnds(valueEnd_, Marker::kLonger);
+        fieldEnds(valueEnd_, noTagFlag());
         state_ = State::Text;
         return p;
     }
@@ -358,7 +374,7 @@ const char* AdifScanner::probe(const char* p, const char* end, const char* base)
     const char* x = tagInValue(p, limit, end, tagEnd);
     if (x == nullptr) {
         if (left > end - p) return end;  // the value goes on in the next piece
-        fieldEnds(valueEnd_, Marker::kLonger);
+        fieldEnds(valueEnd_, noTagFlag());
         state_ = State::Text;
         return limit;
     }
@@ -368,7 +384,8 @@ const char* AdifScanner::probe(const char* p, const char* end, const char* base)
         probing_ = true;
         return x + 1;
     }
-    fieldEnds(offset_ + (x - base), Marker::kIntoNextTag, offset_ + (tagEnd - base));
+    fieldEnds(offset_ + (x - base), Marker::kIntoNextTag | (pastEnd_ ? Marker::kPastEnd : 0),
+              offset_ + (tagEnd - base));
     state_ = State::Text;
     return x;
 }
@@ -408,7 +425,9 @@ const char* AdifScanner::scanText(const char* p, const char* end, const char* ba
                     continue;
                 }
                 if (data != nullptr && i != 0 && static_cast<std::ptrdiff_t>(length) < end - data &&
-                    endsValue(data[length])) {
+                    endsValue(data[length]) &&
+                    !(searchesValues() && opensIn(opens, chunk, data, data + length) &&
+                      holdsRecordEnd(data, data + length))) {
                     ++fieldsRead_;
                     if (watching) {
                         const auto nameLength = static_cast<std::size_t>(i);
@@ -480,9 +499,15 @@ bool AdifScanner::readTagAt(const char* q, const char* end, const char* base, co
             const auto nameLength = static_cast<std::size_t>(tag.nameEnd - q - 1);
             fieldStarts(at(q), at(tag.next), tag.length,
                         watchedIndex(std::string_view(q + 1, nameLength)));
+            if (pastEnd_) {
+                state_ = State::Probe;
+                stop = tag.next;
+                return false;
+            }
             if (tag.length < static_cast<std::uint64_t>(end - tag.next)) {
                 const char* after = tag.next + tag.length;
-                if (endsValue(*after)) {
+                if (endsValue(*after) &&
+                    !(searchesValues() && holdsRecordEnd(tag.next, after))) {
                     fieldEnds(at(after));
                     resume = after;
                     return true;
@@ -493,6 +518,7 @@ bool AdifScanner::readTagAt(const char* q, const char* end, const char* base, co
                 return false;
             }
             length_ = tag.length - static_cast<std::uint64_t>(end - tag.next);
+            if (searchesValues()) searchSkipped(tag.next, static_cast<std::size_t>(end - tag.next));
             state_ = length_ > 0 ? State::Data : State::ValueEnd;
             stop = end;
             return false;
@@ -521,7 +547,7 @@ const char* AdifScanner::stepTag(const char* p, const char* end, const char* bas
     const auto tagRead = [this](std::int64_t after) {
         if (!probing_) return;
         probing_ = false;
-        fieldEnds(tagStart_, Marker::kIntoNextTag, after);
+        fieldEnds(tagStart_, Marker::kIntoNextTag | (pastEnd_ ? Marker::kPastEnd : 0), after);
         for (const auto& [offset, fields] : pendingMarks_) endOfFileMark(offset, fields);
         pendingMarks_.clear();
     };
@@ -568,7 +594,7 @@ const char* AdifScanner::stepTag(const char* p, const char* end, const char* bas
                 if (hasDigits_ && c == '>') {
                     tagRead(after);
                     fieldStarts(tagStart_, after, length_, watchedIndex(longName_));
-                    state_ = length_ > 0 ? State::Data : State::ValueEnd;
+                    state_ = pastEnd_ ? State::Probe : length_ > 0 ? State::Data : State::ValueEnd;
                     return p + 1;
                 }
                 // A name and a ":" that make no field.
@@ -663,11 +689,9 @@ void AdifScanner::finish(std::vector<Marker>& out) {
                 fieldEnds(valueEnd_);
                 break;
             case State::Probe:
-                fieldEnds(valueEnd_, Marker::kLonger);
+                fieldEnds(valueEnd_, noTagFlag());
                 break;
             case State::Name:
-                endedInside = tagStart_;
-                break;
             case State::Length:
             case State::Type:
             case State::Closing:
@@ -682,12 +706,53 @@ void AdifScanner::finish(std::vector<Marker>& out) {
     const std::array<std::uint64_t, 256> lengths = watchedLengths_;
     const bool every = everyTag_;
     const bool faults = faults_;
+    const std::int64_t dataEnd = dataEnd_;
     *this = AdifScanner();
+    dataEnd_ = dataEnd;
     watched_ = std::move(watched);
     watchedLengths_ = lengths;
     everyTag_ = every;
     faults_ = faults;
     endedInsideTag_ = endedInside;
+}
+
+bool AdifScanner::startsTag(std::string_view bytes) {
+    if (bytes.empty() || bytes[0] != '<') return false;
+    MarkerKind kind;
+    const char* p = bytes.data();
+    const Tag tag = readTag(p, p + bytes.size(), false);
+    return tag.result == Tag::WithLength ||
+           (tag.result == Tag::Bare && tag.next - p == 5 && markerName(p[1], p[2], p[3], kind));
+}
+
+bool AdifScanner::holdsRecordEnd(const char* from, const char* to) {
+    for (const char* q = from; to - q >= 5; ++q) {
+        q = static_cast<const char*>(std::memchr(q, '<', static_cast<std::size_t>(to - q - 4)));
+        if (q == nullptr) return false;
+        if (isRecordEnd(q)) return true;
+    }
+    return false;
+}
+
+void AdifScanner::searchSkipped(const char* p, std::size_t n) {
+    if (n == 0 || heldRecordEnd_) return;
+    // An <eor> across the seam of two pieces starts among the last bytes kept of the one before.
+    std::array<char, 8> seam{};
+    const std::size_t head = std::min<std::size_t>(n, 4);
+    std::memcpy(seam.data(), seam_.data(), seamSize_);
+    std::memcpy(seam.data() + seamSize_, p, head);
+    for (std::size_t i = 0; i < seamSize_ && i + 5 <= seamSize_ + head; ++i)
+        heldRecordEnd_ = heldRecordEnd_ || isRecordEnd(seam.data() + i);
+    heldRecordEnd_ = heldRecordEnd_ || holdsRecordEnd(p, p + n);
+    if (n >= 4) {
+        std::memcpy(seam_.data(), p + n - 4, 4);
+        seamSize_ = 4;
+    } else {
+        const std::size_t total = seamSize_ + n;
+        const std::size_t keep = std::min<std::size_t>(total, 4);
+        std::memcpy(seam_.data(), seam.data() + total - keep, keep);
+        seamSize_ = static_cast<std::uint8_t>(keep);
+    }
 }
 
 void AdifScanner::scanMarkingEndOfFile(std::string_view piece, std::vector<Marker>& out) {

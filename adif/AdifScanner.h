@@ -53,7 +53,8 @@ struct Marker {
 /// any letter case, without a length.
 ///
 /// LEN bytes of value follow a tag with a length; they are skipped, not searched, when a blank,
-/// a "<" or the data's end follows them. When another byte follows, the length is wrong: if a
+/// a "<" or the data's end follows them. When another byte follows, the value runs past the
+/// data's end, or (in a check or a mending) it holds a whole `<eor>`, the length is wrong: if a
 /// "<" inside the value starts a field or a marker, the first such is where the reading goes on
 /// (the value ends there); otherwise the value ends at its length as usual. Telling this may take
 /// the scanner back over the value: see offset().
@@ -85,6 +86,12 @@ class AdifScanner {
     /// Also reports what a mending of the log needs: every BadTag, and every field whose length
     /// is wrong (a FieldValue with flags; the unwatched with Marker::kUnwatched).
     void reportFaults(bool faults) { faults_ = faults; }
+    /// The stream's size, when it is known before its end: a length that runs past it is wrong,
+    /// and its value is read as any wrong one (it ends at the first field or marker inside; with
+    /// none, at the data's end, with kPastEnd). Unknown (-1): such a value ends with the data.
+    void setDataEnd(std::int64_t end) { dataEnd_ = end; }
+    /// Whether `bytes` start with a field's tag or a marker.
+    static bool startsTag(std::string_view bytes);
 
     /// Scans the next piece of the stream, which starts at offset(); appends the markers it
     /// settles to `out`. A marker is settled once the first byte after its blanks has been
@@ -164,6 +171,13 @@ class AdifScanner {
     void endOfFileMark(std::int64_t offset, std::int64_t fieldsBefore);
     void probeEndsAtLength();
     void startStepping(std::int64_t tagStart);
+    // What a wrong value that holds no tag ends with: kPastEnd or kLonger.
+    std::uint8_t noTagFlag() const { return pastEnd_ ? Marker::kPastEnd : Marker::kLonger; }
+    // Whether a whole <eor> lies in [from, to).
+    static bool holdsRecordEnd(const char* from, const char* to);
+    // Notes skipped bytes of a value, in a check or a mending, for an <eor> among them.
+    void searchSkipped(const char* p, std::size_t n);
+    bool searchesValues() const { return everyTag_ || faults_; }
 
     State state_ = State::Text;
     bool everyTag_ = false;
@@ -185,6 +199,11 @@ class AdifScanner {
     std::int64_t valueEndRead_ = 0;  // where the last value settled ends
     std::int64_t fieldsRead_ = 0;
     std::int64_t endedInsideTag_ = -1;
+    std::int64_t dataEnd_ = -1;
+    bool pastEnd_ = false;         // the field's length runs past dataEnd_
+    bool heldRecordEnd_ = false;   // the skipped bytes of the field's value hold an <eor>
+    std::array<char, 4> seam_{};   // the last bytes skipped of the value, for an <eor> across pieces
+    std::uint8_t seamSize_ = 0;
     std::vector<std::string> watched_;  // lower-cased
     // By a name's first byte: bit n set for a watched name of n bytes (63: longer) that starts
     // with that byte in either case. Most tags are told apart from the watched ones by it alone.

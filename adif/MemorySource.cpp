@@ -9,6 +9,7 @@ MemorySource::MemorySource(std::string_view bytes, std::size_t blockSize,
                            const std::vector<std::string>& watched, std::string path)
     : LogSource(std::max<std::size_t>(blockSize, 1)), bytes_(bytes), path_(std::move(path)) {
     scanner_.watchFields(watched);
+    scanner_.setDataEnd(static_cast<std::int64_t>(bytes.size()));
 }
 
 bool MemorySource::next(SourceBlock& block) {

@@ -49,6 +49,7 @@ class SourceReader::ReadAhead {
         scanner_.watchFields(watched);
         scanner_.reportEveryTag(everyTag);
         scanner_.reportFaults(faults);
+        scanner_.setDataEnd(file.size());
         countLines_ = faults;
         for (unsigned i = 0; i < kBlocks; ++i) slots_[i].data = memory_.data() + i * capacity;
         thread_ = std::thread([this] { run(); });

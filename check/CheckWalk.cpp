@@ -304,6 +304,10 @@ void CheckWalk::field(const Marker& m, const SourceBlock& block) {
         }
     }
 
+    if (m.field < kWatched && record_.values[m.field].present &&
+        !counted(FindingKind::FieldTwice))
+        report(FindingKind::FieldTwice, place(), name(),
+               findingMessage(FindingKind::FieldTwice, {}));
     // The record's first value of a watched field.
     if (m.field < kWatched && !record_.values[m.field].present) {
         Value& v = record_.values[m.field];

@@ -25,6 +25,7 @@ enum class FindingKind : std::uint8_t {
     SameQso,
     BytesAbove127,
     FieldsAfterEndOfFileMark,
+    FieldTwice,
 };
 
 /// One row of the rules' table: what a kind of finding is, and how it reads.
@@ -68,6 +69,8 @@ inline constexpr FindingRule kFindingRules[] = {
     {FindingKind::FieldsAfterEndOfFileMark, false,
      "fields after an end-of-file mark are not divided",
      "the bytes after the end-of-file mark (0x1A) on line {} are not divided"},
+    {FindingKind::FieldTwice, false, "a field is given twice in one record",
+     "the field is given twice in one record: a reader keeps one, or two QSOs ran together"},
 };
 
 /// The row of a kind.

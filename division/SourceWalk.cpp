@@ -91,6 +91,13 @@ const char* SourceWalk::walk(RunResult& result) {
                                                   source_.lineAt(endOfFileMark_)));
         sink_.endOfFileMarkPassed(endOfFileMark_, false);
     }
+    if (block.endedInsideTag >= 0 && (endOfFileMark_ < 0 || block.endedInsideTag < endOfFileMark_)) {
+        // A download cut short: its last bytes stay in the last file, but the user is told.
+        std::string tag;
+        host_.warned(endsInsideTagText(
+            fileNameOf(source_.path()),
+            quotedBytes(source_.bytesAt(block, block.endedInsideTag, source_.size(), tag))));
+    }
     std::int64_t dataEnd = endOfFileMark_ >= 0 ? endOfFileMark_ : block.offset;
     const std::int64_t fieldsInData = endOfFileMark_ >= 0 ? fieldsBeforeMark_ : block.fieldsRead;
     if (repair_ && fieldsInData > fieldsAtLastCut_) {

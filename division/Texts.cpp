@@ -127,6 +127,10 @@ std::string fieldsAfterEndOfFileMarkText(const std::string& fileName, std::int64
     return fileName + ": " + fieldsAfterEndOfFileMarkText(line);
 }
 
+std::string endsInsideTagText(const std::string& fileName, const std::string& tag) {
+    return fileName + " ends inside the tag " + tag + ": the log may be cut short";
+}
+
 std::string oversizedRecordText(const std::string& fileName, std::int64_t recordBytes,
                                 std::int64_t limit) {
     return fileName + " holds one record of " + std::to_string(recordBytes) +

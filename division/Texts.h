@@ -38,6 +38,9 @@ std::string sourceIsOutputText(const std::string& path);
 std::string anotherRunText(const std::string& pattern);
 /// The refusal when the header alone is more than the byte limit of every file.
 std::string headerOverLimitText(std::int64_t headerBytes, std::int64_t limit);
+/// "LOG.adi ends inside the tag <CAL: the log may be cut short".
+std::string endsInsideTagText(const std::string& fileName, const std::string& tag);
+
 /// The refusal when the source, reached through /dev or /proc, is no file in a folder and no
 /// output folder is given.
 std::string sourceWithoutFolderText(const std::string& path);

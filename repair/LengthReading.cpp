@@ -12,6 +12,8 @@ namespace splintra {
 namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+// Bytes read to tell whether a "<" starts a tag: a longer one is taken for none.
+constexpr std::int64_t kLongestTag = 4096;
 
 // The bytes of `length` UTF-8 characters from the start; kNone when they are not UTF-8 (or
 // run past the bytes given). `invalid` tells the first from the second.
@@ -91,11 +93,15 @@ bool holdsMarker(std::string_view value) {
 }  // namespace
 
 std::optional<LengthReading> readLength(std::string_view bytes, std::uint64_t length,
-                                        bool endsData) {
+                                        bool endsData, std::size_t firstTag) {
     if (length > kMaxReadValueBytes) return std::nullopt;
     const auto fits = [&](std::size_t end) {
-        if (end == kNone || end == length) return false;
+        if (end == kNone || end == length || end > firstTag) return false;
         if (end == bytes.size() ? !endsData : !AdifScanner::endsValue(bytes[end])) return false;
+        // A value that would end in the blank or line end before the next tag took in what
+        // separates it from that tag.
+        if (end > 0 && AdifScanner::endsValue(bytes[end - 1]) && bytes[end - 1] != '<')
+            return false;
         return !holdsMarker(bytes.substr(0, end));
     };
     bool invalid = false;
@@ -125,8 +131,24 @@ std::optional<MendedField> mendField(LogSource& source, const SourceBlock& block
     const std::int64_t dataEnd = source.size();
     const std::int64_t until =
         std::min(dataEnd, m.end + static_cast<std::int64_t>(bytesToRead(stated->length)));
-    const auto reading = readLength(source.bytesAt(block, m.end, until, valueBytes), stated->length,
-                                    until == dataEnd);
+    const std::string_view bytes = source.bytesAt(block, m.end, until, valueBytes);
+    // The first tag the reader read after the value: the one it ran into, or one after its end.
+    std::size_t firstTag = std::string_view::npos;
+    if ((m.flags & Marker::kIntoNextTag) != 0) {
+        firstTag = static_cast<std::size_t>(m.cut - m.end);
+    } else if (m.cut < until) {
+        std::string tagBytes;
+        for (auto at = bytes.find('<', static_cast<std::size_t>(m.cut - m.end));
+             at != std::string_view::npos; at = bytes.find('<', at + 1)) {
+            const std::int64_t from = m.end + static_cast<std::int64_t>(at);
+            const std::int64_t to = std::min(dataEnd, from + kLongestTag);
+            if (AdifScanner::startsTag(source.bytesAt(block, from, to, tagBytes))) {
+                firstTag = at;
+                break;
+            }
+        }
+    }
+    const auto reading = readLength(bytes, stated->length, until == dataEnd, firstTag);
     if (!reading) return std::nullopt;
     // The scanner took the bytes up to the next tag (or the data's end) for the value, and
     // read no tag in them: they may follow a shorter value only where they are blanks.

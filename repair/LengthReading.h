@@ -31,12 +31,15 @@ inline constexpr std::uint64_t kMaxReadValueBytes = std::uint64_t{1} << 20;
 
 /// Reads the stated `length` of a value in the ways of LengthCount. `bytes` are the log's
 /// bytes from the value's start, as many as it has up to the longest reading (4 * length + 1,
-/// see bytesToRead()); `endsData`: whether the data ends right after them. A reading fits when
-/// the value it gives is followed by a blank, a "<" or the data's end, and holds no <eor> or
-/// <eoh>. Returns the one value length that the fitting readings give, when it differs from
-/// `length`; nothing when none fits, or two disagree.
+/// see bytesToRead()); `endsData`: whether the data ends right after them; `firstTag`: where
+/// in them the first tag lies that the reader read after the value. A reading fits when the
+/// value it gives is followed by a blank, a "<" or the data's end, does not end in a blank, CR
+/// or LF, takes in no tag at or after `firstTag`, and holds no <eor> or <eoh>. Returns the one
+/// value length that the fitting readings give, when it differs from `length`; nothing when
+/// none fits, or two disagree.
 std::optional<LengthReading> readLength(std::string_view bytes, std::uint64_t length,
-                                        bool endsData);
+                                        bool endsData,
+                                        std::size_t firstTag = std::string_view::npos);
 
 /// How many bytes from a value's start readLength() needs for a stated `length`, at most.
 inline std::uint64_t bytesToRead(std::uint64_t length) {

@@ -30,14 +30,21 @@ std::string RecordRepair::rejectedPath(const OutputStem& stem) {
 
 bool RecordRepair::take(Marker& m, const SourceBlock& block) {
     if (m.start < mendedUntil_) return false;
+    // An <eor> inside the stated value of a length no reading explains: the QSO may go on past
+    // it, so the record goes on to the next <eor>, and all of it is set aside as one.
+    if (m.kind == MarkerKind::RecordEnd && m.end <= coveredUntil_) return false;
     const bool field = m.kind == MarkerKind::FieldValue;
     if (!field && m.kind != MarkerKind::BadTag) return true;
     if (field && (m.flags == 0 || mend(m, block))) return true;
+    std::string tagBytes, nextBytes;
+    const std::string_view tag = source_.bytesAt(block, m.start, field ? m.end : m.cut, tagBytes);
+    const auto stated = field ? statedLength(tag) : std::nullopt;
+    if (stated && (m.flags & Marker::kIntoNextTag) != 0 && (m.flags & Marker::kPastEnd) == 0)
+        coveredUntil_ =
+            std::max(coveredUntil_, m.end + static_cast<std::int64_t>(stated->length));
     // A value longer than its length that no reading explains is kept as it is; of the faults
     // that set a record aside, its first is told.
     if ((field && (m.flags & Marker::kLonger) != 0) || fault_) return true;
-    std::string tagBytes, nextBytes;
-    const std::string_view tag = source_.bytesAt(block, m.start, field ? m.end : m.cut, tagBytes);
     const std::string name = quotedBytes(nameIn(tag));
     if (!field) {
         const FindingKind kind = (m.flags & Marker::kCloses) != 0 ? FindingKind::LengthNotNumber
@@ -45,7 +52,6 @@ bool RecordRepair::take(Marker& m, const SourceBlock& block) {
         fault_ = Fault{m.start, kind, name, findingMessage(kind, {quotedBytes(tag)})};
         return true;
     }
-    const auto stated = statedLength(tag);
     const std::string_view digits =
         stated ? tag.substr(stated->digitsAt, stated->digitsEnd - stated->digitsAt)
                : std::string_view();

@@ -74,10 +74,45 @@ const CheckCase kCases[] = {
                "<FREQ:6>14.074<MODE:3>FT8 <eor>\r\n",
      {},
      1},
+    // A length past the end cannot be honoured: its value ends at the next tag, and the records
+    // after it are records.
     {"LengthPastTheEnd",
      kHeader + good(0) + "<CALL:40>K1AB<eor>\r\n",
      {"LOG.adi:5:1: error: record 2: CALL: the length 40 runs past the end of the file",
+      "LOG.adi:5:1: warning: record 2: no CALL, QSO_DATE, TIME_ON, BAND or FREQ, MODE" + kNeed},
+     2},
+    {"LengthPastTheEndSwallowsNoRecord",
+     kHeader + good(0) + "<CALL:4>K1AX<COMMENT:500>oops<QSO_DATE:8>20240105<TIME_ON:4>1200"
+                         "<BAND:3>20m<MODE:3>FT8<eor>\r\n" +
+         good(1) + good(2),
+     {"LOG.adi:5:13: error: record 2: COMMENT: the length 500 runs past the end of the file"},
+     4},
+    // A value that holds a whole <eor> has a wrong length, whatever follows it: the QSOs it would
+    // run together stay apart.
+    {"RecordEndInsideAValueFollowedByABlank",
+     kHeader + "<CALL:4>K1AX<NOTES:10>abc <EOR>\r\n" + good(1),
+     {"LOG.adi:4:13: error: record 1: NOTES: the length 10 ends inside the next tag <EOR>",
+      "LOG.adi:4:1: warning: record 1: no QSO_DATE, TIME_ON, BAND or FREQ, MODE" + kNeed},
+     2},
+    {"LengthCoversARecordEnd",
+     kHeader + "<call:4>K1AA <comment:12>Caf\xC3\xA9 <eor> x <qso_date:8>20240101 <eor>\r\n" +
+         good(1),
+     {"LOG.adi:4:14: error: record 1: comment: the length 12 ends inside the next tag <eor>",
+      "LOG.adi:4:1: warning: record 1: no QSO_DATE, TIME_ON, BAND or FREQ, MODE" + kNeed,
+      "LOG.adi:4:40: warning: record 2: no CALL, TIME_ON, BAND or FREQ, MODE" + kNeed,
+      "LOG.adi:4:14: warning: record 1: comment: 1 value holds bytes above 127, which ADIF's "
+      ".adi files do not allow; all are valid UTF-8; the first is here"},
+     3},
+    {"LogCutShortInsideATag",
+     kHeader + good(0) + "<CAL",
+     {"LOG.adi:5:1: error: record 2: CAL: the tag <CAL never closes",
       "LOG.adi:5:1: error: record 2: the log ends after these fields without an <eor>"},
+     1},
+    {"FieldGivenTwice",
+     kHeader + "<CALL:4>K1AB<QSO_DATE:8>20240105<call:4>K1AC<TIME_ON:4>1200<BAND:3>20m"
+               "<MODE:3>FT8<eor>\r\n",
+     {"LOG.adi:4:33: warning: record 1: call: the field is given twice in one record: a reader "
+      "keeps one, or two QSOs ran together"},
      1},
     {"LengthIntoTheNextTag",
      kHeader + "<CALL:6>K1AB<QSO_DATE:8>20240105<TIME_ON:4>1200<BAND:3>20m<MODE:3>FT8<eor>\r\n",
@@ -183,7 +218,8 @@ const CheckCase kCases[] = {
      0},
     {"CutInsideATagName",
      "Log\r\n<eor>\n<CAL",
-     {"LOG.adi:3:1: error: header: <EOH> not found - no valid ADIF file!: the file ends inside "
+     {"LOG.adi:3:1: error: header: CAL: the tag <CAL never closes",
+      "LOG.adi:3:1: error: header: <EOH> not found - no valid ADIF file!: the file ends inside "
       "the tag <CAL"},
      0},
     {"LostEoh",
@@ -206,8 +242,8 @@ const CheckCase kCases[] = {
      kHeader + good(0) + "<NOTES:99999999999999999999999>a<eor>\r\n",
      {"LOG.adi:5:1: error: record 2: NOTES: the length 99999999999999999999999 runs past the end "
       "of the file",
-      "LOG.adi:5:1: error: record 2: the log ends after these fields without an <eor>"},
-     1},
+      "LOG.adi:5:1: warning: record 2: no CALL, QSO_DATE, TIME_ON, BAND or FREQ, MODE" + kNeed},
+     2},
     // Values are compared whole, not by their first bytes.
     {"NotTheSameQsoWhereLongCallsDiffer",
      kHeader + "<CALL:40>" + std::string(39, 'K') + "A<QSO_DATE:8>20240105<TIME_ON:4>1200" +

@@ -74,9 +74,9 @@ inline bool isMarker(const TagAt& t) {
 }
 
 /// Every marker, reading tags and skipping their field data; the field data's spans go to
-/// `values` when given. A value must be followed by a blank, a "<" or the end; where it is not,
-/// and a "<" inside it starts a field or a marker, the value ends at the first such "<", and the
-/// reading goes on there.
+/// `values` when given. A value must end before the data does, and be followed by a blank, a "<"
+/// or the end; where it is not, and a "<" inside it starts a field or a marker, the value ends at
+/// the first such "<", and the reading goes on there.
 inline std::vector<Mark> marks(const std::string& d, std::vector<Span>* values = nullptr) {
     std::vector<Mark> out;
     const std::size_t n = d.size();
@@ -109,8 +109,10 @@ inline std::vector<Mark> marks(const std::string& d, std::vector<Span>* values =
         const std::size_t v = tag.end;
         std::size_t valueEnd =
             v + static_cast<std::size_t>(std::min<std::uint64_t>(tag.length, n - v));
-        const bool wrong = tag.length < n - v && d[valueEnd] != ' ' && d[valueEnd] != '\t' &&
-                           d[valueEnd] != '\r' && d[valueEnd] != '\n' && d[valueEnd] != '<';
+        const bool pastEnd = tag.length > n - v;
+        const bool wrong = pastEnd || (tag.length < n - v && d[valueEnd] != ' ' &&
+                                       d[valueEnd] != '\t' && d[valueEnd] != '\r' &&
+                                       d[valueEnd] != '\n' && d[valueEnd] != '<');
         if (wrong) {
             for (std::size_t x = v; x < valueEnd; ++x) {
                 if (d[x] != '<') continue;

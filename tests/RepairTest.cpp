@@ -163,8 +163,62 @@ INSTANTIATE_TEST_SUITE_P(
                    kGood,
                    "<COMMENT:50>abc<eor>\n",
                    0,
-                   {"LOG.adi:3:1: error: record 2: the log ends after these fields without an "
-                    "<eor> (set aside)"}},
+                   {"LOG.adi:3:1: error: record 2: COMMENT: the length 50 runs past the end of "
+                    "the file (set aside)"}},
+        // A length past the end sets aside its record alone: the records after it are kept.
+        RepairCase{"ALengthPastTheEndBeforeOtherRecords",
+                   kGood + "<COMMENT:500>oops<eor>\n" + kGood + kGood,
+                   kGood + kGood + kGood,
+                   "<COMMENT:500>oops<eor>\n",
+                   0,
+                   {"LOG.adi:3:1: error: record 2: COMMENT: the length 500 runs past the end of "
+                    "the file (set aside)"}},
+        // A reading that takes in a tag the reader found, or ends in the blank or line end
+        // before one, is no reading: the field it would swallow stays a field.
+        RepairCase{"AReadingThatTakesInTheNextField",
+                   "<NOTES:14>\xC3\xA9\xC3\xA9<CALL:4>W1AW<eor>\n" + kGood,
+                   kGood,
+                   "<NOTES:14>\xC3\xA9\xC3\xA9<CALL:4>W1AW<eor>\n",
+                   0,
+                   {"LOG.adi:2:1: error: record 1: NOTES: the length 14 ends inside the next tag "
+                    "<CALL:4> (set aside)"}},
+        RepairCase{"AReadingThatEndsInsideALaterField",
+                   "<NOTES:15>\xC3\xA9\xC3\xA9<COMMENT:5>ab cd<eor>\n" + kGood,
+                   kGood,
+                   "<NOTES:15>\xC3\xA9\xC3\xA9<COMMENT:5>ab cd<eor>\n",
+                   0,
+                   {"LOG.adi:2:1: error: record 1: NOTES: the length 15 ends inside the next tag "
+                    "<COMMENT:5> (set aside)"}},
+        RepairCase{"ACrLfReadingThatTakesInFieldsOnLaterLines",
+                   "<call:4>K1AA <comment:30>abc\n<band:3>20m\n<mode:2>CW\n<eor>\n" + kGood,
+                   kGood,
+                   "<call:4>K1AA <comment:30>abc\n<band:3>20m\n<mode:2>CW\n<eor>\n",
+                   0,
+                   {"LOG.adi:2:14: error: record 1: comment: the length 30 ends inside the next "
+                    "tag <band:3> (set aside)"}},
+        RepairCase{"AReadingThatEndsInTheBlankBeforeTheEor",
+                   "<CALL:4>K1AB<COMMENT:6>TNX \xF0\x9F\x91\x8D <eor>\n",
+                   "<CALL:4>K1AB<COMMENT:6>TNX \xF0\x9F\x91\x8D <eor>\n",
+                   "",
+                   0,
+                   {}},
+        // A length that covers an <eor>: the QSO may go on after it, so the record and all up to
+        // the next <eor> after the length are set aside as one; no half is kept as a QSO.
+        RepairCase{"ALengthThatCoversAnEor",
+                   "<call:4>K1AA <comment:12>Caf\xC3\xA9 <eor> x <qso_date:8>20240101 <eor>\n" +
+                       kGood,
+                   kGood,
+                   "<call:4>K1AA <comment:12>Caf\xC3\xA9 <eor> x <qso_date:8>20240101 <eor>\n",
+                   0,
+                   {"LOG.adi:2:14: error: record 1: comment: the length 12 ends inside the next "
+                    "tag <eor> (set aside)"}},
+        RepairCase{"ALengthThatEndsAfterAnEorAndABlank",
+                   "<CALL:4>K1AA<NOTES:10>abc <EOR>\n<CALL:4>K2BB<eor>\n" + kGood,
+                   kGood,
+                   "<CALL:4>K1AA<NOTES:10>abc <EOR>\n<CALL:4>K2BB<eor>\n",
+                   0,
+                   {"LOG.adi:2:13: error: record 1: NOTES: the length 10 ends inside the next tag "
+                    "<EOR> (set aside)"}},
         RepairCase{"NoFieldsAfterTheLastRecordStayInTheFile",
                    "<CALL:x>K1AB<eor>\n" + kGood + "\n<APP_LoTW_EOF>\n",
                    kGood + "\n<APP_LoTW_EOF>\n",
