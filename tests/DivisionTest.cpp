@@ -135,6 +135,17 @@ TEST_F(DivisionTest, EndOfFileMarks) {
          a + b + "<APP_X:1>y\r\n\x1A\x1A<EOR",
          {a, b + "<APP_X:1>y\r\n"},
          {}},
+        // A length past the end of the file ends at the next tag: the records after it are
+        // records, and a mark before it is followed by them.
+        {"ALengthPastTheEndAfterAMark",
+         a + "\x1A<COMMENT:500>oops<EOR>\r\n" + b,
+         {a, "\x1A<COMMENT:500>oops<EOR>\r\n", b},
+         {"CONTEST.ADI: line 5: an end-of-file mark (byte 0x1A) is followed by more records; "
+          "they are divided too"}},
+        {"CutShortInsideATag",
+         a + b + "<CAL",
+         {a, b + "<CAL"},
+         {"CONTEST.ADI ends inside the tag <CAL: the log may be cut short"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
