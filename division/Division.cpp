@@ -36,7 +36,7 @@ RunResult DivisionRun::run(const std::string& sourcePath, const DivisionOptions&
     if (!options.outputFolder.empty())
         stem.baseName = joinPath(options.outputFolder, fileNameOf(stem.baseName));
     // Replacing an output must never replace the source.
-    const std::string clash = outputThatIsSource(sourcePath, stem, divider.grouped());
+    const std::string clash = outputThatIsSource(sourcePath, stem, divider.grouped(), options.repair);
     if (!clash.empty()) {
         host.refused(sourceIsOutputText(clash));
         return {};

@@ -42,6 +42,14 @@ std::string outputFolder(const OutputStem& stem) {
     return stem.baseName.substr(0, end);
 }
 
+std::string rejectedName(const OutputStem& stem) {
+    return stem.baseName + "_rejected" + stem.extension;
+}
+
+bool isRejectedName(const OutputStem& stem, const std::string& fileName) {
+    return fileName == rejectedName(stem).substr(outputFolder(stem).size());
+}
+
 bool isOutputName(const OutputStem& stem, const std::string& fileName, bool grouped) {
     const std::string base = stem.baseName.substr(outputFolder(stem).size()) + "_";
     if (fileName.size() <= base.size() + stem.extension.size() ||

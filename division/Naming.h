@@ -22,6 +22,10 @@ std::string outputName(const OutputStem& stem, std::int64_t number);
 
 /// BaseName + "_" + group + "_" + number + Extension, e.g. LOG_2023_1.adi.
 std::string outputName(const OutputStem& stem, const std::string& group, std::int64_t number);
+/// BaseName + "_rejected" + Extension: where --repair sets records aside, e.g. LOG_rejected.adi.
+std::string rejectedName(const OutputStem& stem);
+/// Whether a file called `fileName` in the output folder is named as rejectedName() names it.
+bool isRejectedName(const OutputStem& stem, const std::string& fileName);
 /// The folder the outputs go into, ending in a separator, or "" for the current one.
 std::string outputFolder(const OutputStem& stem);
 /// Whether a file called `fileName` in the output folder is one that a run may write: the

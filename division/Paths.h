@@ -36,10 +36,11 @@ void removeFile(const std::string& path);
 /// Whether files can be made in the folder.
 bool isWritableFolder(const std::string& path);
 
-/// What replacing one of the outputs the run may write (grouped: with a group's name in them)
-/// would change the source through: a link on the way from `sourcePath` to its file, or that
-/// file's real path; "" when none is one.
-std::string outputThatIsSource(const std::string& sourcePath, const OutputStem& stem, bool grouped);
+/// What replacing one of the outputs the run may write (grouped: with a group's name in them;
+/// with `repair`, the file of the records set aside too) would change the source through: a
+/// link on the way from `sourcePath` to its file, or that file's real path; "" when none is one.
+std::string outputThatIsSource(const std::string& sourcePath, const OutputStem& stem, bool grouped,
+                               bool repair);
 
 /// The names in `folder`, as outputFolder() gives it ("" for the current one), "." and ".."
 /// among them; none when it cannot be read.

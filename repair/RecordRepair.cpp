@@ -25,7 +25,7 @@ RecordRepair::RecordRepair(LogSource& source, const OutputStem& stem, Outputs* o
 RecordRepair::~RecordRepair() = default;
 
 std::string RecordRepair::rejectedPath(const OutputStem& stem) {
-    return stem.baseName + "_rejected" + stem.extension;
+    return rejectedName(stem);
 }
 
 bool RecordRepair::take(Marker& m, const SourceBlock& block) {

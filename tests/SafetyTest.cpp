@@ -33,17 +33,27 @@ std::string log(int records) {
     return text;
 }
 
+// The file of the records set aside is an output like the numbered ones.
 TEST(SafetyTest, ASourceLinkedToAnOutputIsRefusedBeforeAnythingIsWritten) {
-    ScopedTempDir dir;
-    const std::string content = log(10);
-    writeFile(dir.file("A_1.adi"), content);
-    ASSERT_EQ(::symlink("A_1.adi", dir.file("A.ADI").c_str()), 0);
-    RecordingHost host;
-    DivisionRun run;
-    EXPECT_EQ(run.run(dir.file("A.ADI"), 3, host).files, 0);
-    EXPECT_EQ(host.refusals, std::vector<std::string>{sourceIsOutputText(dir.file("A_1.adi"))});
-    EXPECT_EQ(readFile(dir.file("A_1.adi")), content);
-    EXPECT_EQ(test::listFolder(dir.path()), (std::set<std::string>{"A.ADI", "A_1.adi"}));
+    const struct {
+        const char* target;
+        bool repair;
+    } cases[] = {{"A_1.adi", false}, {"A_rejected.adi", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        ScopedTempDir dir;
+        const std::string content = log(10) + "<CALL:9>K1AB<eor>\r\n";
+        writeFile(dir.file(c.target), content);
+        ASSERT_EQ(::symlink(c.target, dir.file("A.ADI").c_str()), 0);
+        RecordingHost host;
+        DivisionOptions options;
+        options.limits.records = 3;
+        options.repair = c.repair;
+        EXPECT_EQ(DivisionRun().run(dir.file("A.ADI"), options, host).files, 0);
+        EXPECT_EQ(host.refusals, std::vector<std::string>{sourceIsOutputText(dir.file(c.target))});
+        EXPECT_EQ(readFile(dir.file(c.target)), content);
+        EXPECT_EQ(test::listFolder(dir.path()), (std::set<std::string>{"A.ADI", c.target}));
+    }
 }
 
 // sl/L.adi -> L_1.adi -> ../real.adi: writing sl/L_1.adi would replace a link that the source

@@ -92,10 +92,12 @@ bool sameFolder(const std::string& one, const std::string& other) {
 // not as paths, which a bind mount or a second path to one folder would tell apart; a hard link
 // is another entry, which an output may replace.
 std::string outputThatIsSource(const std::string& sourcePath, const OutputStem& stem,
-                               bool grouped) {
+                               bool grouped, bool repair) {
     const std::string outputs = outputFolder(stem).empty() ? "." : outputFolder(stem);
     const auto isOutput = [&](const std::string& path) {
-        return isOutputName(stem, fileNameOf(path), grouped) && sameFolder(folderOf(path), outputs);
+        const std::string name = fileNameOf(path);
+        return (isOutputName(stem, name, grouped) || (repair && isRejectedName(stem, name))) &&
+               sameFolder(folderOf(path), outputs);
     };
     std::string path = sourcePath;
     for (int hop = 0; hop < 40; ++hop) {

@@ -84,15 +84,16 @@ bool isWritableFolder(const std::string& path) {
 // Windows names ignore letter case, and one file may have several names: every file in the
 // output folder named like an output is compared with the source by its identity.
 std::string outputThatIsSource(const std::string& sourcePath, const OutputStem& stem,
-                               bool grouped) {
+                               bool grouped, bool repair) {
     FileId source;
     if (!idOf(sourcePath, source)) return {};
     const std::string folder = outputFolder(stem);
     const OutputStem key{fileNameKey(stem.baseName), fileNameKey(stem.extension)};
     for (const std::string& name : fileNamesIn(folder)) {
         FileId id;
-        if (isOutputName(key, fileNameKey(name), grouped) && idOf(folder + name, id) &&
-            id == source)
+        const std::string nameKey = fileNameKey(name);
+        if ((isOutputName(key, nameKey, grouped) || (repair && isRejectedName(key, nameKey))) &&
+            idOf(folder + name, id) && id == source)
             return canonicalPath(folder + name);
     }
     return {};
