@@ -83,10 +83,14 @@ class ConsoleHost : public splintra::RunHost {
         eraseBar();
         printError("warning: " + message);
     }
-    // A line for each series: each group's, when grouped.
+    // The count as a warning, then each file by its whole name on a line of its own.
     void olderFilesFound(const std::vector<std::string>& paths) override {
+        if (quiet_) return;
         std::istringstream lines(splintra::olderFilesText(paths));
-        for (std::string line; std::getline(lines, line);) warned(line);
+        std::string line;
+        std::getline(lines, line);
+        warned(line);
+        while (std::getline(lines, line)) std::cerr << line << '\n';
     }
     void finished(const splintra::RunResult& result) override {
         eraseBar();

@@ -64,6 +64,19 @@ std::string GroupKey::problem(const std::string& text) {
     }
 }
 
+bool GroupKey::isGroupName(std::string_view name) {
+    if (name.empty()) return false;
+    for (std::size_t from = 0;;) {
+        const std::size_t dash = std::min(name.find('-', from), name.size());
+        const std::string_view part = name.substr(from, dash - from);
+        if (part != kNone)
+            for (const char c : part)
+                if (c == '-' || cleaned(c) != c) return false;
+        if (dash == name.size()) return true;
+        from = dash + 1;
+    }
+}
+
 std::optional<GroupKey> GroupKey::parse(const std::string& text) {
     if (!problem(text).empty()) return std::nullopt;
     GroupKey key;

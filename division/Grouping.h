@@ -17,6 +17,9 @@ class GroupKey {
     /// What is wrong with a key, naming the name at fault ("the field band is named twice"), or
     /// "" when nothing is.
     static std::string problem(const std::string& text);
+    /// Whether `name` is one that name() can give: parts joined by "-", each "_none" or made of
+    /// capitals, digits and ".".
+    static bool isGroupName(std::string_view name);
 
     /// The fields whose values make the key, lower-cased, each once.
     const std::vector<std::string>& fields() const { return fields_; }

@@ -4,6 +4,7 @@
 #include <map>
 #include <tuple>
 
+#include "Grouping.h"
 #include "Paths.h"
 #include "RecordRepair.h"
 
@@ -44,13 +45,16 @@ std::vector<std::string> olderOutputs(const OutputStem& stem, const RunResult& r
             {}, nameKey.substr(prefix, nameKey.size() - prefix - key.extension.size()), name};
         if (!plain) {
             const std::size_t split = found.number.rfind('_');
+            // Groups are named in capitals: the name as it is, not as the platform compares it.
+            if (!GroupKey::isGroupName(std::string_view(name).substr(prefix, split))) continue;
             found.group = found.number.substr(0, split);
             found.number.erase(0, split + 1);
         }
+        // Every file holds a record at least: a higher number is no file of this log's.
+        const std::int64_t number = found.number.size() < 19 ? std::stoll(found.number) : -1;
+        if (number < 0 || number > result.records) continue;
         const auto run = written.find(found.group);
-        if (run != written.end() && found.number.size() < 19 &&
-            std::stoll(found.number) <= run->second)
-            continue;
+        if (run != written.end() && number <= run->second) continue;
         const std::string path = folder + name;
         if (isFileOrLink(path) && canonicalPath(path) != sourceRealPath)
             older.push_back(std::move(found));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,18 @@ bool isFileOrLink(const std::string& path);
 
 /// Removes the file (a symbolic link itself, never what it points to); throws Error, naming it.
 void removeFile(const std::string& path);
+
+/// What tells one file from another and from itself changed: its identity on its volume, its
+/// size and its modification time (of a symbolic link itself).
+struct FileStamp {
+    std::uint64_t volume = 0, index = 0;
+    std::int64_t size = -1, modified = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+/// The stamp of the file at `path`; size -1 when there is none.
+FileStamp fileStamp(const std::string& path);
+/// Removes the file only while it is the one `stamp` was taken of; whether it did.
+bool removeFileIfSame(const std::string& path, const FileStamp& stamp);
 
 /// Whether files can be made in the folder.
 bool isWritableFolder(const std::string& path);

@@ -36,6 +36,7 @@ struct RepairReport {
 /// What a run found.
 struct RunResult {
     std::int64_t files = 0;           ///< made (in a dry run: planned); 0 when refused
+    std::int64_t records = 0;         ///< the log's records, those set aside among them
     std::vector<GroupReport> groups;  ///< in the order first met; none unless grouped
     std::string header;               ///< at the top of every file
     RepairReport repair;

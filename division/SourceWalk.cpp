@@ -107,6 +107,7 @@ const char* SourceWalk::walk(RunResult& result) {
     }
     if (kept_ == 0) return kNoRecordsText;  // every record was set aside
     result = sink_.dataEnded(dataEnd);
+    result.records = records_;
     if (repair_) repair_->dataEnded(result.repair);
     result.header = header_;
     return nullptr;

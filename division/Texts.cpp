@@ -10,11 +10,6 @@ namespace splintra {
 
 namespace {
 
-// "BASE_" or "BASE_<group>_": what the files of one series share.
-std::string seriesOf(const std::string& path) {
-    return path.substr(0, path.rfind('_') + 1);
-}
-
 // 5012 as "5,012"; sizes only, never negative.
 std::string withThousands(std::int64_t n) {
     const std::string digits = std::to_string(n);
@@ -68,20 +63,19 @@ std::string groupLinesText(std::vector<GroupReport> groups) {
 }
 
 std::string olderFilesText(const std::vector<std::string>& paths) {
-    std::string text;
-    for (std::size_t first = 0; first < paths.size();) {
-        std::size_t end = first + 1;
-        while (end < paths.size() && seriesOf(paths[end]) == seriesOf(paths[first])) ++end;
-        if (!text.empty()) text += '\n';
-        if (end - first == 1) {
-            text += "1 older file from an earlier run remains: " + fileNameOf(paths[first]);
-        } else {
-            text += std::to_string(end - first) +
-                    " older files from an earlier run remain: " + fileNameOf(paths[first]) +
-                    " \xE2\x80\xA6 " + fileNameOf(paths[end - 1]);
-        }
-        first = end;
-    }
+    std::string text =
+        paths.size() == 1 ? "1 older file from an earlier run remains:"
+                          : std::to_string(paths.size()) + " older files from an earlier run remain:";
+    for (const std::string& path : paths) text += "\n  " + fileNameOf(path);
+    return text;
+}
+
+std::string changedOlderFilesText(const std::vector<std::string>& paths) {
+    std::string text = paths.size() == 1
+                           ? "1 older file changed after it was listed and was not removed:"
+                           : std::to_string(paths.size()) +
+                                 " older files changed after they were listed and were not removed:";
+    for (const std::string& path : paths) text += "\n  " + fileNameOf(path);
     return text;
 }
 

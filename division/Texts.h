@@ -27,10 +27,12 @@ std::string repairSummaryText(const RepairReport& report);
 std::string mendableLengthsText(std::int64_t lengths);
 /// A line for each group, by name: "  2023: 3 files, 2500 records".
 std::string groupLinesText(std::vector<GroupReport> groups);
-/// "4 older files from an earlier run remain: LOG_4.adi … LOG_7.adi", or for one file "1 older
-/// file from an earlier run remains: LOG_4.adi"; for the files of several series, a line for
-/// each series.
+/// "2 older files from an earlier run remain:", then each file's whole name on a line of its own,
+/// indented: "\n  LOG_4.adi\n  LOG_2024_7.adi"; for one file "1 older file ... remains:".
 std::string olderFilesText(const std::vector<std::string>& paths);
+/// What Remove older files says of the files it left, changed or gone since they were listed:
+/// "1 older file changed after it was listed and was not removed:" and the names, as above.
+std::string changedOlderFilesText(const std::vector<std::string>& paths);
 
 /// The refusal when the source, links followed, is a file that the run would write.
 std::string sourceIsOutputText(const std::string& path);

@@ -189,34 +189,47 @@ TEST_F(DivisionTest, SourcesThatCannotBeOpened) {
 TEST_F(DivisionTest, RunsAgainOverwritingFromOneAndReportingHigherNumbers) {
     EXPECT_EQ(divide(kHeader + records(5), 1), 5);
     EXPECT_TRUE(host.older.empty());
-    EXPECT_EQ(divide(kHeader + records(2, "\r\n", 7), 1), 2);
-    EXPECT_EQ(output(1), kHeader + records(1, "\r\n", 7));
-    EXPECT_EQ(output(3), kHeader + records(1, "\r\n", 3));
+    EXPECT_EQ(divide(kHeader + records(5, "\r\n", 7), 2), 3);
+    EXPECT_EQ(output(1), kHeader + records(2, "\r\n", 7));
+    EXPECT_EQ(output(4), kHeader + records(1, "\r\n", 4));
     EXPECT_EQ(files().size(), 6u);
     EXPECT_EQ(host.older,
-              (std::vector<std::string>{dir.file("CONTEST_3.adi"), dir.file("CONTEST_4.adi"),
-                                        dir.file("CONTEST_5.adi")}));
+              (std::vector<std::string>{dir.file("CONTEST_4.adi"), dir.file("CONTEST_5.adi")}));
     EXPECT_EQ(olderFilesText(host.older),
-              "3 older files from an earlier run remain: CONTEST_3.adi \xE2\x80\xA6 CONTEST_5.adi");
+              "2 older files from an earlier run remain:\n  CONTEST_4.adi\n  CONTEST_5.adi");
 
     // Every number counts, gaps or not; a link to the source and a folder are never listed.
     std::filesystem::remove(dir.file("CONTEST_4.adi"));
-    EXPECT_EQ(divide(kHeader + records(2), 1), 2);
-    EXPECT_EQ(host.older,
-              (std::vector<std::string>{dir.file("CONTEST_3.adi"), dir.file("CONTEST_5.adi")}));
-    EXPECT_EQ(olderFilesText(host.older),
-              "2 older files from an earlier run remain: CONTEST_3.adi \xE2\x80\xA6 CONTEST_5.adi");
     std::filesystem::create_symlink("CONTEST.ADI", dir.file("CONTEST_4.adi"));
-    std::filesystem::create_directory(dir.file("CONTEST_6.adi"));
-    writeFile(dir.file("CONTEST_12.adi"), "older");
-    EXPECT_EQ(divide(kHeader + records(2), 1), 2);
+    std::filesystem::remove(dir.file("CONTEST_3.adi"));
+    std::filesystem::create_directory(dir.file("CONTEST_3.adi"));
+    EXPECT_EQ(divide(kHeader + records(5), 5), 1);
     EXPECT_EQ(host.older,
-              (std::vector<std::string>{dir.file("CONTEST_3.adi"), dir.file("CONTEST_5.adi"),
-                                        dir.file("CONTEST_12.adi")}));
-    std::filesystem::remove(dir.file("CONTEST_6.adi"));
-    std::filesystem::remove(dir.file("CONTEST_12.adi"));
+              (std::vector<std::string>{dir.file("CONTEST_2.adi"), dir.file("CONTEST_5.adi")}));
+    std::filesystem::remove(dir.file("CONTEST_3.adi"));
     EXPECT_EQ(divide(kHeader + records(5), 1), 5);
     EXPECT_TRUE(host.older.empty());
+}
+
+// An older file is only a name a run of this log could have written: a number from 1 without
+// leading zeros, no higher than the log's records (each file holds one at least), and a group
+// named as groups are named. The user's other files beside the log are never named.
+TEST_F(DivisionTest, OlderFilesAreOnlyNamesARunOfThisLogCouldHaveWritten) {
+    const std::string log = kHeader + records(100);
+    EXPECT_EQ(divide(log, 10, "LOG.adi"), 10);
+    for (const char* name : {"LOG_2023.adi", "LOG_20240115.adi", "LOG_final_1.adi",
+                             "LOG_my_copy_2.adi", "LOG_007.adi", "LOG_101.adi", "LOG_k1abc_1.adi",
+                             "LOG_K1ABC_01.adi", "LOG_K1_ABC_1.adi", "LOG_2024-_none_1.adi",
+                             "LOG_K1ABC-P_3.adi"})
+        writeFile(dir.file(name), "the user's");
+    EXPECT_EQ(divide(log, 30, "LOG.adi"), 4);
+    std::vector<std::string> older;
+    for (int k = 5; k <= 10; ++k) older.push_back(dir.file("LOG_" + std::to_string(k) + ".adi"));
+    older.push_back(dir.file("LOG_2024-_none_1.adi"));
+    older.push_back(dir.file("LOG_K1ABC-P_3.adi"));
+    EXPECT_EQ(host.older, older);
+    EXPECT_EQ(olderFilesText({dir.file("LOG_5.adi")}),
+              "1 older file from an earlier run remains:\n  LOG_5.adi");
 }
 
 TEST_F(DivisionTest, NamesFollowTheSourceExtension) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "RunSession.h"
 #include "TestSupport.h"
 
@@ -29,6 +32,7 @@ class StandInView : public WindowView {
                              bool offerRemoval) override {
         summaries.push_back(text);
         removalOffered = offerRemoval;
+        if (whileAsked) whileAsked();
         return choice;
     }
     bool showPreview(const std::vector<FileReport>& files, const std::string& text) override {
@@ -53,6 +57,7 @@ class StandInView : public WindowView {
     std::vector<FindingRow> findings;
     bool removalOffered = false, divide = false, yes = false;
     SummaryChoice choice = SummaryChoice::Ok;
+    std::function<void()> whileAsked;  ///< what happens while the summary is shown
 };
 
 struct OptionsCase {
@@ -203,6 +208,33 @@ TEST(RunSessionTest, BadOptionsAndOlderFiles) {
     EXPECT_TRUE(view.removalOffered);
     EXPECT_EQ(test::listFolder(dir.path()),
               (std::set<std::string>{"LOG.adi", "LOG_1.adi", "LOG_2.adi"}));
+}
+
+// Remove older files removes a file only while it is the one that was listed: one written
+// again, or put in its place, while the summary is shown stays, and the user is told.
+TEST(RunSessionTest, RemoveLeavesAFileChangedSinceItWasListed) {
+    ScopedTempDir dir;
+    writeFile(dir.file("LOG.adi"), kHead + kGood + kGood + kGood + kGood);
+    StandInView view;
+    RunSession session(view);
+    session.start(dir.file("LOG.adi"), 1);
+    view.choice = SummaryChoice::RemoveOlderFiles;
+    view.whileAsked = [&] {
+        writeFile(dir.file("LOG_3.adi"), "the user's own, written since");
+        std::filesystem::remove(dir.file("LOG_4.adi"));
+        writeFile(dir.file("LOG_4.adi.new"), kHead + kGood);
+        std::filesystem::rename(dir.file("LOG_4.adi.new"), dir.file("LOG_4.adi"));
+    };
+    session.start(dir.file("LOG.adi"), 2);
+    ASSERT_EQ(view.summaries.size(), 2u);
+    EXPECT_EQ(view.summaries[1],
+              "ADIF file is divided for 2 files\n2 older files from an earlier run remain:\n"
+              "  LOG_3.adi\n  LOG_4.adi");
+    EXPECT_EQ(view.errors, std::vector<std::string>{
+                               "2 older files changed after they were listed and were not "
+                               "removed:\n  LOG_3.adi\n  LOG_4.adi"});
+    EXPECT_EQ(readFile(dir.file("LOG_3.adi")), "the user's own, written since");
+    EXPECT_EQ(readFile(dir.file("LOG_4.adi")), kHead + kGood);
 }
 
 }  // namespace

@@ -272,21 +272,22 @@ TEST(SplitToolTest, OptionsEndToEnd) {
     CommandResult r = runCommand(tool + "-n 3 LOG.adi");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out,
-              "splintra-split: warning: 2 older files from an earlier run remain: LOG_3.adi "
-              "\xE2\x80\xA6 LOG_4.adi\nADIF file is divided for 2 files\n");
+              "splintra-split: warning: 2 older files from an earlier run remain:\n  LOG_3.adi\n"
+              "  LOG_4.adi\nADIF file is divided for 2 files\n");
     r = runCommand(tool + "-q -n 3 LOG.adi");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(std::filesystem::exists(dir.file("LOG_4.adi")));
 
-    // So are a grouped series' older files, a line for each group, in a dry run too.
+    // So are a grouped series' older files, each by its whole name, in a dry run too.
     EXPECT_EQ(runCommand(tool + "--by year -n 1 LOG.adi").exitCode, 0);
     for (const char* dryRun : {"--dry-run ", ""}) {
         r = runCommand(tool + "-q " + dryRun + "--by year -n 5 LOG.adi");
         EXPECT_EQ(r.exitCode, 0);
         r = runCommand(tool + dryRun + "--by year -n 5 LOG.adi");
-        EXPECT_NE(r.out.find("splintra-split: warning: 1 older file from an earlier run remains: "
-                             "LOG_2023_2.adi\n"),
+        EXPECT_NE(r.out.find("splintra-split: warning: 5 older files from an earlier run remain:\n"
+                             "  LOG_1.adi\n  LOG_2.adi\n  LOG_3.adi\n  LOG_4.adi\n"
+                             "  LOG_2023_2.adi\n"),
                   std::string::npos)
             << r.out;
         EXPECT_EQ(r.out.find("LOG_2024_2"), std::string::npos);
@@ -334,8 +335,8 @@ TEST(SplitToolTest, RepairMendsAndSetsAside) {
     r = runCommand(tool + "--repair LOG.adi");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out,
-              "splintra-split: warning: 1 older file from an earlier run remains: "
-              "LOG_rejected.adi\nADIF file is divided for 1 files\n"
+              "splintra-split: warning: 1 older file from an earlier run remains:\n"
+              "  LOG_rejected.adi\nADIF file is divided for 1 files\n"
               "No length to mend; no QSO set aside\n");
 }
 

@@ -633,13 +633,15 @@ void Unit1Test::summaryOlderFiles() {
     form.Edit1->setText(qs(source));
     form.SpinEdit1->setText(QStringLiteral("2"));
     QTest::mouseClick(form.Button4, Qt::LeftButton);
+    // LOG_6.adi is no file of this log's: a run of its 5 records writes 5 files at most.
     QCOMPARE(rec.information,
              QStringList{QStringLiteral("Information: ADIF file is divided for 3 files\n"
-                                        "3 older files from an earlier run remain: LOG_4.adi "
-                                        "\u2026 LOG_6.adi")});
+                                        "2 older files from an earlier run remain:\n"
+                                        "  LOG_4.adi\n  LOG_5.adi")});
     QCOMPARE(rec.removalOffered, QList<bool>{true});
-    for (int k = 4; k <= 6; ++k)
+    for (int k = 4; k <= 5; ++k)
         QCOMPARE(std::filesystem::exists(dir.file("LOG_" + std::to_string(k) + ".adi")), !removed);
+    QVERIFY(std::filesystem::exists(dir.file("LOG_6.adi")));
     QVERIFY(std::filesystem::is_symlink(dir.file("LOG_7.adi")));
     QCOMPARE(readFile(source), kHeader + records(5));
     QCOMPARE(rec.openedFolders, opened ? QStringList{qs(dir.path())} : QStringList());
@@ -654,12 +656,12 @@ void Unit1Test::summaryOlderFiles() {
 void Unit1Test::realSummaryBox() {
     ScopedTempDir dir;
     const std::string source = dir.file("LOG.adi");
-    writeFile(source, kHeader + records(2));
+    writeFile(source, kHeader + records(3));
     writeFile(dir.file("LOG_3.adi"), "old");
     TForm1 form;
     form.show();
     form.Edit1->setText(qs(source));
-    form.SpinEdit1->setText(QStringLiteral("1"));
+    form.SpinEdit1->setText(QStringLiteral("2"));
     QStringList buttons;
     QString text, defaultButton;
     const auto answer = [&](const QString& press) {
@@ -684,7 +686,7 @@ void Unit1Test::realSummaryBox() {
     QCOMPARE(buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Open folder"),
                                    QStringLiteral("Remove older files")}));
     QCOMPARE(defaultButton, QStringLiteral("OK"));
-    QVERIFY(text.endsWith(QStringLiteral("1 older file from an earlier run remains: LOG_3.adi")));
+    QVERIFY(text.endsWith(QStringLiteral("1 older file from an earlier run remains:\n  LOG_3.adi")));
     QVERIFY(std::filesystem::exists(dir.file("LOG_3.adi")));
 
     answer(QStringLiteral("Remove older files"));
@@ -1350,8 +1352,8 @@ void Unit1Test::panelOpensAndItsOptionsApplyOnlyThen() {
     // The groups' files are older files of the plain series' run.
     QCOMPARE(rec.information.last(),
              QStringLiteral("Information: ADIF file is divided for 1 files\n"
-                            "1 older file from an earlier run remains: LOG_20M_1.adi\n"
-                            "1 older file from an earlier run remains: LOG_40M_1.adi"));
+                            "2 older files from an earlier run remain:\n"
+                            "  LOG_20M_1.adi\n  LOG_40M_1.adi"));
     QCOMPARE(splintra::test::listFolder(dir.path()),
              (std::set<std::string>{"LOG.adi", "LOG_1.adi", "LOG_20M_1.adi", "LOG_40M_1.adi"}));
 }

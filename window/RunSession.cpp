@@ -45,7 +45,11 @@ class RunSession::Host : public RunHost {
         if (firstFile_.empty()) firstFile_ = file.path;
         if (dryRun_) files_.push_back(file);
     }
-    void olderFilesFound(const std::vector<std::string>& paths) override { older_ = paths; }
+    // Each as it is when listed: Remove removes only a file that is still that one.
+    void olderFilesFound(const std::vector<std::string>& paths) override {
+        older_ = paths;
+        for (const std::string& path : paths) stamps_.push_back(fileStamp(path));
+    }
     void finished(const RunResult& result) override {
         const std::int64_t files = result.files;
         WindowView& view = session_.view_;
@@ -67,9 +71,13 @@ class RunSession::Host : public RunHost {
                 view.showFolder(utf8Of(first.parent_path()), utf8Of(first));
                 break;
             }
-            case SummaryChoice::RemoveOlderFiles:
-                for (const std::string& path : older_) removeFile(path);
+            case SummaryChoice::RemoveOlderFiles: {
+                std::vector<std::string> kept;
+                for (std::size_t i = 0; i < older_.size(); ++i)
+                    if (!removeFileIfSame(older_[i], stamps_[i])) kept.push_back(older_[i]);
+                if (!kept.empty()) view.showError(changedOlderFilesText(kept));
                 break;
+            }
             case SummaryChoice::Ok:
                 break;
         }
@@ -91,6 +99,7 @@ class RunSession::Host : public RunHost {
     std::string firstFile_;
     std::vector<FileReport> files_;  // in a dry run, for the preview
     std::vector<std::string> older_;
+    std::vector<FileStamp> stamps_;
     bool planned_ = false;
 };
 

@@ -62,6 +62,20 @@ void removeFile(const std::string& path) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw Error(Error::Kind::Io, path, errno);
 }
 
+FileStamp fileStamp(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return {};
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+            static_cast<std::int64_t>(info.st_size),
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+bool removeFileIfSame(const std::string& path, const FileStamp& stamp) {
+    if (stamp.size < 0 || fileStamp(path) != stamp) return false;
+    removeFile(path);
+    return true;
+}
+
 bool isWritableFolder(const std::string& path) {
     return ::access(path.c_str(), W_OK | X_OK) == 0;
 }

@@ -76,6 +76,27 @@ void removeFile(const std::string& path) {
         throw Error(Error::Kind::Io, path, static_cast<int>(::GetLastError()));
 }
 
+FileStamp fileStamp(const std::string& path) {
+    FileHandle handle(reinterpret_cast<FileHandle::Native>(::CreateFileW(
+        widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!handle || !::GetFileInformationByHandle(nativeHandle(handle.get()), &info)) return {};
+    const auto join = [](DWORD high, DWORD low) {
+        return (static_cast<std::uint64_t>(high) << 32) | low;
+    };
+    return {info.dwVolumeSerialNumber, join(info.nFileIndexHigh, info.nFileIndexLow),
+            static_cast<std::int64_t>(join(info.nFileSizeHigh, info.nFileSizeLow)),
+            static_cast<std::int64_t>(
+                join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime))};
+}
+
+bool removeFileIfSame(const std::string& path, const FileStamp& stamp) {
+    if (stamp.size < 0 || fileStamp(path) != stamp) return false;
+    removeFile(path);
+    return true;
+}
+
 bool isWritableFolder(const std::string& path) {
     const DWORD attributes = ::GetFileAttributesW(widen(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) == 0;
