@@ -5,7 +5,7 @@
 #include "OlderOutputs.h"
 #include "OutputFile.h"
 #include "Paths.h"
-#include "SeriesLock.h"
+#include "FolderLock.h"
 #include "Texts.h"
 
 namespace splintra {
@@ -42,10 +42,11 @@ RunResult DivisionRun::run(const std::string& sourcePath, const DivisionOptions&
         return {};
     }
     if (!options.outputFolder.empty() && !options.dryRun) makeFolder(options.outputFolder);
-    // Two runs writing one series at once would each replace some of the other's files.
-    SeriesLock lock;
-    if (!options.dryRun && !lock.take(stem)) {
-        host.refused(anotherRunText(stem.baseName + "_*" + stem.extension));
+    // Two runs writing into one folder at once could each replace some of the other's files:
+    // two logs' series may meet in one name.
+    FolderLock lock;
+    if (!options.dryRun && !lock.take(outputFolder(stem))) {
+        host.refused(anotherRunText(FolderLock::shownName(outputFolder(stem))));
         return {};
     }
     host.started(source.size());

@@ -83,8 +83,8 @@ std::string sourceIsOutputText(const std::string& path) {
     return "The source " + path + " would be overwritten by an output file - nothing divided!";
 }
 
-std::string anotherRunText(const std::string& pattern) {
-    return "Another run is dividing into " + pattern;
+std::string anotherRunText(const std::string& folder) {
+    return "Another run is dividing into " + folder;
 }
 
 std::string headerOverLimitText(std::int64_t headerBytes, std::int64_t limit) {

@@ -36,8 +36,8 @@ std::string changedOlderFilesText(const std::vector<std::string>& paths);
 
 /// The refusal when the source, links followed, is a file that the run would write.
 std::string sourceIsOutputText(const std::string& path);
-/// The refusal when another run is writing the series `pattern` ("out/LOG_*.adi").
-std::string anotherRunText(const std::string& pattern);
+/// The refusal when another run is writing into `folder`: "Another run is dividing into out".
+std::string anotherRunText(const std::string& folder);
 /// The refusal when the header alone is more than the byte limit of every file.
 std::string headerOverLimitText(std::int64_t headerBytes, std::int64_t limit);
 /// "LOG.adi ends inside the tag <CAL: the log may be cut short".

@@ -85,7 +85,7 @@ start_holding() {
     first=$!
     local tries
     for tries in $(seq 1 4000); do
-        [ -e "$two/out/.L.splintra-lock" ] && return 0
+        [ -e "$two/out/.splintra-lock" ] && return 0
         kill -0 "$first" 2>/dev/null || break
         sleep 0.005
     done
@@ -97,7 +97,7 @@ kill -STOP "$first"
 second=$(cd "$two" && timeout 300 "$wine" "$split_exe" -n 1000 -o out L.adi 2>&1 | tr -d '\r') && rc=0 || rc=$?
 kill -CONT "$first"
 wait "$first" || { echo "the first run failed: $(cat "$two/first.txt")" >&2; exit 1; }
-if [ "$rc" -ne 1 ] || [ "$second" != 'splintra-split: Another run is dividing into out\L_*.adi' ]; then
+if [ "$rc" -ne 1 ] || [ "$second" != 'splintra-split: Another run is dividing into out' ]; then
     echo "the second run went on (exit $rc): $second" >&2
     exit 1
 fi
@@ -109,7 +109,7 @@ start_holding
 kill -KILL "$first"
 wait "$first" 2>/dev/null || true
 (cd "$two" && timeout 300 "$wine" "$split_exe" -q -n 1000 -o out L.adi)
-[ ! -e "$two/out/.L.splintra-lock" ] && [ -e "$two/out/L_2000.adi" ] ||
+[ ! -e "$two/out/.splintra-lock" ] && [ -e "$two/out/L_2000.adi" ] ||
     { echo "the run after a killed one did not divide" >&2; exit 1; }
 echo "ok: a run after a killed one divides"
 

@@ -173,7 +173,7 @@ TEST(SafetyTest, OutputsTakeTheSourcesPermissionsLessTheUmask) {
     ::umask(old);
 }
 
-// Two runs into one series at once: each either writes the whole series or is refused at once,
+// Two runs into one folder at once: each either writes the whole series or is refused at once,
 // writing nothing; the folder holds one run's series, and no lock is left.
 TEST(SafetyTest, TwoRunsIntoOneSeriesAtOnceNeverMix) {
     ScopedTempDir dir;
@@ -189,8 +189,8 @@ TEST(SafetyTest, TwoRunsIntoOneSeriesAtOnceNeverMix) {
                 const std::int64_t files = run.run(dir.file("LOG.adi"), 1, host).files;
                 divided[i] += files == 300;
                 refused[i] +=
-                    host.refusals == std::vector<std::string>{"Another run is dividing into " +
-                                                              dir.file("LOG_*.adi")};
+                    host.refusals ==
+                    std::vector<std::string>{"Another run is dividing into " + dir.path()};
             }
         });
     }
@@ -228,7 +228,7 @@ TEST_P(SignalTest, NothingUnfinishedSurvives) {
             void progressed(std::int64_t) override {
                 bool hidden = false;
                 for (const auto& name : test::listFolder(folder))
-                    hidden |= name[0] == '.' && !name.ends_with(".splintra-lock");
+                    hidden |= name[0] == '.';
                 // The unfinished file is there, visible or not, as the case says.
                 if (hidden == unnamed) ::_exit(3);
                 ::raise(signal);
@@ -248,10 +248,8 @@ TEST_P(SignalTest, NothingUnfinishedSurvives) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), c.signal);
-    // A kill leaves the series' lock file, which the system has let go of: it blocks no run.
-    std::set<std::string> left = test::listFolder(dir.path());
-    if (c.signal == SIGKILL) left.erase(".LOG.splintra-lock");
-    EXPECT_EQ(left, std::set<std::string>{"LOG.adi"});
+    // Not even a kill leaves a lock behind.
+    EXPECT_EQ(test::listFolder(dir.path()), std::set<std::string>{"LOG.adi"});
     RecordingHost host;
     EXPECT_EQ(DivisionRun().run(dir.file("LOG.adi"), 1000, host).files, 5);
     EXPECT_EQ(test::listFolder(dir.path()).size(), 6u);

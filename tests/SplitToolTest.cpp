@@ -58,7 +58,7 @@ pid_t startTool(const std::string& folder, const std::vector<std::string>& args,
     ::_exit(127);
 }
 
-// Whether `pid` holds a lock on the file at `path`, as /proc/locks tells: "1: FLOCK ADVISORY
+// Whether `pid` holds a lock on the file or folder at `path`, as /proc/locks tells: "1: FLOCK ADVISORY
 // WRITE PID MAJOR:MINOR:INODE 0 EOF".
 bool holdsLock(pid_t pid, const std::string& path) {
     struct stat info {};
@@ -413,22 +413,26 @@ TEST(SplitToolTest, LongGroupNames) {
     }
 }
 
-// A run holds its series from its start to its end: a second run into it, started meanwhile,
-// stops at once and writes nothing; a dry run goes on; a killed run's lock holds nothing up.
-TEST(SplitToolTest, ASeriesIsOneRuns) {
+// A run holds its output folder from its start to its end: a second run into it, started
+// meanwhile, stops at once and writes nothing, even for another log whose series meets this
+// one's; a dry run goes on; a killed run's lock holds nothing up.
+TEST(SplitToolTest, AFolderIsOneRuns) {
     ScopedTempDir dir;
     const int records = 1000000;  // long enough to be caught holding its lock
     test::writeFile(dir.file("L.adi"), "h <eoh>\n" + test::callRecords(records));
-    const std::string lock = dir.file("out/.L.splintra-lock");
+    test::writeFile(dir.file("L_2.adi"), "h <eoh>\n" + test::callRecords(3));
+    const std::string lock = dir.file("out");
     const std::vector<std::string> first{"-q", "-n", "1000", "-o", "out", "L.adi"};
 
     const pid_t run = startTool(dir.path(), first, dir.file("first.txt"));
     ASSERT_TRUE(waitForLock(run, lock)) << "the run ended before it was seen to hold its lock";
     ::kill(run, SIGSTOP);
     const std::string tool = "cd '" + dir.path() + "' && '" + SPLINTRA_SPLIT + "' ";
-    CommandResult second = runCommand(tool + "-n 100000 -o out L.adi");
-    EXPECT_EQ(second.exitCode, 1);
-    EXPECT_EQ(second.out, "splintra-split: Another run is dividing into out/L_*.adi\n");
+    for (const char* log : {"L.adi", "L_2.adi"}) {
+        CommandResult second = runCommand(tool + "-n 1 -o out " + log);
+        EXPECT_EQ(second.exitCode, 1);
+        EXPECT_EQ(second.out, "splintra-split: Another run is dividing into out\n");
+    }
     EXPECT_EQ(runCommand(tool + "-q --dry-run -n 100000 -o out L.adi").exitCode, 0);
     ::kill(run, SIGCONT);
     EXPECT_EQ(exitCodeOf(run), 0) << test::readFile(dir.file("first.txt"));
@@ -442,7 +446,6 @@ TEST(SplitToolTest, ASeriesIsOneRuns) {
     EXPECT_EQ(exitCodeOf(killed), -SIGKILL);
     const CommandResult next = runCommand(tool + "-n 100000 -o out L.adi");
     EXPECT_EQ(next.exitCode, 0) << next.out;
-    EXPECT_EQ(test::listFolder(dir.file("out")).count(".L.splintra-lock"), 0u);
     EXPECT_EQ(test::listFolder(dir.file("out")).count("L_4.adi"), 1u);
 }
 

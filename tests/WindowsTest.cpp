@@ -7,7 +7,7 @@
 
 #include "Division.h"
 #include "Errors.h"
-#include "SeriesLock.h"
+#include "FolderLock.h"
 #include "TestSupport.h"
 
 namespace splintra {
@@ -150,20 +150,20 @@ TEST(WindowsTest, TheSourceUnderAnOutputsNameIsRefused) {
     EXPECT_EQ(test::listFolder(dir.path()), (std::set<std::string>{"A.ADI", "a_1.ADI"}));
 }
 
-// While another run holds the series, a run stops at once and writes nothing; the lock's file
+// While another run holds the folder, a run stops at once and writes nothing; the lock's file
 // goes with the handle that held it.
-TEST(WindowsTest, ASeriesAnotherRunHoldsIsRefused) {
+TEST(WindowsTest, AFolderAnotherRunHoldsIsRefused) {
     ScopedTempDir dir;
     writeWide(dir.file("LOG.adi"), kLog);
     {
-        SeriesLock other;
-        ASSERT_TRUE(other.take(splitSourcePath(dir.file("LOG.adi"))));
+        FolderLock other;
+        ASSERT_TRUE(other.take(outputFolder(splitSourcePath(dir.file("LOG.adi")))));
         RecordingHost host;
         EXPECT_EQ(DivisionRun().run(dir.file("LOG.adi"), 1, host).files, 0);
-        EXPECT_EQ(host.refusals, std::vector<std::string>{"Another run is dividing into " +
-                                                          dir.file("LOG_*.adi")});
+        EXPECT_EQ(host.refusals,
+                  std::vector<std::string>{"Another run is dividing into " + dir.path()});
         EXPECT_EQ(test::listFolder(dir.path()),
-                  (std::set<std::string>{"LOG.adi", ".LOG.splintra-lock"}));
+                  (std::set<std::string>{"LOG.adi", ".splintra-lock"}));
     }
     RecordingHost host;
     EXPECT_EQ(DivisionRun().run(dir.file("LOG.adi"), 1, host).files, 2);
