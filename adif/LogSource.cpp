@@ -1,6 +1,8 @@
 #include "LogSource.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <vector>
 
 #include "Errors.h"
@@ -51,17 +53,20 @@ void LogSource::copyPlain(const SourceBlock& block, std::int64_t from, std::int6
 template <typename Plain>
 void LogSource::copyMended(std::int64_t from, std::int64_t to, const Sink& sink,
                            const Plain& plain) {
-    for (auto it = firstMendFrom(from); it != mends_.end() && it->from < to; ++it) {
-        plain(from, it->from);
-        sink(it->bytes);
-        from = it->to;
+    for (std::size_t i = firstMendFrom(from); i < mendFroms_.size() && mendFroms_[i] < to; ++i) {
+        plain(from, mendFroms_[i]);
+        char digits[16];
+        const auto written =
+            std::to_chars(std::begin(digits), std::end(digits), mendCodes_[i] >> 8).ptr;
+        sink(std::string_view(digits, static_cast<std::size_t>(written - digits)));
+        from = mendFroms_[i] + (mendCodes_[i] & 0xFF);
     }
     plain(from, to);
 }
 
 void LogSource::copyRange(std::int64_t from, std::int64_t to, const Sink& sink,
                           std::int64_t readUntil) {
-    if (mends_.empty()) return copyPlain(from, to, sink, readUntil);
+    if (mendFroms_.empty()) return copyPlain(from, to, sink, readUntil);
     copyMended(from, to, sink, [&](std::int64_t a, std::int64_t b) {
         if (a < b) copyPlain(a, b, sink, readUntil);
     });
@@ -69,29 +74,34 @@ void LogSource::copyRange(std::int64_t from, std::int64_t to, const Sink& sink,
 
 void LogSource::copyRange(const SourceBlock& block, std::int64_t from, std::int64_t to,
                           const Sink& sink) {
-    if (mends_.empty()) return copyPlain(block, from, to, sink);
+    if (mendFroms_.empty()) return copyPlain(block, from, to, sink);
     copyMended(from, to, sink, [&](std::int64_t a, std::int64_t b) {
         if (a < b) copyPlain(block, a, b, sink);
     });
 }
 
-void LogSource::mend(std::int64_t from, std::int64_t to, std::string bytes) {
-    mends_.push_back(Mend{from, to, std::move(bytes)});
+void LogSource::mend(std::int64_t from, std::int64_t to, std::uint32_t length) {
+    mendFroms_.push_back(from);
+    mendCodes_.push_back(length << 8 | static_cast<std::uint32_t>(to - from));
 }
 
-std::vector<LogSource::Mend>::const_iterator LogSource::firstMendFrom(std::int64_t offset) const {
-    return std::lower_bound(mends_.begin(), mends_.end(), offset,
-                            [](const Mend& m, std::int64_t at) { return m.from < at; });
+std::size_t LogSource::firstMendFrom(std::int64_t offset) const {
+    return static_cast<std::size_t>(
+        std::lower_bound(mendFroms_.begin(), mendFroms_.end(), offset) - mendFroms_.begin());
 }
 
 void LogSource::forgetMends(std::int64_t from, std::int64_t to) {
-    mends_.erase(firstMendFrom(from), firstMendFrom(to));
+    const auto first = static_cast<std::ptrdiff_t>(firstMendFrom(from));
+    const auto last = static_cast<std::ptrdiff_t>(firstMendFrom(to));
+    mendFroms_.erase(mendFroms_.begin() + first, mendFroms_.begin() + last);
+    mendCodes_.erase(mendCodes_.begin() + first, mendCodes_.begin() + last);
 }
 
 std::int64_t LogSource::growthIn(std::int64_t from, std::int64_t to) const {
     std::int64_t growth = 0;
-    for (auto it = firstMendFrom(from); it != mends_.end() && it->from < to; ++it)
-        growth += static_cast<std::int64_t>(it->bytes.size()) - (it->to - it->from);
+    for (std::size_t i = firstMendFrom(from); i < mendFroms_.size() && mendFroms_[i] < to; ++i)
+        growth += static_cast<std::int64_t>(std::to_string(mendCodes_[i] >> 8).size()) -
+                  static_cast<std::int64_t>(mendCodes_[i] & 0xFF);
     return growth;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,15 +67,15 @@ class LogSource {
     /// Passes the bytes in [from, to) to `sink`: those in `block` (the block in hand) from it,
     /// those before it read again. `to` must not lie past the block's end.
     void copyRange(const SourceBlock& block, std::int64_t from, std::int64_t to, const Sink& sink);
-    /// Has copyRange() pass `bytes` in place of the source's bytes in [from, to): the digits of
-    /// a length that was mended. Mends come in the source's order; a range copied holds each
-    /// whole or not at all.
-    void mend(std::int64_t from, std::int64_t to, std::string bytes);
+    /// Has copyRange() pass `length` (below 2^24) in decimal in place of the source's bytes in
+    /// [from, to), at most 255 of them: the digits of a length that was mended. Mends come in the source's
+    /// order; a range copied holds each whole or not at all.
+    void mend(std::int64_t from, std::int64_t to, std::uint32_t length);
     /// Forgets the mends that lie in [from, to): their bytes are copied as they are again.
     void forgetMends(std::int64_t from, std::int64_t to);
     /// How many bytes copyRange() passes for [from, to), the mends counted.
     std::int64_t mendedSize(std::int64_t from, std::int64_t to) const {
-        return mends_.empty() ? to - from : to - from + growthIn(from, to);
+        return mendFroms_.empty() ? to - from : to - from + growthIn(from, to);
     }
 
     /// The first line end at or after `from` ("\r\n", "\r" or "\n"), or "" when the data ends
@@ -107,12 +108,8 @@ class LogSource {
     std::size_t blockSize_;
 
   private:
-    struct Mend {
-        std::int64_t from, to;
-        std::string bytes;  // a few digits: no allocation
-    };
-    // The first mend at or after `offset`.
-    std::vector<Mend>::const_iterator firstMendFrom(std::int64_t offset) const;
+    // The index of the first mend at or after `offset`.
+    std::size_t firstMendFrom(std::int64_t offset) const;
     void copyPlain(std::int64_t from, std::int64_t to, const Sink& sink, std::int64_t readUntil);
     void copyPlain(const SourceBlock& block, std::int64_t from, std::int64_t to, const Sink& sink);
     std::int64_t growthIn(std::int64_t from, std::int64_t to) const;
@@ -120,7 +117,11 @@ class LogSource {
     template <typename Plain>
     void copyMended(std::int64_t from, std::int64_t to, const Sink& sink, const Plain& plain);
 
-    std::vector<Mend> mends_;         // in the source's order
+    // The mends in the source's order, 12 bytes each, in deques that never copy them to grow:
+    // a record of millions of mended lengths stays within a few tens of megabytes. Each starts
+    // at its `from`, and its code is its length << 8 | the number of bytes it replaces.
+    std::deque<std::int64_t> mendFroms_;
+    std::deque<std::uint32_t> mendCodes_;
     std::unique_ptr<char[]> window_;  // the block copyRange() read last
     std::int64_t windowOffset_ = 0;
     std::int64_t windowSize_ = 0;

@@ -69,7 +69,8 @@ bool RecordRepair::take(Marker& m, const SourceBlock& block) {
 bool RecordRepair::mend(Marker& m, const SourceBlock& block) {
     const std::optional<MendedField> mended = mendField(source_, block, m);
     if (!mended) return false;
-    source_.mend(mended->digitsFrom, mended->digitsTo, mended->digits);
+    source_.mend(mended->digitsFrom, mended->digitsTo,
+                 static_cast<std::uint32_t>(mended->reading.bytes));
     m.cut = m.end + static_cast<std::int64_t>(mended->reading.bytes);
     m.flags = 0;
     mendedUntil_ = m.cut;
