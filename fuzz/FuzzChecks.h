@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,7 +71,8 @@ inline void checkScannerInPieces(const std::string& data, std::size_t pieceSize)
 /// A group's files hold its records in the log's order, file after file, and the bytes after the
 /// last record end one of them. Records are told apart by the model's reading of the whole log:
 /// read alone, a record whose length is wrong may read otherwise; records alike, which are in
-/// one group, may stand for one another, the earliest free one taken first.
+/// one group, may stand for one another, the earliest free one taken first, so long as the rest
+/// of the file can be read as records too.
 inline void checkGrouped(const std::string& data,
                          std::vector<std::pair<std::string, std::string>> files) {
     model::Division each = model::divide(data, 1);
@@ -101,21 +104,33 @@ inline void checkGrouped(const std::string& data,
         check(file.compare(0, each.header.size(), each.header) == 0, "grouped: header");
         const std::string body = file.substr(each.header.size());
         bodies += body.size();
-        std::size_t at = 0;
-        while (at < body.size()) {
+        // The body read as records in the log's order, each the earliest free one that lets the
+        // rest be read too: a record may be the first bytes of a longer one.
+        std::vector<std::size_t> taken;
+        bool tailHere = false;
+        std::set<std::pair<std::size_t, std::size_t>> failed;  // (at, from) read before, in vain
+        const std::function<bool(std::size_t, std::size_t)> read = [&](std::size_t at,
+                                                                       std::size_t next) {
+            if (at == body.size()) return true;
             if (!tailSeen && body.compare(at, std::string::npos, tail) == 0) {
-                tailSeen = true;
-                break;
+                tailHere = true;
+                return true;
             }
-            std::size_t k = from;
-            while (k < each.parts.size() &&
-                   (used[k] || body.compare(at, each.parts[k].size(), each.parts[k]) != 0))
-                ++k;
-            check(k < each.parts.size(), "grouped: a file holds the log's records whole");
-            used[k] = true;
-            at += each.parts[k].size();
-            from = k + 1;
-        }
+            if (failed.count({at, next}) != 0) return false;
+            for (std::size_t k = next; k < each.parts.size(); ++k) {
+                if (used[k] || body.compare(at, each.parts[k].size(), each.parts[k]) != 0)
+                    continue;
+                taken.push_back(k);
+                if (read(at + each.parts[k].size(), k + 1)) return true;
+                taken.pop_back();
+            }
+            failed.insert({at, next});
+            return false;
+        };
+        check(read(0, from), "grouped: a file holds the log's records whole");
+        tailSeen = tailSeen || tailHere;
+        for (const std::size_t k : taken) used[k] = true;
+        if (!taken.empty()) from = taken.back() + 1;
     }
     std::size_t expectedBytes = 0;
     for (const std::string& part : each.parts) expectedBytes += part.size();
