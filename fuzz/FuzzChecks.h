@@ -49,6 +49,7 @@ inline void check(bool ok, const std::string& what) {
 /// The scanner alone, fed pieces of `pieceSize` bytes, finds the markers the model finds.
 inline void checkScannerInPieces(const std::string& data, std::size_t pieceSize) {
     AdifScanner scanner;
+    scanner.setDataEnd(static_cast<std::int64_t>(data.size()));
     std::vector<Marker> found;
     for (auto at = std::size_t{0}; at < data.size();
          at = static_cast<std::size_t>(scanner.offset()))

@@ -26,6 +26,7 @@ void PrintTo(const Mark& m, std::ostream* os) {
 // Scans `bytes` in pieces of `pieceSize`, each starting where the scanner asks; the markers.
 std::vector<Mark> scanInPieces(const std::string& bytes, std::size_t pieceSize) {
     AdifScanner scanner;
+    scanner.setDataEnd(static_cast<std::int64_t>(bytes.size()));
     std::vector<Marker> found;
     for (auto at = std::size_t{0}; at < bytes.size();
          at = static_cast<std::size_t>(scanner.offset()))
@@ -100,8 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"AnglesInData", "<NOTES:9>a<b>c<d>e<eor>", {{R, 23, 23, false}}},
         ScanCase{"DataHoldsLineEnds", "<NOTES:7>\r\n<eor>\n<eor>\n", {{R, 22, 23, true}}},
         ScanCase{"ZeroLength", "<A:0><eor>", {{R, 10, 10, false}}},
-        ScanCase{"LengthPastTheEnd", "<A:5000>x<eor>", {}},
-        ScanCase{"DigitsOverflowing", "<A:99999999999999999999999>x<eor>", {}},
+        // A length past the end cannot be honoured: the value ends at the next tag.
+        ScanCase{"LengthPastTheEnd", "<A:5000>x<eor>", {{R, 14, 14, false}}},
+        ScanCase{"LengthPastTheEndWithTextOnly", "<A:5000>x eor", {}},
+        ScanCase{"DigitsOverflowing", "<A:99999999999999999999999>x<eor>", {{R, 33, 33, false}}},
         ScanCase{"NotTagsAreText", "<><:1>x<a:>b<a:1x>c<a:1:b:c>d<eor", {}},
         ScanCase{"LengthWithLetters",
                  "<A:1x><eor><A:x><eor><A:x1><eor>",
