@@ -226,7 +226,7 @@ void AdifScanner::fieldStarts(std::int64_t tagStart, std::int64_t valueStart, st
     valueEnd_ = valueStart + capped(length);
     pastEnd_ = dataEnd_ >= 0 && valueEnd_ > dataEnd_;
     if (pastEnd_) valueEnd_ = dataEnd_;
-    heldRecordEnd_ = false;
+    heldAt_ = -1;
     seamSize_ = 0;
     fieldIndex_ = watched;
     fieldReported_ = everyTag_ || watched != Marker::kUnwatched;
@@ -300,15 +300,15 @@ void AdifScanner::scan(std::string_view piece, std::vector<Marker>& out) {
             case State::Data: {
                 const auto left = static_cast<std::uint64_t>(end - p);
                 const auto skipped = static_cast<std::size_t>(std::min(length_, left));
-                if (searchesValues()) searchSkipped(p, skipped);
+                if (searchesValues()) searchSkipped(p, skipped, offset_ + (p - base));
                 length_ -= skipped;
                 p += skipped;
                 if (length_ == 0) state_ = State::ValueEnd;
                 break;
             }
             case State::ValueEnd:
-                if (endsValue(*p) && !heldRecordEnd_) {
-                    fieldEnds(valueEnd_);
+                if (endsValue(*p)) {
+                    rightValueEnds(valueEnd_);
                     state_ = State::Text;
                     break;
                 }
@@ -427,7 +427,7 @@ const char* AdifScanner::scanText(const char* p, const char* end, const char* ba
                 if (data != nullptr && i != 0 && static_cast<std::ptrdiff_t>(length) < end - data &&
                     endsValue(data[length]) &&
                     !(searchesValues() && opensIn(opens, chunk, data, data + length) &&
-                      holdsRecordEnd(data, data + length))) {
+                      recordEndIn(data, data + length) != nullptr)) {
                     ++fieldsRead_;
                     if (watching) {
                         const auto nameLength = static_cast<std::size_t>(i);
@@ -506,9 +506,13 @@ bool AdifScanner::readTagAt(const char* q, const char* end, const char* base, co
             }
             if (tag.length < static_cast<std::uint64_t>(end - tag.next)) {
                 const char* after = tag.next + tag.length;
-                if (endsValue(*after) &&
-                    !(searchesValues() && holdsRecordEnd(tag.next, after))) {
-                    fieldEnds(at(after));
+                if (endsValue(*after)) {
+                    const char* held = searchesValues() ? recordEndIn(tag.next, after) : nullptr;
+                    if (held != nullptr) {
+                        fieldEnds(at(after), Marker::kHoldsRecordEnd, at(held));
+                    } else {
+                        fieldEnds(at(after));
+                    }
                     resume = after;
                     return true;
                 }
@@ -518,7 +522,8 @@ bool AdifScanner::readTagAt(const char* q, const char* end, const char* base, co
                 return false;
             }
             length_ = tag.length - static_cast<std::uint64_t>(end - tag.next);
-            if (searchesValues()) searchSkipped(tag.next, static_cast<std::size_t>(end - tag.next));
+            if (searchesValues())
+                searchSkipped(tag.next, static_cast<std::size_t>(end - tag.next), at(tag.next));
             state_ = length_ > 0 ? State::Data : State::ValueEnd;
             stop = end;
             return false;
@@ -686,7 +691,7 @@ void AdifScanner::finish(std::vector<Marker>& out) {
                 }
                 break;
             case State::ValueEnd:
-                fieldEnds(valueEnd_);
+                rightValueEnds(valueEnd_);
                 break;
             case State::Probe:
                 fieldEnds(valueEnd_, noTagFlag());
@@ -725,25 +730,39 @@ bool AdifScanner::startsTag(std::string_view bytes) {
            (tag.result == Tag::Bare && tag.next - p == 5 && markerName(p[1], p[2], p[3], kind));
 }
 
-bool AdifScanner::holdsRecordEnd(const char* from, const char* to) {
+const char* AdifScanner::recordEndIn(const char* from, const char* to) {
     for (const char* q = from; to - q >= 5; ++q) {
         q = static_cast<const char*>(std::memchr(q, '<', static_cast<std::size_t>(to - q - 4)));
-        if (q == nullptr) return false;
-        if (isRecordEnd(q)) return true;
+        if (q == nullptr) return nullptr;
+        if (isRecordEnd(q)) return q;
     }
-    return false;
+    return nullptr;
 }
 
-void AdifScanner::searchSkipped(const char* p, std::size_t n) {
-    if (n == 0 || heldRecordEnd_) return;
+void AdifScanner::rightValueEnds(std::int64_t valueEnd) {
+    if (heldAt_ >= 0) {
+        fieldEnds(valueEnd, Marker::kHoldsRecordEnd, heldAt_);
+    } else {
+        fieldEnds(valueEnd);
+    }
+}
+
+void AdifScanner::searchSkipped(const char* p, std::size_t n, std::int64_t at) {
+    if (n == 0 || heldAt_ >= 0) return;
     // An <eor> across the seam of two pieces starts among the last bytes kept of the one before.
     std::array<char, 8> seam{};
     const std::size_t head = std::min<std::size_t>(n, 4);
     std::memcpy(seam.data(), seam_.data(), seamSize_);
     std::memcpy(seam.data() + seamSize_, p, head);
     for (std::size_t i = 0; i < seamSize_ && i + 5 <= seamSize_ + head; ++i)
-        heldRecordEnd_ = heldRecordEnd_ || isRecordEnd(seam.data() + i);
-    heldRecordEnd_ = heldRecordEnd_ || holdsRecordEnd(p, p + n);
+        if (isRecordEnd(seam.data() + i)) {
+            heldAt_ = at - seamSize_ + static_cast<std::int64_t>(i);
+            return;
+        }
+    if (const char* held = recordEndIn(p, p + n); held != nullptr) {
+        heldAt_ = at + (held - p);
+        return;
+    }
     if (n >= 4) {
         std::memcpy(seam_.data(), p + n - 4, 4);
         seamSize_ = 4;

@@ -25,6 +25,9 @@ struct Marker {
     /// FieldValue: a byte other than a blank or "<" follows the value at its length, and no tag
     /// inside it explains that.
     static constexpr std::uint8_t kLonger = 8;
+    /// FieldValue, in a check or a mending: the value, at its length, holds a whole `<eor>`,
+    /// whose "<" is at `nextEnd`; two QSOs may have run together in one record.
+    static constexpr std::uint8_t kHoldsRecordEnd = 16;
     /// FieldValue: the field is none of the watched ones.
     static constexpr std::uint8_t kUnwatched = 0xFF;
 
@@ -40,8 +43,8 @@ struct Marker {
     /// value as read ends (past the data with kPastEnd). BadTag: right after its ">", or where
     /// it stops (a "<", CR, LF or the data's end). EndOfFileMark: its offset.
     std::int64_t cut = 0;
-    /// FieldValue with kIntoNextTag: right after that tag's ">". EndOfFileMark, `<eoh>`, `<eor>`:
-    /// the fields read before it.
+    /// FieldValue with kIntoNextTag: right after that tag's ">"; with kHoldsRecordEnd: the "<" of
+    /// the `<eor>` in it. EndOfFileMark, `<eoh>`, `<eor>`: the fields read before it.
     std::int64_t nextEnd = 0;
 };
 
@@ -53,8 +56,9 @@ struct Marker {
 /// any letter case, without a length.
 ///
 /// LEN bytes of value follow a tag with a length; they are skipped, not searched, when a blank,
-/// a "<" or the data's end follows them. When another byte follows, the value runs past the
-/// data's end, or (in a check or a mending) it holds a whole `<eor>`, the length is wrong: if a
+/// a "<" or the data's end follows them (a check or a mending searches them for an `<eor>`: see
+/// kHoldsRecordEnd). When another byte follows, or the value runs past the data's end, the
+/// length is wrong: if a
 /// "<" inside the value starts a field or a marker, the first such is where the reading goes on
 /// (the value ends there); otherwise the value ends at its length as usual. Telling this may take
 /// the scanner back over the value: see offset().
@@ -173,10 +177,13 @@ class AdifScanner {
     void startStepping(std::int64_t tagStart);
     // What a wrong value that holds no tag ends with: kPastEnd or kLonger.
     std::uint8_t noTagFlag() const { return pastEnd_ ? Marker::kPastEnd : Marker::kLonger; }
-    // Whether a whole <eor> lies in [from, to).
-    static bool holdsRecordEnd(const char* from, const char* to);
-    // Notes skipped bytes of a value, in a check or a mending, for an <eor> among them.
-    void searchSkipped(const char* p, std::size_t n);
+    // The first whole <eor> in [from, to), or nullptr.
+    static const char* recordEndIn(const char* from, const char* to);
+    // Notes skipped bytes of a value at stream offset `at`, in a check or a mending, for an
+    // <eor> among them.
+    void searchSkipped(const char* p, std::size_t n, std::int64_t at);
+    // Settles a value whose length is right, at `valueEnd`, telling an <eor> it holds.
+    void rightValueEnds(std::int64_t valueEnd);
     bool searchesValues() const { return everyTag_ || faults_; }
 
     State state_ = State::Text;
@@ -200,9 +207,9 @@ class AdifScanner {
     std::int64_t fieldsRead_ = 0;
     std::int64_t endedInsideTag_ = -1;
     std::int64_t dataEnd_ = -1;
-    bool pastEnd_ = false;         // the field's length runs past dataEnd_
-    bool heldRecordEnd_ = false;   // the skipped bytes of the field's value hold an <eor>
-    std::array<char, 4> seam_{};   // the last bytes skipped of the value, for an <eor> across pieces
+    bool pastEnd_ = false;        // the field's length runs past dataEnd_
+    std::int64_t heldAt_ = -1;    // an <eor> among the skipped bytes of the field's value
+    std::array<char, 4> seam_{};  // the last bytes skipped of the value, for an <eor> across pieces
     std::uint8_t seamSize_ = 0;
     std::vector<std::string> watched_;  // lower-cased
     // By a name's first byte: bit n set for a watched name of n bytes (63: longer) that starts

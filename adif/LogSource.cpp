@@ -86,8 +86,8 @@ void LogSource::mend(std::int64_t from, std::int64_t to, std::uint32_t length) {
 }
 
 std::size_t LogSource::firstMendFrom(std::int64_t offset) const {
-    return static_cast<std::size_t>(
-        std::lower_bound(mendFroms_.begin(), mendFroms_.end(), offset) - mendFroms_.begin());
+    return static_cast<std::size_t>(std::lower_bound(mendFroms_.begin(), mendFroms_.end(), offset) -
+                                    mendFroms_.begin());
 }
 
 void LogSource::forgetMends(std::int64_t from, std::int64_t to) {

@@ -68,8 +68,8 @@ class LogSource {
     /// those before it read again. `to` must not lie past the block's end.
     void copyRange(const SourceBlock& block, std::int64_t from, std::int64_t to, const Sink& sink);
     /// Has copyRange() pass `length` (below 2^24) in decimal in place of the source's bytes in
-    /// [from, to), at most 255 of them: the digits of a length that was mended. Mends come in the source's
-    /// order; a range copied holds each whole or not at all.
+    /// [from, to), at most 255 of them: the digits of a length that was mended. Mends come in the
+    /// source's order; a range copied holds each whole or not at all.
     void mend(std::int64_t from, std::int64_t to, std::uint32_t length);
     /// Forgets the mends that lie in [from, to): their bytes are copied as they are again.
     void forgetMends(std::int64_t from, std::int64_t to);

@@ -273,6 +273,13 @@ void CheckWalk::field(const Marker& m, const SourceBlock& block) {
                    findingMessage(FindingKind::LengthPastEnd, {lengthIn(tag)}));
         return;
     }
+    if ((m.flags & Marker::kHoldsRecordEnd) != 0 && !counted(FindingKind::LengthHoldsRecordEnd)) {
+        std::string eor;
+        report(FindingKind::LengthHoldsRecordEnd, place(), name(),
+               findingMessage(
+                   FindingKind::LengthHoldsRecordEnd,
+                   {lengthIn(tag), quotedBytes(bytes(block, m.nextEnd, m.nextEnd + 5, eor))}));
+    }
     const std::string_view value = bytes(block, m.end, m.cut, scratch_);
     // Most values are short, with 32 bytes of the block from their start.
     const bool wide = value.size() <= kWide && m.end >= block.offset &&
@@ -304,8 +311,7 @@ void CheckWalk::field(const Marker& m, const SourceBlock& block) {
         }
     }
 
-    if (m.field < kWatched && record_.values[m.field].present &&
-        !counted(FindingKind::FieldTwice))
+    if (m.field < kWatched && record_.values[m.field].present && !counted(FindingKind::FieldTwice))
         report(FindingKind::FieldTwice, place(), name(),
                findingMessage(FindingKind::FieldTwice, {}));
     // The record's first value of a watched field.

@@ -26,6 +26,7 @@ enum class FindingKind : std::uint8_t {
     BytesAbove127,
     FieldsAfterEndOfFileMark,
     FieldTwice,
+    LengthHoldsRecordEnd,
 };
 
 /// One row of the rules' table: what a kind of finding is, and how it reads.
@@ -71,6 +72,8 @@ inline constexpr FindingRule kFindingRules[] = {
      "the bytes after the end-of-file mark (0x1A) on line {} are not divided"},
     {FindingKind::FieldTwice, false, "a field is given twice in one record",
      "the field is given twice in one record: a reader keeps one, or two QSOs ran together"},
+    {FindingKind::LengthHoldsRecordEnd, true, "a length takes in a record end",
+     "the length {} takes in the record end {}: two QSOs may have run together"},
 };
 
 /// The row of a kind.

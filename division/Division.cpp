@@ -1,11 +1,11 @@
 #include "Division.h"
 
 #include "Divider.h"
+#include "FolderLock.h"
 #include "Naming.h"
 #include "OlderOutputs.h"
 #include "OutputFile.h"
 #include "Paths.h"
-#include "FolderLock.h"
 #include "Texts.h"
 
 namespace splintra {
@@ -36,7 +36,8 @@ RunResult DivisionRun::run(const std::string& sourcePath, const DivisionOptions&
     if (!options.outputFolder.empty())
         stem.baseName = joinPath(options.outputFolder, fileNameOf(stem.baseName));
     // Replacing an output must never replace the source.
-    const std::string clash = outputThatIsSource(sourcePath, stem, divider.grouped(), options.repair);
+    const std::string clash =
+        outputThatIsSource(sourcePath, stem, divider.grouped(), options.repair);
     if (!clash.empty()) {
         host.refused(sourceIsOutputText(clash));
         return {};

@@ -91,7 +91,8 @@ const char* SourceWalk::walk(RunResult& result) {
                                                   source_.lineAt(endOfFileMark_)));
         sink_.endOfFileMarkPassed(endOfFileMark_, false);
     }
-    if (block.endedInsideTag >= 0 && (endOfFileMark_ < 0 || block.endedInsideTag < endOfFileMark_)) {
+    if (block.endedInsideTag >= 0 &&
+        (endOfFileMark_ < 0 || block.endedInsideTag < endOfFileMark_)) {
         // A download cut short: its last bytes stay in the last file, but the user is told.
         std::string tag;
         host_.warned(endsInsideTagText(

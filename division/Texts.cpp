@@ -63,18 +63,18 @@ std::string groupLinesText(std::vector<GroupReport> groups) {
 }
 
 std::string olderFilesText(const std::vector<std::string>& paths) {
-    std::string text =
-        paths.size() == 1 ? "1 older file from an earlier run remains:"
-                          : std::to_string(paths.size()) + " older files from an earlier run remain:";
+    std::string text = paths.size() == 1 ? "1 older file from an earlier run remains:"
+                                         : std::to_string(paths.size()) +
+                                               " older files from an earlier run remain:";
     for (const std::string& path : paths) text += "\n  " + fileNameOf(path);
     return text;
 }
 
 std::string changedOlderFilesText(const std::vector<std::string>& paths) {
-    std::string text = paths.size() == 1
-                           ? "1 older file changed after it was listed and was not removed:"
-                           : std::to_string(paths.size()) +
-                                 " older files changed after they were listed and were not removed:";
+    std::string text =
+        paths.size() == 1 ? "1 older file changed after it was listed and was not removed:"
+                          : std::to_string(paths.size()) +
+                                " older files changed after they were listed and were not removed:";
     for (const std::string& path : paths) text += "\n  " + fileNameOf(path);
     return text;
 }

@@ -119,8 +119,7 @@ inline void checkGrouped(const std::string& data,
             }
             if (failed.count({at, next}) != 0) return false;
             for (std::size_t k = next; k < each.parts.size(); ++k) {
-                if (used[k] || body.compare(at, each.parts[k].size(), each.parts[k]) != 0)
-                    continue;
+                if (used[k] || body.compare(at, each.parts[k].size(), each.parts[k]) != 0) continue;
                 taken.push_back(k);
                 if (read(at + each.parts[k].size(), k + 1)) return true;
                 taken.pop_back();

@@ -92,8 +92,8 @@ bool holdsMarker(std::string_view value) {
 
 }  // namespace
 
-std::optional<LengthReading> readLength(std::string_view bytes, std::uint64_t length,
-                                        bool endsData, std::size_t firstTag) {
+std::optional<LengthReading> readLength(std::string_view bytes, std::uint64_t length, bool endsData,
+                                        std::size_t firstTag) {
     if (length > kMaxReadValueBytes) return std::nullopt;
     const auto fits = [&](std::size_t end) {
         if (end == kNone || end == length || end > firstTag) return false;
@@ -124,6 +124,9 @@ std::optional<LengthReading> readLength(std::string_view bytes, std::uint64_t le
 }
 
 std::optional<MendedField> mendField(LogSource& source, const SourceBlock& block, const Marker& m) {
+    // A length that takes in an <eor> is not read again: the reader read no record end there, so
+    // a shorter value would leave one that nothing divides at.
+    if ((m.flags & Marker::kHoldsRecordEnd) != 0) return std::nullopt;
     std::string tagBytes, valueBytes, betweenBytes;
     const std::string_view tag = source.bytesAt(block, m.start, m.end, tagBytes);
     const auto stated = statedLength(tag);

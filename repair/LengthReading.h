@@ -37,8 +37,7 @@ inline constexpr std::uint64_t kMaxReadValueBytes = std::uint64_t{1} << 20;
 /// or LF, takes in no tag at or after `firstTag`, and holds no <eor> or <eoh>. Returns the one
 /// value length that the fitting readings give, when it differs from `length`; nothing when
 /// none fits, or two disagree.
-std::optional<LengthReading> readLength(std::string_view bytes, std::uint64_t length,
-                                        bool endsData,
+std::optional<LengthReading> readLength(std::string_view bytes, std::uint64_t length, bool endsData,
                                         std::size_t firstTag = std::string_view::npos);
 
 /// How many bytes from a value's start readLength() needs for a stated `length`, at most.

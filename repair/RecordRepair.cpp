@@ -40,8 +40,7 @@ bool RecordRepair::take(Marker& m, const SourceBlock& block) {
     const std::string_view tag = source_.bytesAt(block, m.start, field ? m.end : m.cut, tagBytes);
     const auto stated = field ? statedLength(tag) : std::nullopt;
     if (stated && (m.flags & Marker::kIntoNextTag) != 0 && (m.flags & Marker::kPastEnd) == 0)
-        coveredUntil_ =
-            std::max(coveredUntil_, m.end + static_cast<std::int64_t>(stated->length));
+        coveredUntil_ = std::max(coveredUntil_, m.end + static_cast<std::int64_t>(stated->length));
     // A value longer than its length that no reading explains is kept as it is; of the faults
     // that set a record aside, its first is told.
     if ((field && (m.flags & Marker::kLonger) != 0) || fault_) return true;
@@ -55,7 +54,13 @@ bool RecordRepair::take(Marker& m, const SourceBlock& block) {
     const std::string_view digits =
         stated ? tag.substr(stated->digitsAt, stated->digitsEnd - stated->digitsAt)
                : std::string_view();
-    if ((m.flags & Marker::kPastEnd) != 0) {
+    if ((m.flags & Marker::kHoldsRecordEnd) != 0) {
+        // The record goes on to the next <eor> after the value: set aside whole, as one.
+        const std::string eor =
+            quotedBytes(source_.bytesAt(block, m.nextEnd, m.nextEnd + 5, nextBytes));
+        fault_ = Fault{m.start, FindingKind::LengthHoldsRecordEnd, name,
+                       findingMessage(FindingKind::LengthHoldsRecordEnd, {digits, eor})};
+    } else if ((m.flags & Marker::kPastEnd) != 0) {
         fault_ = Fault{m.start, FindingKind::LengthPastEnd, name,
                        findingMessage(FindingKind::LengthPastEnd, {digits})};
     } else {

@@ -72,10 +72,10 @@ class RecordRepair {
     const std::string* header_ = nullptr;
     std::unique_ptr<Output> rejected_;
     std::int64_t rejectedRecords_ = 0, rejectedBytes_ = 0;
-    std::optional<Fault> fault_;     // the record's first
-    std::int64_t mendedUntil_ = -1;  // the end of the last value whose length was mended
+    std::optional<Fault> fault_;      // the record's first
+    std::int64_t mendedUntil_ = -1;   // the end of the last value whose length was mended
     std::int64_t coveredUntil_ = -1;  // the stated end of the last length set aside that ran on
-    std::int64_t recordMends_ = 0;   // in the record being read
+    std::int64_t recordMends_ = 0;    // in the record being read
     std::int64_t mendedLengths_ = 0, mendedRecords_ = 0;
     LineCount lines_;
 };

@@ -217,10 +217,10 @@ TEST_F(DivisionTest, RunsAgainOverwritingFromOneAndReportingHigherNumbers) {
 TEST_F(DivisionTest, OlderFilesAreOnlyNamesARunOfThisLogCouldHaveWritten) {
     const std::string log = kHeader + records(100);
     EXPECT_EQ(divide(log, 10, "LOG.adi"), 10);
-    for (const char* name : {"LOG_2023.adi", "LOG_20240115.adi", "LOG_final_1.adi",
-                             "LOG_my_copy_2.adi", "LOG_007.adi", "LOG_101.adi", "LOG_k1abc_1.adi",
-                             "LOG_K1ABC_01.adi", "LOG_K1_ABC_1.adi", "LOG_2024-_none_1.adi",
-                             "LOG_K1ABC-P_3.adi"})
+    for (const char* name :
+         {"LOG_2023.adi", "LOG_20240115.adi", "LOG_final_1.adi", "LOG_my_copy_2.adi", "LOG_007.adi",
+          "LOG_101.adi", "LOG_k1abc_1.adi", "LOG_K1ABC_01.adi", "LOG_K1_ABC_1.adi",
+          "LOG_2024-_none_1.adi", "LOG_K1ABC-P_3.adi"})
         writeFile(dir.file(name), "the user's");
     EXPECT_EQ(divide(log, 30, "LOG.adi"), 4);
     std::vector<std::string> older;

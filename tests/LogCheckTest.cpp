@@ -82,18 +82,21 @@ const CheckCase kCases[] = {
       "LOG.adi:5:1: warning: record 2: no CALL, QSO_DATE, TIME_ON, BAND or FREQ, MODE" + kNeed},
      2},
     {"LengthPastTheEndSwallowsNoRecord",
-     kHeader + good(0) + "<CALL:4>K1AX<COMMENT:500>oops<QSO_DATE:8>20240105<TIME_ON:4>1200"
-                         "<BAND:3>20m<MODE:3>FT8<eor>\r\n" +
+     kHeader + good(0) +
+         "<CALL:4>K1AX<COMMENT:500>oops<QSO_DATE:8>20240105<TIME_ON:4>1200"
+         "<BAND:3>20m<MODE:3>FT8<eor>\r\n" +
          good(1) + good(2),
      {"LOG.adi:5:13: error: record 2: COMMENT: the length 500 runs past the end of the file"},
      4},
-    // A value that holds a whole <eor> has a wrong length, whatever follows it: the QSOs it would
-    // run together stay apart.
+    // A value that holds a whole <eor> is an error, whatever follows it: two QSOs may have run
+    // together, and the second gives CALL again.
     {"RecordEndInsideAValueFollowedByABlank",
      kHeader + "<CALL:4>K1AX<NOTES:10>abc <EOR>\r\n" + good(1),
-     {"LOG.adi:4:13: error: record 1: NOTES: the length 10 ends inside the next tag <EOR>",
-      "LOG.adi:4:1: warning: record 1: no QSO_DATE, TIME_ON, BAND or FREQ, MODE" + kNeed},
-     2},
+     {"LOG.adi:4:13: error: record 1: NOTES: the length 10 takes in the record end <EOR>: two "
+      "QSOs may have run together",
+      "LOG.adi:5:1: warning: record 1: CALL: the field is given twice in one record: a reader "
+      "keeps one, or two QSOs ran together"},
+     1},
     {"LengthCoversARecordEnd",
      kHeader + "<call:4>K1AA <comment:12>Caf\xC3\xA9 <eor> x <qso_date:8>20240101 <eor>\r\n" +
          good(1),
@@ -170,8 +173,8 @@ const CheckCase kCases[] = {
      3},
     // Values of several words, up to the 32 bytes read at once and past them.
     {"TheSameQsoTwiceWithLongValues",
-     kHeader + "<CALL:17>VP8/K1ABC/MM/QRP2<QSO_DATE:8>20240105<TIME_ON:4>1200" +
-         "<BAND:33>" + std::string(32, 'b') + "x<MODE:9>OLIVIA8X1<eor>\r\n" +
+     kHeader + "<CALL:17>VP8/K1ABC/MM/QRP2<QSO_DATE:8>20240105<TIME_ON:4>1200" + "<BAND:33>" +
+         std::string(32, 'b') + "x<MODE:9>OLIVIA8X1<eor>\r\n" +
          "<CALL:17>vp8/k1abc/mm/qrp2<QSO_DATE:8>20240105<TIME_ON:4>1200" + "<BAND:33>" +
          std::string(32, 'B') + "X<MODE:9>olivia8x1<eor>\r\n",
      {"LOG.adi:5:1: warning: record 2: the same QSO as record 1: CALL, QSO_DATE, "

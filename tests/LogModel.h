@@ -110,9 +110,9 @@ inline std::vector<Mark> marks(const std::string& d, std::vector<Span>* values =
         std::size_t valueEnd =
             v + static_cast<std::size_t>(std::min<std::uint64_t>(tag.length, n - v));
         const bool pastEnd = tag.length > n - v;
-        const bool wrong = pastEnd || (tag.length < n - v && d[valueEnd] != ' ' &&
-                                       d[valueEnd] != '\t' && d[valueEnd] != '\r' &&
-                                       d[valueEnd] != '\n' && d[valueEnd] != '<');
+        const bool wrong =
+            pastEnd || (tag.length < n - v && d[valueEnd] != ' ' && d[valueEnd] != '\t' &&
+                        d[valueEnd] != '\r' && d[valueEnd] != '\n' && d[valueEnd] != '<');
         if (wrong) {
             for (std::size_t x = v; x < valueEnd; ++x) {
                 if (d[x] != '<') continue;

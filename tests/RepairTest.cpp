@@ -204,21 +204,21 @@ INSTANTIATE_TEST_SUITE_P(
                    {}},
         // A length that covers an <eor>: the QSO may go on after it, so the record and all up to
         // the next <eor> after the length are set aside as one; no half is kept as a QSO.
-        RepairCase{"ALengthThatCoversAnEor",
-                   "<call:4>K1AA <comment:12>Caf\xC3\xA9 <eor> x <qso_date:8>20240101 <eor>\n" +
-                       kGood,
-                   kGood,
-                   "<call:4>K1AA <comment:12>Caf\xC3\xA9 <eor> x <qso_date:8>20240101 <eor>\n",
-                   0,
-                   {"LOG.adi:2:14: error: record 1: comment: the length 12 ends inside the next "
-                    "tag <eor> (set aside)"}},
+        RepairCase{
+            "ALengthThatCoversAnEor",
+            "<call:4>K1AA <comment:12>Caf\xC3\xA9 <eor> x <qso_date:8>20240101 <eor>\n" + kGood,
+            kGood,
+            "<call:4>K1AA <comment:12>Caf\xC3\xA9 <eor> x <qso_date:8>20240101 <eor>\n",
+            0,
+            {"LOG.adi:2:14: error: record 1: comment: the length 12 ends inside the next "
+             "tag <eor> (set aside)"}},
         RepairCase{"ALengthThatEndsAfterAnEorAndABlank",
                    "<CALL:4>K1AA<NOTES:10>abc <EOR>\n<CALL:4>K2BB<eor>\n" + kGood,
                    kGood,
                    "<CALL:4>K1AA<NOTES:10>abc <EOR>\n<CALL:4>K2BB<eor>\n",
                    0,
-                   {"LOG.adi:2:13: error: record 1: NOTES: the length 10 ends inside the next tag "
-                    "<EOR> (set aside)"}},
+                   {"LOG.adi:2:13: error: record 1: NOTES: the length 10 takes in the record end "
+                    "<EOR>: two QSOs may have run together (set aside)"}},
         RepairCase{"NoFieldsAfterTheLastRecordStayInTheFile",
                    "<CALL:x>K1AB<eor>\n" + kGood + "\n<APP_LoTW_EOF>\n",
                    kGood + "\n<APP_LoTW_EOF>\n",

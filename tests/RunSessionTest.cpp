@@ -230,9 +230,9 @@ TEST(RunSessionTest, RemoveLeavesAFileChangedSinceItWasListed) {
     EXPECT_EQ(view.summaries[1],
               "ADIF file is divided for 2 files\n2 older files from an earlier run remain:\n"
               "  LOG_3.adi\n  LOG_4.adi");
-    EXPECT_EQ(view.errors, std::vector<std::string>{
-                               "2 older files changed after they were listed and were not "
-                               "removed:\n  LOG_3.adi\n  LOG_4.adi"});
+    EXPECT_EQ(view.errors,
+              std::vector<std::string>{"2 older files changed after they were listed and were not "
+                                       "removed:\n  LOG_3.adi\n  LOG_4.adi"});
     EXPECT_EQ(readFile(dir.file("LOG_3.adi")), "the user's own, written since");
     EXPECT_EQ(readFile(dir.file("LOG_4.adi")), kHead + kGood);
 }

@@ -188,9 +188,8 @@ TEST(SafetyTest, TwoRunsIntoOneSeriesAtOnceNeverMix) {
                 RecordingHost host;
                 const std::int64_t files = run.run(dir.file("LOG.adi"), 1, host).files;
                 divided[i] += files == 300;
-                refused[i] +=
-                    host.refusals ==
-                    std::vector<std::string>{"Another run is dividing into " + dir.path()};
+                refused[i] += host.refusals == std::vector<std::string>{
+                                                   "Another run is dividing into " + dir.path()};
             }
         });
     }
@@ -227,8 +226,7 @@ TEST_P(SignalTest, NothingUnfinishedSurvives) {
         struct Host : RecordingHost {
             void progressed(std::int64_t) override {
                 bool hidden = false;
-                for (const auto& name : test::listFolder(folder))
-                    hidden |= name[0] == '.';
+                for (const auto& name : test::listFolder(folder)) hidden |= name[0] == '.';
                 // The unfinished file is there, visible or not, as the case says.
                 if (hidden == unnamed) ::_exit(3);
                 ::raise(signal);

@@ -58,8 +58,8 @@ pid_t startTool(const std::string& folder, const std::vector<std::string>& args,
     ::_exit(127);
 }
 
-// Whether `pid` holds a lock on the file or folder at `path`, as /proc/locks tells: "1: FLOCK ADVISORY
-// WRITE PID MAJOR:MINOR:INODE 0 EOF".
+// Whether `pid` holds a lock on the file or folder at `path`, as /proc/locks tells: "1: FLOCK
+// ADVISORY WRITE PID MAJOR:MINOR:INODE 0 EOF".
 bool holdsLock(pid_t pid, const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return false;

@@ -686,7 +686,8 @@ void Unit1Test::realSummaryBox() {
     QCOMPARE(buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Open folder"),
                                    QStringLiteral("Remove older files")}));
     QCOMPARE(defaultButton, QStringLiteral("OK"));
-    QVERIFY(text.endsWith(QStringLiteral("1 older file from an earlier run remains:\n  LOG_3.adi")));
+    QVERIFY(
+        text.endsWith(QStringLiteral("1 older file from an earlier run remains:\n  LOG_3.adi")));
     QVERIFY(std::filesystem::exists(dir.file("LOG_3.adi")));
 
     answer(QStringLiteral("Remove older files"));

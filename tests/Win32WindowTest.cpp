@@ -447,12 +447,16 @@ TEST_F(Win32WindowTest, RemoveOlderFiles) {
     app.start(dir / L"LOG.adi", L"2");
     const HWND summary = app.waitForBox(L"Information");
     ASSERT_NE(summary, nullptr);
-    EXPECT_NE(boxText(summary).find(L"4 older files from an earlier run remain: LOG_3.adi"),
-              std::wstring::npos);
+    // LOG_5.adi and LOG_6.adi are no files of this log's: its 4 QSOs make 4 files at most.
+    EXPECT_NE(boxText(summary).find(L"2 older files from an earlier run remain:\n  LOG_3.adi\n"
+                                    L"  LOG_4.adi"),
+              std::wstring::npos)
+        << boxText(summary);
     press(summary, L"Remove older files");
-    ASSERT_TRUE(waitFor([&] { return namesIn(dir.path()).size() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return namesIn(dir.path()).size() == 5; }));
     EXPECT_EQ(namesIn(dir.path()),
-              (std::vector<std::wstring>{L"LOG.adi", L"LOG_1.adi", L"LOG_2.adi"}));
+              (std::vector<std::wstring>{L"LOG.adi", L"LOG_1.adi", L"LOG_2.adi", L"LOG_5.adi",
+                                         L"LOG_6.adi"}));
     EXPECT_EQ(readFile(dir / L"LOG_2.adi"), kHeader + records(4).substr(records(2).size()));
 }
 

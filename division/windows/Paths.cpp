@@ -104,8 +104,8 @@ bool isWritableFolder(const std::string& path) {
 
 // Windows names ignore letter case, and one file may have several names: every file in the
 // output folder named like an output is compared with the source by its identity.
-std::string outputThatIsSource(const std::string& sourcePath, const OutputStem& stem,
-                               bool grouped, bool repair) {
+std::string outputThatIsSource(const std::string& sourcePath, const OutputStem& stem, bool grouped,
+                               bool repair) {
     FileId source;
     if (!idOf(sourcePath, source)) return {};
     const std::string folder = outputFolder(stem);
