@@ -166,6 +166,7 @@ std::string LogSource::lineEndFrom(std::int64_t from) {
     // The data may end before the line does, at a 0x1A byte outside values that no <eor>
     // follows: the scanner reads on from `from`, outside any value, until it knows.
     AdifScanner scanner;
+    scanner.setDataEnd(size() - from);  // it reads lengths as the run's own scanner does
     std::vector<Marker> markers;
     const auto readBack = [this, from](std::int64_t offset, char* into, std::size_t size) {
         return readAt(from + offset, into, size);

@@ -232,6 +232,14 @@ TEST_F(DivisionTest, OlderFilesAreOnlyNamesARunOfThisLogCouldHaveWritten) {
               "1 older file from an earlier run remains:\n  LOG_5.adi");
 }
 
+// A header whose <eoh> has no line end of its own takes the line's: a 0x1A before that line end
+// is data, since a record follows it, even where a length past the end comes before that record.
+TEST_F(DivisionTest, HeaderLineEndPastAMarkThatARecordFollows) {
+    const std::string body = "x\x1A<C:1>a\n<A:500>x<EOR>\n";
+    EXPECT_EQ(divide("h<eoh>" + body, 1), 1);
+    EXPECT_EQ(output(1), "h<eoh>\n" + body);
+}
+
 TEST_F(DivisionTest, NamesFollowTheSourceExtension) {
     EXPECT_EQ(divide(kHeader + records(1), 1, "LOG.TXT"), 1);
     EXPECT_EQ(divide(kHeader + records(1), 1, "LOG.ADIF"), 1);
