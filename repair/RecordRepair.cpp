@@ -30,9 +30,6 @@ std::string RecordRepair::rejectedPath(const OutputStem& stem) {
 
 bool RecordRepair::take(Marker& m, const SourceBlock& block) {
     if (m.start < mendedUntil_) return false;
-    // An <eor> inside the stated value of a length no reading explains: the QSO may go on past
-    // it, so the record goes on to the next <eor>, and all of it is set aside as one.
-    if (m.kind == MarkerKind::RecordEnd && m.end <= coveredUntil_) return false;
     const bool field = m.kind == MarkerKind::FieldValue;
     if (!field && m.kind != MarkerKind::BadTag) return true;
     if (field && (m.flags == 0 || mend(m, block))) return true;
@@ -88,11 +85,18 @@ void RecordRepair::headerEnded(std::int64_t offset, const std::string& header) {
     if (offset == 0) return;  // no header: what was noted is the first record's
     source_.forgetMends(0, offset);
     fault_.reset();
+    coveredUntil_ = -1;
     recordMends_ = 0;
 }
 
 bool RecordRepair::recordEnded(std::int64_t record, std::int64_t start, std::int64_t cut,
                                const SourceBlock& block) {
+    if (!fault_ && start < coveredUntil_) {
+        // It starts inside the stated value of a length set aside that took in an <eor>: the
+        // QSO may go on here, so it goes with the record before, as one.
+        setAside(record, start, cut, nullptr, block);
+        return true;
+    }
     if (!fault_) {
         if (recordMends_ > 0) {
             mendedLengths_ += recordMends_;
@@ -102,7 +106,7 @@ bool RecordRepair::recordEnded(std::int64_t record, std::int64_t start, std::int
         return false;
     }
     const Fault fault = std::move(*fault_);
-    setAside(record, start, cut, fault, block);
+    setAside(record, start, cut, &fault, block);
     return true;
 }
 
@@ -111,18 +115,30 @@ void RecordRepair::tailSetAside(std::int64_t record, std::int64_t start, std::in
     // Where the fields start: the first "<" after the last record.
     const std::string tail = source_.bytesAt(start, end);
     const std::size_t first = std::min(tail.find('<'), tail.size());
-    setAside(record, start, end,
-             Fault{start + static_cast<std::int64_t>(first), FindingKind::NoRecordEnd, "",
-                   findingMessage(FindingKind::NoRecordEnd, {})},
-             block);
+    const Fault fault{start + static_cast<std::int64_t>(first), FindingKind::NoRecordEnd, "",
+                      findingMessage(FindingKind::NoRecordEnd, {})};
+    setAside(record, start, end, start < coveredUntil_ ? nullptr : &fault, block);
 }
 
 void RecordRepair::setAside(std::int64_t record, std::int64_t start, std::int64_t end,
-                            const Fault& fault, const SourceBlock& block) {
+                            const Fault* fault, const SourceBlock& block) {
     source_.forgetMends(start, end);
     fault_.reset();
     recordMends_ = 0;
+    if (fault != nullptr) tell(record, *fault, block);
+    if (outputs_ && !rejected_) {
+        rejected_ = outputs_->create(path_, source_.permissions());
+        rejected_->write(*header_);
+    }
+    if (rejected_) {
+        Output& out = *rejected_;
+        source_.copyRange(block, start, end, [&out](std::string_view b) { out.write(b); });
+    }
+    if (fault != nullptr) ++rejectedRecords_;
+    rejectedBytes_ += end - start;
+}
 
+void RecordRepair::tell(std::int64_t record, const Fault& fault, const SourceBlock& block) {
     // The fault's place: from the lines before the block in hand, or counted on from the last
     // fault's.
     if (block.lines != nullptr && fault.at >= block.offset) {
@@ -149,17 +165,6 @@ void RecordRepair::setAside(std::int64_t record, std::int64_t start, std::int64_
     const Finding finding{fault.kind, lines_.line(c), lines_.column(c),
                           record,     fault.field,    fault.text};
     host_.recordSetAside(findingText(fileNameOf(source_.path()), finding) + " (set aside)");
-
-    if (outputs_ && !rejected_) {
-        rejected_ = outputs_->create(path_, source_.permissions());
-        rejected_->write(*header_);
-    }
-    if (rejected_) {
-        Output& out = *rejected_;
-        source_.copyRange(block, start, end, [&out](std::string_view b) { out.write(b); });
-    }
-    ++rejectedRecords_;
-    rejectedBytes_ += end - start;
 }
 
 void RecordRepair::dataEnded(RepairReport& report) {

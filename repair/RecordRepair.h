@@ -62,8 +62,11 @@ class RecordRepair {
         std::string field, text;
     };
     bool mend(Marker& marker, const SourceBlock& block);
-    void setAside(std::int64_t record, std::int64_t start, std::int64_t end, const Fault& fault,
+    // Writes [start, end) to the rejected file; with a fault, as a QSO of its own, told to the
+    // host; without, as the rest of the QSO set aside before.
+    void setAside(std::int64_t record, std::int64_t start, std::int64_t end, const Fault* fault,
                   const SourceBlock& block);
+    void tell(std::int64_t record, const Fault& fault, const SourceBlock& block);
 
     LogSource& source_;
     const std::string path_;
@@ -72,10 +75,12 @@ class RecordRepair {
     const std::string* header_ = nullptr;
     std::unique_ptr<Output> rejected_;
     std::int64_t rejectedRecords_ = 0, rejectedBytes_ = 0;
-    std::optional<Fault> fault_;      // the record's first
-    std::int64_t mendedUntil_ = -1;   // the end of the last value whose length was mended
-    std::int64_t coveredUntil_ = -1;  // the stated end of the last length set aside that ran on
-    std::int64_t recordMends_ = 0;    // in the record being read
+    std::optional<Fault> fault_;     // the record's first
+    std::int64_t mendedUntil_ = -1;  // the end of the last value whose length was mended
+    // The stated end of the last length that ran into a tag and was not mended: records that
+    // start before it go with the one it was in.
+    std::int64_t coveredUntil_ = -1;
+    std::int64_t recordMends_ = 0;  // in the record being read
     std::int64_t mendedLengths_ = 0, mendedRecords_ = 0;
     LineCount lines_;
 };
