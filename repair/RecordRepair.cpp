@@ -37,7 +37,7 @@ bool RecordRepair::take(Marker& m, const SourceBlock& block) {
     const std::string_view tag = source_.bytesAt(block, m.start, field ? m.end : m.cut, tagBytes);
     const auto stated = field ? statedLength(tag) : std::nullopt;
     if (stated && (m.flags & Marker::kIntoNextTag) != 0 && (m.flags & Marker::kPastEnd) == 0)
-        coveredUntil_ = std::max(coveredUntil_, m.end + static_cast<std::int64_t>(stated->length));
+        coverUntil_ = std::max(coverUntil_, m.end + static_cast<std::int64_t>(stated->length));
     // A value longer than its length that no reading explains is kept as it is; of the faults
     // that set a record aside, its first is told.
     if ((field && (m.flags & Marker::kLonger) != 0) || fault_) return true;
@@ -85,7 +85,7 @@ void RecordRepair::headerEnded(std::int64_t offset, const std::string& header) {
     if (offset == 0) return;  // no header: what was noted is the first record's
     source_.forgetMends(0, offset);
     fault_.reset();
-    coveredUntil_ = -1;
+    coverUntil_ = coveredUntil_ = -1;
     recordMends_ = 0;
 }
 
@@ -103,6 +103,7 @@ bool RecordRepair::recordEnded(std::int64_t record, std::int64_t start, std::int
             ++mendedRecords_;
         }
         recordMends_ = 0;
+        coverUntil_ = -1;
         return false;
     }
     const Fault fault = std::move(*fault_);
@@ -125,7 +126,11 @@ void RecordRepair::setAside(std::int64_t record, std::int64_t start, std::int64_
     source_.forgetMends(start, end);
     fault_.reset();
     recordMends_ = 0;
-    if (fault != nullptr) tell(record, *fault, block);
+    if (fault != nullptr) {
+        tell(record, *fault, block);
+        coveredUntil_ = std::max(coveredUntil_, coverUntil_);
+    }
+    coverUntil_ = -1;
     if (outputs_ && !rejected_) {
         rejected_ = outputs_->create(path_, source_.permissions());
         rejected_->write(*header_);

@@ -77,9 +77,9 @@ class RecordRepair {
     std::int64_t rejectedRecords_ = 0, rejectedBytes_ = 0;
     std::optional<Fault> fault_;     // the record's first
     std::int64_t mendedUntil_ = -1;  // the end of the last value whose length was mended
-    // The stated end of the last length that ran into a tag and was not mended: records that
-    // start before it go with the one it was in.
-    std::int64_t coveredUntil_ = -1;
+    // The stated end of a length in the record being read that ran into a tag and was not
+    // mended; once that record is set aside, the records that start before it go with it.
+    std::int64_t coverUntil_ = -1, coveredUntil_ = -1;
     std::int64_t recordMends_ = 0;  // in the record being read
     std::int64_t mendedLengths_ = 0, mendedRecords_ = 0;
     LineCount lines_;

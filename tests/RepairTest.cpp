@@ -219,6 +219,13 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    {"LOG.adi:2:13: error: record 1: NOTES: the length 10 takes in the record end "
                     "<EOR>: two QSOs may have run together (set aside)"}},
+        RepairCase{"ALengthIntoTheNextTagInFieldsWithNoEorAtTheEnd",
+                   kGood + "<CALL:4>K1AB<FREQ:9>14.07<MODE:2>CW\n",
+                   kGood,
+                   "<CALL:4>K1AB<FREQ:9>14.07<MODE:2>CW\n",
+                   0,
+                   {"LOG.adi:3:1: error: record 2: the log ends after these fields without an "
+                    "<eor> (set aside)"}},
         RepairCase{"NoFieldsAfterTheLastRecordStayInTheFile",
                    "<CALL:x>K1AB<eor>\n" + kGood + "\n<APP_LoTW_EOF>\n",
                    kGood + "\n<APP_LoTW_EOF>\n",
