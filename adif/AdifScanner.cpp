@@ -142,21 +142,6 @@ bool plainValue(const char* p, std::size_t length, const char* end) {
     return true;
 }
 
-// Whether a "<" lies in [from, to): the chunk's mask `opens` (its "<" after the tag being read)
-// tells for the bytes in the chunk, memchr for those past it.
-bool opensIn(std::uint64_t opens, const char* chunk, const char* from, const char* to) {
-    const char* const chunkEnd = chunk + 64;
-    if (from < chunkEnd) {
-        const auto first = static_cast<unsigned>(from - chunk);
-        const auto last = static_cast<unsigned>(std::min(to, chunkEnd) - chunk);
-        const std::uint64_t span =
-            last - first >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (last - first)) - 1;
-        if (((opens >> first) & span) != 0) return true;
-        from = chunkEnd;
-    }
-    return from < to && std::memchr(from, '<', static_cast<std::size_t>(to - from)) != nullptr;
-}
-
 }  // namespace
 
 void AdifScanner::watchFields(const std::vector<std::string>& names) {
@@ -399,6 +384,10 @@ const char* AdifScanner::scanText(const char* p, const char* end, const char* ba
     // Room for two 16-byte loads and the bytes after them at any "<" of the chunk.
     constexpr std::ptrdiff_t kSlack = 64 + 40;
     const bool watching = !watched_.empty() || everyTag_;
+    // A check or a mending searches the values read here for an <eor>: each "<" in the last one
+    // read is met below as one that lies before `p`, and bytes passed over are searched whole.
+    const bool searching = searchesValues();
+    ValueRead last{};
     const char* chunk = p;
     while (end - chunk >= 64) {
         const bool roomy = end - chunk >= kSlack;
@@ -406,7 +395,11 @@ const char* AdifScanner::scanText(const char* p, const char* end, const char* ba
         while (opens != 0) {
             const char* q = chunk + std::countr_zero(opens);
             opens &= opens - 1;
-            if (q < p) continue;
+            if (q < p) {
+                if (searching && last.data != nullptr && last.end - q >= 5 && isRecordEnd(q))
+                    recordEndInValue(last, q, base);
+                continue;
+            }
             if (roomy) {
                 // The name's end, and the four bytes from there: ":L>" or ":LL>" in the usual tag.
                 unsigned mask = nameEndMask16(q + 1);
@@ -425,10 +418,9 @@ const char* AdifScanner::scanText(const char* p, const char* end, const char* ba
                     continue;
                 }
                 if (data != nullptr && i != 0 && static_cast<std::ptrdiff_t>(length) < end - data &&
-                    endsValue(data[length]) &&
-                    !(searchesValues() && opensIn(opens, chunk, data, data + length) &&
-                      recordEndIn(data, data + length) != nullptr)) {
+                    endsValue(data[length])) {
                     ++fieldsRead_;
+                    if (searching) last = {q, data, data + length, false};
                     if (watching) {
                         const auto nameLength = static_cast<std::size_t>(i);
                         const std::uint8_t index = watchedAt(q + 1, nameLength);
@@ -442,6 +434,7 @@ const char* AdifScanner::scanText(const char* p, const char* end, const char* ba
                             out_->push_back({MarkerKind::FieldValue, false, index, 0,
                                              offset_ + (q - base), valueAt,
                                              valueAt + static_cast<std::int64_t>(length)});
+                            last.told = true;
                         }
                     }
                     p = data + length;
@@ -449,15 +442,19 @@ const char* AdifScanner::scanText(const char* p, const char* end, const char* ba
                 }
             }
             const char* stop = nullptr;
+            last.data = nullptr;  // a value read there is searched there
             if (!readTagAt(q, end, base, p, stop)) return stop;
         }
         // The next chunk does not wait for the tags of this one: its "<" before p are passed
         // over one by one, and only data reaching past it moves it on, by a branch that the
         // processor guesses rather than waits for.
         chunk += 64;
-        if (p - chunk >= 64) [[unlikely]]
+        if (p - chunk >= 64) [[unlikely]] {
+            if (searching && last.data != nullptr) searchPassedOver(last, chunk, base);
             chunk = p;
+        }
     }
+    if (searching && last.data != nullptr) searchPassedOver(last, chunk, base);
     for (;;) {
         p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
         if (p == nullptr) return end;
@@ -728,6 +725,27 @@ bool AdifScanner::startsTag(std::string_view bytes) {
     const Tag tag = readTag(p, p + bytes.size(), false);
     return tag.result == Tag::WithLength ||
            (tag.result == Tag::Bare && tag.next - p == 5 && markerName(p[1], p[2], p[3], kind));
+}
+
+void AdifScanner::recordEndInValue(ValueRead& value, const char* at, const char* base) {
+    if (value.told) {
+        Marker& m = out_->back();
+        m.flags |= Marker::kHoldsRecordEnd;
+        m.nextEnd = offset_ + (at - base);
+    } else {
+        recordStart_ = false;
+        out_->push_back({MarkerKind::FieldValue, false, Marker::kUnwatched, Marker::kHoldsRecordEnd,
+                         offset_ + (value.tag - base), offset_ + (value.data - base),
+                         offset_ + (value.end - base), offset_ + (at - base)});
+    }
+    value.data = nullptr;
+}
+
+void AdifScanner::searchPassedOver(ValueRead& value, const char* from, const char* base) {
+    // Each "<" before `from` has been met already, with the <eor> it may start.
+    if (from >= value.end) return;
+    const char* held = recordEndIn(std::max(value.data, from), value.end);
+    if (held != nullptr) recordEndInValue(value, held, base);
 }
 
 const char* AdifScanner::recordEndIn(const char* from, const char* to) {

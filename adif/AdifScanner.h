@@ -184,6 +184,17 @@ class AdifScanner {
     void searchSkipped(const char* p, std::size_t n, std::int64_t at);
     // Settles a value whose length is right, at `valueEnd`, telling an <eor> it holds.
     void rightValueEnds(std::int64_t valueEnd);
+    // A value scanText() read whole in a piece: its tag, its bytes, and whether it was told.
+    struct ValueRead {
+        const char* tag;
+        const char* data;
+        const char* end;
+        bool told;
+    };
+    // An <eor> at `at` in that value: told on its marker, or on one of its own.
+    void recordEndInValue(ValueRead& value, const char* at, const char* base);
+    // Searches the bytes of that value from `from` on, which the scan passed over, for an <eor>.
+    void searchPassedOver(ValueRead& value, const char* from, const char* base);
     bool searchesValues() const { return everyTag_ || faults_; }
 
     State state_ = State::Text;

@@ -397,6 +397,42 @@ INSTANTIATE_TEST_SUITE_P(Logs, ReadAlikeTest, testing::ValuesIn(kAlikeCases),
                              return std::string(info.param.name);
                          });
 
+// A value whose right length takes in an <eor> is found wherever the <eor> lies in it and
+// wherever the value lies in the scanner's 64-byte steps: short, across a step, and longer than
+// one. The check tells it once, and --repair sets the record aside.
+TEST(LogCheckTest, ARecordEndInAValueIsFoundWhereverItLies) {
+    for (const std::size_t size : {std::size_t{12}, std::size_t{90}, std::size_t{300}}) {
+        for (const std::size_t at : {std::size_t{0}, size / 2, size - 5}) {
+            std::string value(size, 'x');
+            value.replace(at, 5, "<EoR>");
+            for (std::size_t pad = 0; pad < 70; pad += 3) {
+                SCOPED_TRACE(testing::Message()
+                             << size << " bytes, <eor> at " << at << ", pad " << pad);
+                const std::string log = kHeader + std::string(pad, ' ') +
+                                        "<CALL:4>K1AB<NOTES:" + std::to_string(size) + ">" + value +
+                                        " " + good(1) + good(2);
+                const Checked whole = check(log);
+                EXPECT_EQ(whole.summary.errors, 1);
+                ASSERT_FALSE(whole.lines.empty());
+                EXPECT_NE(whole.lines[0].find("NOTES: the length " + std::to_string(size) +
+                                              " takes in the record end <EoR>"),
+                          std::string::npos)
+                    << whole.lines[0];
+                EXPECT_EQ(check(log, "LOG.adi", 13).summary, whole.summary);
+
+                ScopedTempDir dir;
+                test::writeFile(dir.file("LOG.adi"), log);
+                DivisionOptions options;
+                options.repair = true;
+                options.dryRun = true;
+                test::RecordingHost host;
+                EXPECT_EQ(DivisionRun().run(dir.file("LOG.adi"), options, host).files, 1);
+                EXPECT_EQ(host.repair.setAside, 1);
+            }
+        }
+    }
+}
+
 TEST(LogCheckTest, RealLogs) {
     const std::vector<std::filesystem::path> all = test::samples(SPLINTRA_SAMPLES_DIR);
     if (all.empty()) GTEST_SKIP() << "no samples in " << SPLINTRA_SAMPLES_DIR;
