@@ -7,10 +7,19 @@
 # installs and uninstalls the installer silently, and
 # divides every real log in ../shared/adif-samples/, which must equal the Linux tool's output byte
 # for byte.
-# Usage: scripts/windows.sh [LINUX_BUILD_DIR]   (default: build, for the Linux splintra-split)
+# Usage: scripts/windows.sh [LINUX_BUILD_DIR]   (the Linux splintra-split to compare against: by
+# default build/ where the test command built it, else build-app/ where scripts/start.sh did,
+# else it is built into build-app/ as start.sh builds it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-linux=${1:-build}
+linux=${1:-}
+if [ -z "$linux" ]; then
+    linux=build-app
+    [ -f build/CMakeCache.txt ] && linux=build
+fi
+[ -f "$linux/CMakeCache.txt" ] ||
+    cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPLINTRA_BUILD_TESTS=OFF >/dev/null
+cmake --build "$linux" --target splintra-split >/dev/null
 root=$PWD
 out=$root/build-windows
 samples=$root/../shared/adif-samples
