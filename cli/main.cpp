@@ -193,7 +193,8 @@ int main(int argc, char** argv) {
                 "not a whole number: "));
     app.add_option("-C,--max-bytes", sizeText,
                    "Bytes per file at most, header included: a number with K, M or G (powers "
-                   "of 1024) or KB, MB or GB (powers of 1000); without -n, no record limit")
+                   "of 1024) or KB, MB or GB (powers of 1000), in any letter case; without -n, "
+                   "no record limit")
         ->type_name("SIZE")
         ->check(
             checkedBy([](const std::string& t) { return splintra::parseByteSize(t).has_value(); },

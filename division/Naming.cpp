@@ -105,14 +105,14 @@ std::optional<std::int32_t> parseInteger(const std::string& text) {
 std::optional<std::int64_t> parseByteSize(const std::string& text) {
     const std::size_t digits = std::min(text.find_first_not_of("0123456789"), text.size());
     if (digits == 0 || digits > 19) return std::nullopt;
-    const std::string suffix = text.substr(digits);
+    const std::string suffix = asciiLower(std::string_view(text).substr(digits));
     static constexpr std::pair<const char*, std::int64_t> kUnits[] = {{"", 1},
-                                                                      {"K", std::int64_t{1} << 10},
-                                                                      {"M", std::int64_t{1} << 20},
-                                                                      {"G", std::int64_t{1} << 30},
-                                                                      {"KB", 1000},
-                                                                      {"MB", 1000 * 1000},
-                                                                      {"GB", 1000 * 1000 * 1000}};
+                                                                      {"k", std::int64_t{1} << 10},
+                                                                      {"m", std::int64_t{1} << 20},
+                                                                      {"g", std::int64_t{1} << 30},
+                                                                      {"kb", 1000},
+                                                                      {"mb", 1000 * 1000},
+                                                                      {"gb", 1000 * 1000 * 1000}};
     for (const auto& [name, unit] : kUnits) {
         if (suffix != name) continue;
         const std::uint64_t value = std::stoull(text.substr(0, digits));

@@ -39,8 +39,8 @@ bool isOutputName(const OutputStem& stem, const std::string& fileName, bool grou
 std::optional<std::int32_t> parseInteger(const std::string& text);
 
 /// A size in bytes as GNU split reads it: a whole number from 1, with an optional suffix K, M
-/// or G for powers of 1024, or KB, MB or GB for powers of 1000 ("2M" is 2097152, "2MB"
-/// 2000000). Anything else, or more than 2^62, gives nothing.
+/// or G for powers of 1024, or KB, MB or GB for powers of 1000, in any letter case ("2M" is
+/// 2097152, "2mb" 2000000). Anything else, or more than 2^62, gives nothing.
 std::optional<std::int64_t> parseByteSize(const std::string& text);
 
 }  // namespace splintra

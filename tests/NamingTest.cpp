@@ -94,7 +94,11 @@ TEST(NamingTest, SizesWithSuffixes) {
         {"0M", std::nullopt},
         {"", std::nullopt},
         {"M", std::nullopt},
-        {"2m", std::nullopt},
+        // Units in any letter case: "2mb" is 2MB, "2m" is 2M.
+        {"2m", 2 * (std::int64_t{1} << 20)},
+        {"2mb", 2000000},
+        {"3Gb", 3000000000LL},
+        {"2kib", std::nullopt},
         {"2KiB", std::nullopt},
         {"2 M", std::nullopt},
         {"-2M", std::nullopt},

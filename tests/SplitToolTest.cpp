@@ -156,7 +156,7 @@ TEST(SplitToolTest, FailuresAndUsage) {
     }
 
     for (const char* args : {"", "-n 12x a.adi", "-n '' a.adi", "-n 99999999999 a.adi",
-                             "--bogus a.adi", "a b", "-C 0 a.adi", "-C 2m a.adi", "-C '' a.adi",
+                             "--bogus a.adi", "a b", "-C 0 a.adi", "-C 2mib a.adi", "-C '' a.adi",
                              "--by '' a.adi", "--by band,,mode a.adi", "-o '' a.adi"}) {
         const CommandResult r = runCommand(tool + args);
         EXPECT_EQ(r.exitCode, 2) << args << ": " << r.out;
