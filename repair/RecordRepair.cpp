@@ -33,14 +33,15 @@ bool RecordRepair::take(Marker& m, const SourceBlock& block) {
     const bool field = m.kind == MarkerKind::FieldValue;
     if (!field && m.kind != MarkerKind::BadTag) return true;
     if (field && (m.flags == 0 || mend(m, block))) return true;
+    // A value longer than its length that no reading explains is kept as it is.
+    if (field && (m.flags & Marker::kLonger) != 0) return true;
     std::string tagBytes, nextBytes;
     const std::string_view tag = source_.bytesAt(block, m.start, field ? m.end : m.cut, tagBytes);
     const auto stated = field ? statedLength(tag) : std::nullopt;
     if (stated && (m.flags & Marker::kIntoNextTag) != 0 && (m.flags & Marker::kPastEnd) == 0)
         coverUntil_ = std::max(coverUntil_, m.end + static_cast<std::int64_t>(stated->length));
-    // A value longer than its length that no reading explains is kept as it is; of the faults
-    // that set a record aside, its first is told.
-    if ((field && (m.flags & Marker::kLonger) != 0) || fault_) return true;
+    // Of the faults that set a record aside, its first is told.
+    if (fault_) return true;
     const std::string name = quotedBytes(nameIn(tag));
     if (!field) {
         const FindingKind kind = (m.flags & Marker::kCloses) != 0 ? FindingKind::LengthNotNumber
