@@ -10,7 +10,7 @@
 #include "LengthReading.h"
 #include "LogCheck.h"
 #include "LogSource.h"
-#include "Texts.h"
+#include "ReadTexts.h"
 #include "Utf8.h"
 
 namespace splintra {

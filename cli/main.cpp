@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "CheckReport.h"
 #include "Division.h"
 #include "Errors.h"
 #include "Grouping.h"
@@ -144,16 +145,7 @@ int checkLog(const std::string& source, bool quiet) {
             splintra::LogCheck::run(source, [&](const splintra::Finding& finding) {
                 if (!quiet) std::cout << splintra::findingText(source, finding) << '\n';
             });
-        for (std::size_t k = 0; k < splintra::Finding::kKinds && !quiet; ++k) {
-            const std::int64_t more = summary.perKind[k] - splintra::LogCheck::kMaxPerKind;
-            if (more > 0)
-                std::cout << splintra::moreFindingsText(
-                                 source, static_cast<splintra::Finding::Kind>(k), more)
-                          << '\n';
-        }
-        std::cout << splintra::checkSummaryText(summary) << '\n';
-        if (summary.mendable > 0)
-            std::cout << splintra::mendableLengthsText(summary.mendable) << '\n';
+        std::cout << splintra::checkReportEnd(source, summary, "--repair", quiet) << '\n';
         if (!reportWritten()) return 1;
         return summary.errors > 0 ? 1 : 0;
     } catch (const splintra::Error& e) {

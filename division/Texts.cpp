@@ -45,11 +45,6 @@ std::string repairSummaryText(const RepairReport& report) {
     return text;
 }
 
-std::string mendableLengthsText(std::int64_t lengths) {
-    return std::to_string(lengths) + (lengths == 1 ? " length" : " lengths") +
-           " can be mended with --repair";
-}
-
 std::string groupLinesText(std::vector<GroupReport> groups) {
     std::sort(groups.begin(), groups.end(),
               [](const GroupReport& a, const GroupReport& b) { return a.name < b.name; });
@@ -107,24 +102,6 @@ std::string tooManyRecordsText() {
     return "too many records";
 }
 
-std::string endOfFileMarkText(const std::string& fileName, std::int64_t line) {
-    return fileName + ": line " + std::to_string(line) +
-           ": an end-of-file mark (byte 0x1A) is followed by more records; they are divided too";
-}
-
-std::string fieldsAfterEndOfFileMarkText(std::int64_t line) {
-    return "the bytes after the end-of-file mark (0x1A) on line " + std::to_string(line) +
-           " are not divided";
-}
-
-std::string fieldsAfterEndOfFileMarkText(const std::string& fileName, std::int64_t line) {
-    return fileName + ": " + fieldsAfterEndOfFileMarkText(line);
-}
-
-std::string endsInsideTagText(const std::string& fileName, const std::string& tag) {
-    return fileName + " ends inside the tag " + tag + ": the log may be cut short";
-}
-
 std::string oversizedRecordText(const std::string& fileName, std::int64_t recordBytes,
                                 std::int64_t limit) {
     return fileName + " holds one record of " + std::to_string(recordBytes) +
@@ -150,58 +127,6 @@ std::string fieldNamedTwiceText(const std::string& name) {
 
 std::string tooManyKeyNamesText() {
     return "more than 255 names";
-}
-
-std::string ioErrorText(FailureKind kind, int code) {
-    switch (kind) {
-        case FailureKind::NotFound:
-            return "File not found";
-        case FailureKind::BadName:
-            return "Invalid filename";
-        case FailureKind::TooManyOpenFiles:
-            return "Too many open files";
-        case FailureKind::AccessDenied:
-            return "File access denied";
-        case FailureKind::Other:
-            break;
-    }
-    return "I/O error " + std::to_string(code);
-}
-
-std::string cannotOpenText(const std::string& path) {
-    return "Cannot open file " + path;
-}
-
-std::string sourceChangedText(const std::string& path) {
-    return path + " changed while it was being divided";
-}
-
-std::string checkedSourceChangedText(const std::string& path) {
-    return path + " changed while it was being checked";
-}
-
-std::string danglingLinkText(const std::string& path) {
-    return path + " is a symbolic link that points nowhere";
-}
-
-std::string notRegularFileText() {
-    return "not a regular file";
-}
-
-std::string isFolderText(const std::string& path) {
-    return path + " is a folder.";
-}
-
-std::string isNoRegularFileText(const std::string& path) {
-    return path + " is no regular file.";
-}
-
-std::string readOnlyFolderText(const std::string& folder, const std::string& reason) {
-    return folder + ": " + reason + " (the folder is read-only)";
-}
-
-std::string pathReasonText(const std::string& path, const std::string& reason) {
-    return path + ": " + reason;
 }
 
 }  // namespace splintra

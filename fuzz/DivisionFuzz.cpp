@@ -18,6 +18,7 @@
 #include "FuzzChecks.h"
 #include "LogCheck.h"
 #include "LogModel.h"
+#include "ReadTexts.h"
 #include "Texts.h"
 
 namespace {

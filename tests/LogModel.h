@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "ReadTexts.h"
 #include "Texts.h"
 
 namespace splintra::model {

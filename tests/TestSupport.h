@@ -19,6 +19,7 @@
 #include "Division.h"
 #include "OlderOutputs.h"
 #include "Progress.h"
+#include "ReadTexts.h"
 #include "Texts.h"
 
 namespace splintra::test {

@@ -19,6 +19,8 @@ inline constexpr const char* kDivideCaption = "Divide";
 inline constexpr const char* kCloseCaption = "Close";
 /// The Check button, and the caption of the list of its findings.
 inline constexpr const char* kCheckCaption = "Check";
+/// What the window calls the mending, as its words name it: "... can be mended with Repair".
+inline constexpr const char* kRepairCaption = "Repair";
 inline constexpr const char* kCopyAllCaption = "Copy all";
 /// What the findings' first column says of each.
 inline constexpr const char* kErrorText = "Error";

@@ -6,7 +6,9 @@
 #include <optional>
 #include <vector>
 
+#include "CheckReport.h"
 #include "ErrorReport.h"
+#include "FormLayout.h"
 #include "LogCheck.h"
 #include "Paths.h"
 #include "Progress.h"
@@ -173,13 +175,7 @@ void RunSession::check(const std::string& sourceText) {
     }
     checkedPath_ = path;
     checkedErrors_ = summary.errors;
-    std::string text;
-    for (std::size_t k = 0; k < Finding::kKinds; ++k) {
-        const std::int64_t more = summary.perKind[k] - LogCheck::kMaxPerKind;
-        if (more > 0) text += moreFindingsText(name, static_cast<Finding::Kind>(k), more) + "\n";
-    }
-    text += checkSummaryText(summary);
-    if (summary.mendable > 0) text += "\n" + mendableByRepairText(summary.mendable);
+    const std::string text = checkReportEnd(name, summary, kRepairCaption);
     view_.showFindings(rows, text);
 }
 

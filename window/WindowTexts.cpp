@@ -24,11 +24,6 @@ std::string expandHome(const std::string& typed) {
     return homeFolder() + typed.substr(1);
 }
 
-std::string mendableByRepairText(std::int64_t lengths) {
-    return std::to_string(lengths) + (lengths == 1 ? " length" : " lengths") +
-           " can be mended with Repair";
-}
-
 std::string divideAnywayText(std::int64_t errors) {
     return "This log has " + std::to_string(errors) +
            " errors that log services may refuse. Divide it anyway?";

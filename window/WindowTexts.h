@@ -29,10 +29,6 @@ std::string aboutText();
 /// The question Start asks once Check has found `errors` errors in the log.
 std::string divideAnywayText(std::int64_t errors);
 
-/// The last line of a check's findings when Repair would mend lengths: "12 lengths can be
-/// mended with Repair".
-std::string mendableByRepairText(std::int64_t lengths);
-
 /// The source path as typed, with a leading "~/" standing for the home folder.
 std::string expandHome(const std::string& typed);
 

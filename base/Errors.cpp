@@ -2,7 +2,7 @@
 
 #include "ErrorCodes.h"
 #include "Paths.h"
-#include "Texts.h"
+#include "FileTexts.h"
 
 namespace splintra {
 

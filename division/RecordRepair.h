@@ -10,6 +10,7 @@
 #include "LineCount.h"
 #include "Naming.h"
 #include "RunHost.h"
+#include "WalkRepair.h"
 
 namespace splintra {
 
@@ -24,12 +25,12 @@ struct SourceBlock;
 /// tag, a tag that never closes, a length that is no number), and fields with no <eor> after
 /// them at the end, are set aside: written byte for byte, after the header, to
 /// BASE_rejected.ext (in a dry run only reported), each told to the host in the check's form.
-class RecordRepair {
+class RecordRepair : public WalkRepair {
   public:
     /// The source must be scanned for faults (AdifScanner::reportFaults). Writes into
     /// `outputs`, or, with none, only reports (a dry run).
     RecordRepair(LogSource& source, const OutputStem& stem, Outputs* outputs, RunHost& host);
-    ~RecordRepair();
+    ~RecordRepair() override;
     RecordRepair(const RecordRepair&) = delete;
     RecordRepair& operator=(const RecordRepair&) = delete;
 
@@ -39,21 +40,21 @@ class RecordRepair {
     /// Takes the next marker of the log, before the walk acts on it: mends a field's marker in
     /// place (its value then ends where its bytes do), and notes what breaks the record.
     /// Returns false for a marker inside a value that a mended length took in: it is none.
-    bool take(Marker& marker, const SourceBlock& block);
+    bool take(Marker& marker, const SourceBlock& block) override;
     /// The header ends where the records start, at `offset`: what was noted and mended is the
     /// header's, which stays as it is (unless `offset` is 0: a log without a header), and
     /// `header` starts the rejected file.
-    void headerEnded(std::int64_t offset, const std::string& header);
+    void headerEnded(std::int64_t offset, const std::string& header) override;
     /// The record `record` (from 1), in [start, cut), has ended. Returns true when it is set
     /// aside: written to the rejected file, its mends forgotten, and told to the host.
     bool recordEnded(std::int64_t record, std::int64_t start, std::int64_t cut,
-                     const SourceBlock& block);
+                     const SourceBlock& block) override;
     /// Sets aside the bytes in [start, end) after the last record, which hold fields but no
     /// <eor>; `record` is the number it would have.
     void tailSetAside(std::int64_t record, std::int64_t start, std::int64_t end,
-                      const SourceBlock& block);
+                      const SourceBlock& block) override;
     /// Completes the rejected file, if any, and puts what was done into `report`.
-    void dataEnded(RepairReport& report);
+    void dataEnded(RepairReport& report) override;
 
   private:
     struct Fault {

@@ -24,7 +24,7 @@ class RecordSink {
     /// one. `values` holds its watched fields' values.
     virtual void recordEnded(std::int64_t cut, const RecordValues& values,
                              const SourceBlock& block) = 0;
-    /// The next record, ending at `cut`, is set aside (see RecordRepair): it goes into no file,
+    /// The next record, ending at `cut`, is set aside (see WalkRepair): it goes into no file,
     /// and the next record starts after it. Only a run that repairs sets records aside.
     virtual void recordSetAside(std::int64_t /*cut*/, const SourceBlock& /*block*/) {}
     /// Each marker of the log, in order, before the walk acts on it: a check reads them all.

@@ -4,14 +4,15 @@
 
 #include "Ascii.h"
 #include "Paths.h"
-#include "RecordRepair.h"
 #include "RecordSink.h"
-#include "Texts.h"
+#include "WalkRepair.h"
+#include "Findings.h"
+#include "ReadTexts.h"
 
 namespace splintra {
 
 SourceWalk::SourceWalk(LogSource& source, RecordSink& sink, RunHost& host,
-                       std::size_t watchedFields, RecordRepair* repair)
+                       std::size_t watchedFields, WalkRepair* repair)
     : source_(source),
       sink_(sink),
       repair_(repair),

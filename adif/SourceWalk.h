@@ -9,8 +9,8 @@
 
 namespace splintra {
 
-class RecordRepair;
 class RecordSink;
+class WalkRepair;
 
 /// Walks a log's blocks in order, finds its header, its records and where its data ends, and
 /// tells a RecordSink.
@@ -30,7 +30,7 @@ class SourceWalk {
     /// `watchedFields`: how many fields the source watches. With `repair`, the walk mends and
     /// sets records aside as it says; the source must then be scanned for faults.
     SourceWalk(LogSource& source, RecordSink& sink, RunHost& host, std::size_t watchedFields,
-               RecordRepair* repair = nullptr);
+               WalkRepair* repair = nullptr);
 
     /// Walks the whole log. Returns nullptr once the sink has had every record and the data's
     /// end, with what it made and the header in `result`; or the refusal's text when there is
@@ -58,7 +58,7 @@ class SourceWalk {
 
     LogSource& source_;
     RecordSink& sink_;
-    RecordRepair* repair_;
+    WalkRepair* repair_;
     Marker mended_;
     std::int64_t lastCut_ = 0;          // where the last record ends, or the records start
     std::int64_t fieldsAtLastCut_ = 0;  // the fields read before the last record's end

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace splintra {
+
+struct Marker;
+struct RepairReport;
+struct SourceBlock;
+
+/// What a walk that mends tells the mending as it goes (see SourceWalk): each marker before the
+/// walk acts on it, and where the header, each record and the data end.
+class WalkRepair {
+  public:
+    virtual ~WalkRepair() = default;
+    /// Takes the next marker, before the walk acts on it; it may mend the marker in place.
+    /// Returns false for a marker that is none: inside a value that a mended length took in.
+    virtual bool take(Marker& marker, const SourceBlock& block) = 0;
+    /// The header ends where the records start, at `offset` (0: a log without a header).
+    virtual void headerEnded(std::int64_t offset, const std::string& header) = 0;
+    /// The record `record` (from 1), in [start, cut), has ended. Returns true when it is set
+    /// aside: it goes into no file.
+    virtual bool recordEnded(std::int64_t record, std::int64_t start, std::int64_t cut,
+                             const SourceBlock& block) = 0;
+    /// The bytes in [start, end) after the last record hold fields but no <eor>; `record` is
+    /// the number they would have. They go into no file.
+    virtual void tailSetAside(std::int64_t record, std::int64_t start, std::int64_t end,
+                              const SourceBlock& block) = 0;
+    /// The data has ended: what was done goes into `report`.
+    virtual void dataEnded(RepairReport& report) = 0;
+};
+
+}  // namespace splintra
