@@ -133,11 +133,6 @@ struct Utf8State {
     }
 };
 
-// The name in a tag's bytes: up to its ":" or ">".
-std::string_view nameIn(std::string_view tag) {
-    return tag.substr(1, tag.find_first_of(":>") - 1);
-}
-
 // The length in a tag's bytes as written: its digits.
 std::string_view lengthIn(std::string_view tag) {
     const std::size_t colon = tag.find(':');
@@ -156,20 +151,8 @@ const std::vector<std::string>& CheckWalk::watchedFields() {
 }
 
 CheckWalk::CheckWalk(LogSource& source, bool adi, Tell tell)
-    : source_(source), adi_(adi), tell_(std::move(tell)) {
+    : source_(source), adi_(adi), tell_(std::move(tell)), places_(source) {
     record_.values.resize(kWatched);
-}
-
-CheckWalk::Place CheckWalk::placeOf(std::int64_t offset, const SourceBlock& block) {
-    if (offset < lines_.offset()) lines_ = LineCount();  // not in order: counted again
-    if (offset > lines_.offset()) {
-        const std::string_view b = bytes(block, lines_.offset(), offset, lineBytes_);
-        lines_.feed(b.data(), b.size());
-    }
-    std::string one;
-    const std::string_view next = bytes(block, offset, offset + 1, one);
-    const char c = next.empty() ? '\0' : next[0];
-    return {lines_.line(c), lines_.column(c)};
 }
 
 void CheckWalk::startRecord(std::int64_t offset, const Place& place) {
@@ -383,10 +366,8 @@ void CheckWalk::badTag(const Marker& m, const SourceBlock& block) {
     const std::string_view tag = bytes(block, m.start, m.cut, tagBytes);
     const Place place = placeOf(m.start, block);
     startRecord(m.start, place);
-    const FindingKind kind =
-        (m.flags & Marker::kCloses) != 0 ? FindingKind::LengthNotNumber : FindingKind::UnclosedTag;
-    if (!counted(kind))
-        report(kind, place, quotedBytes(nameIn(tag)), findingMessage(kind, {quotedBytes(tag)}));
+    const TagFault fault = brokenTagFault(m, tag);
+    if (!counted(fault.kind)) report(fault.kind, place, fault.field, fault.text);
 }
 
 void CheckWalk::headerEnded(std::int64_t /*offset*/, const std::string& header) {
@@ -418,7 +399,7 @@ RunResult CheckWalk::dataEnded(std::int64_t /*offset*/) {
     return {};
 }
 
-CheckWalk::Place CheckWalk::placeInRecord(std::int64_t offset, const SourceBlock& block) {
+Place CheckWalk::placeInRecord(std::int64_t offset, const SourceBlock& block) {
     std::string into;
     const std::string_view b = bytes(block, record_.start, offset, into);
     LineCount lines;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AdifScanner.h"
+#include "FindingPlace.h"
 #include "Findings.h"
 #include "LineCount.h"
 #include "LogSource.h"
@@ -42,9 +43,6 @@ class CheckWalk : public RecordSink {
     CheckSummary finish(const char* refusal, const SourceBlock& lastBlock);
 
   private:
-    struct Place {
-        std::int64_t line = 0, column = 0;
-    };
     // A watched field's first value in the record: its place, size, first bytes and a hash of
     // the value with its letters folded (TIME_ON's first 4 bytes, to the minute).
     struct Value {
@@ -63,7 +61,9 @@ class CheckWalk : public RecordSink {
         std::vector<Value> values;
     };
 
-    Place placeOf(std::int64_t offset, const SourceBlock& block);
+    Place placeOf(std::int64_t offset, const SourceBlock& block) {
+        return places_.placeOf(offset, block);
+    }
     // The bytes in [from, to): from the block in hand, or read again into `into`.
     std::string_view bytes(const SourceBlock& block, std::int64_t from, std::int64_t to,
                            std::string& into) {
@@ -85,9 +85,8 @@ class CheckWalk : public RecordSink {
     LogSource& source_;
     const bool adi_;
     Tell tell_;
-    LineCount lines_;
-    std::string scratch_;    // a value read again
-    std::string lineBytes_;  // bytes read again to count their lines
+    PlaceCounter places_;
+    std::string scratch_;  // a value read again
     CheckSummary summary_;
     std::array<std::int64_t, Finding::kKinds> told_{};
     // Until the first <eoh> or record, it is not known whether the fields so far are the

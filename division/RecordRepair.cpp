@@ -9,18 +9,9 @@
 
 namespace splintra {
 
-namespace {
-
-// The name in a tag's bytes: up to its ":" or ">".
-std::string_view nameIn(std::string_view tag) {
-    return tag.substr(1, tag.find_first_of(":>") - 1);
-}
-
-}  // namespace
-
 RecordRepair::RecordRepair(LogSource& source, const OutputStem& stem, Outputs* outputs,
                            RunHost& host)
-    : source_(source), path_(rejectedPath(stem)), outputs_(outputs), host_(host) {}
+    : source_(source), path_(rejectedPath(stem)), outputs_(outputs), host_(host), places_(source) {}
 
 RecordRepair::~RecordRepair() = default;
 
@@ -42,13 +33,12 @@ bool RecordRepair::take(Marker& m, const SourceBlock& block) {
         coverUntil_ = std::max(coverUntil_, m.end + static_cast<std::int64_t>(stated->length));
     // Of the faults that set a record aside, its first is told.
     if (fault_) return true;
-    const std::string name = quotedBytes(nameIn(tag));
     if (!field) {
-        const FindingKind kind = (m.flags & Marker::kCloses) != 0 ? FindingKind::LengthNotNumber
-                                                                  : FindingKind::UnclosedTag;
-        fault_ = Fault{m.start, kind, name, findingMessage(kind, {quotedBytes(tag)})};
+        TagFault broken = brokenTagFault(m, tag);
+        fault_ = Fault{m.start, broken.kind, std::move(broken.field), std::move(broken.text)};
         return true;
     }
+    const std::string name = quotedBytes(nameIn(tag));
     const std::string_view digits =
         stated ? tag.substr(stated->digitsAt, stated->digitsEnd - stated->digitsAt)
                : std::string_view();
@@ -145,31 +135,8 @@ void RecordRepair::setAside(std::int64_t record, std::int64_t start, std::int64_
 }
 
 void RecordRepair::tell(std::int64_t record, const Fault& fault, const SourceBlock& block) {
-    // The fault's place: from the lines before the block in hand, or counted on from the last
-    // fault's.
-    if (block.lines != nullptr && fault.at >= block.offset) {
-        const auto step =
-            static_cast<std::size_t>((fault.at - block.offset) / SourceBlock::kLineStep);
-        const LineCount& before = (*block.lines)[std::min(step, block.lines->size() - 1)];
-        if (before.offset() > lines_.offset() || fault.at < lines_.offset()) lines_ = before;
-    }
-    if (fault.at < lines_.offset()) lines_ = LineCount();
-    std::string read;
-    while (fault.at > lines_.offset()) {
-        // Up to the block in hand read again, a megabyte at a time; in it, from it.
-        const std::int64_t to =
-            lines_.offset() < block.offset
-                ? std::min({fault.at, block.offset, lines_.offset() + (std::int64_t{1} << 20)})
-                : fault.at;
-        const std::string_view counted = source_.bytesAt(block, lines_.offset(), to, read);
-        if (counted.empty()) break;
-        lines_.feed(counted.data(), counted.size());
-    }
-    const std::string_view next =
-        source_.bytesAt(block, fault.at, std::min(fault.at + 1, source_.size()), read);
-    const char c = next.empty() ? '\0' : next[0];
-    const Finding finding{fault.kind, lines_.line(c), lines_.column(c),
-                          record,     fault.field,    fault.text};
+    const Place place = places_.placeOf(fault.at, block);
+    const Finding finding{fault.kind, place.line, place.column, record, fault.field, fault.text};
     host_.recordSetAside(findingText(fileNameOf(source_.path()), finding) + " (set aside)");
 }
 

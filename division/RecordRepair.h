@@ -6,6 +6,7 @@
 #include <string>
 
 #include "AdifScanner.h"
+#include "FindingPlace.h"
 #include "Findings.h"
 #include "LineCount.h"
 #include "Naming.h"
@@ -83,7 +84,7 @@ class RecordRepair : public WalkRepair {
     std::int64_t coverUntil_ = -1, coveredUntil_ = -1;
     std::int64_t recordMends_ = 0;  // in the record being read
     std::int64_t mendedLengths_ = 0, mendedRecords_ = 0;
-    LineCount lines_;
+    PlaceCounter places_;
 };
 
 }  // namespace splintra
