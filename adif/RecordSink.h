@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "Refusal.h"
 #include "RunHost.h"
 
 namespace splintra {
@@ -21,8 +23,9 @@ class RecordSink {
     /// as long as the walk.
     virtual void headerEnded(std::int64_t offset, const std::string& header) = 0;
     /// The next record ends at `cut` in `block`, the block in hand; it may start in an earlier
-    /// one. `values` holds its watched fields' values.
-    virtual void recordEnded(std::int64_t cut, const RecordValues& values,
+    /// one. `values` holds its watched fields' values. Returns false when the run cannot go on,
+    /// with refusal() saying why.
+    virtual bool recordEnded(std::int64_t cut, const RecordValues& values,
                              const SourceBlock& block) = 0;
     /// The next record, ending at `cut`, is set aside (see WalkRepair): it goes into no file,
     /// and the next record starts after it. Only a run that repairs sets records aside.
@@ -41,6 +44,19 @@ class RecordSink {
     /// goes into its file, and every file is completed (in a dry run: reported). Gives the
     /// files made and, grouped, the groups.
     virtual RunResult dataEnded(std::int64_t offset) = 0;
+
+    /// Why the run cannot go on, once recordEnded() said so.
+    const std::optional<Refusal>& refusal() const { return refusal_; }
+
+  protected:
+    /// Refuses the run: recordEnded() then returns false.
+    bool refuse(Refusal refusal) {
+        refusal_ = std::move(refusal);
+        return false;
+    }
+
+  private:
+    std::optional<Refusal> refusal_;
 };
 
 }  // namespace splintra

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Refusal.h"
+
 namespace splintra {
 
 /// One output file, as written or, in a dry run, as planned.
@@ -56,7 +58,7 @@ class RunHost {
     /// Every output file is complete and named; the run returns `result` next.
     virtual void finished(const RunResult& result) = 0;
     /// An expected condition stopped the run before any output was written.
-    virtual void refused(const std::string& message) = 0;
+    virtual void refused(const Refusal& refusal) = 0;
     /// An output file is complete and named (in a dry run: planned).
     virtual void fileEnded(const FileReport&) {}
     /// Something the user should know, that does not stop the run.

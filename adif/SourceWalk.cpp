@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "Ascii.h"
+#include "Findings.h"
 #include "Paths.h"
+#include "ReadTexts.h"
 #include "RecordSink.h"
 #include "WalkRepair.h"
-#include "Findings.h"
-#include "ReadTexts.h"
 
 namespace splintra {
 
@@ -20,8 +20,10 @@ SourceWalk::SourceWalk(LogSource& source, RecordSink& sink, RunHost& host,
       values_(source, watchedFields),
       watching_(watchedFields > 0) {}
 
-const char* SourceWalk::walk(RunResult& result) {
+std::optional<Refusal> SourceWalk::walk(RunResult& result) {
     constexpr std::int64_t kMax = kMaxHeaderBytes;
+    const Refusal noHeaderEnd{Refusal::Kind::NoHeaderEnd, kNoHeaderEndText};
+    const Refusal noRecords{Refusal::Kind::NoRecords, kNoRecordsText};
     SourceBlock& block = block_;
     while (source_.next(block)) {
         const std::vector<Marker>& markers = *block.markers;
@@ -43,7 +45,7 @@ const char* SourceWalk::walk(RunResult& result) {
                     endOfFileMarkFound(m);
                     continue;
                 }
-                if (m.end > kMax) return kNoHeaderEndText;
+                if (m.end > kMax) return noHeaderEnd;
                 if (m.kind == MarkerKind::HeaderEnd) {
                     takeHeader(m);
                 } else if (start_ == Start::Tag) {
@@ -51,15 +53,14 @@ const char* SourceWalk::walk(RunResult& result) {
                     headerFound_ = true;
                     if (repair_) repair_->headerEnded(0, header_);
                     sink_.headerEnded(0, header_);
-                    recordEnded(m, block);
+                    if (!recordEnded(m, block)) return sink_.refusal();
                 } else {
                     endOfFileMark_ = -1;  // an <eor> in the header's text follows it: data
                 }
             }
             if (!headerFound_) {
                 const bool mayStillEnd = block.holdFrom >= 0 && block.holdFrom <= kMax;
-                if (block.bytes.empty() || (blockEnd >= kMax && !mayStillEnd))
-                    return kNoHeaderEndText;
+                if (block.bytes.empty() || (blockEnd >= kMax && !mayStillEnd)) return noHeaderEnd;
                 continue;
             }
         }
@@ -69,7 +70,7 @@ const char* SourceWalk::walk(RunResult& result) {
             if (taken == nullptr) continue;
             const Marker& m = *taken;
             sink_.markerRead(m, block);
-            if (m.kind == MarkerKind::RecordEnd) recordEnded(m, block);
+            if (m.kind == MarkerKind::RecordEnd && !recordEnded(m, block)) return sink_.refusal();
             if (m.kind == MarkerKind::FieldValue) values_.found(m);
             if (m.kind == MarkerKind::EndOfFileMark) endOfFileMarkFound(m);
         }
@@ -84,8 +85,7 @@ const char* SourceWalk::walk(RunResult& result) {
 
     // An end-of-file mark with no record after it ends the data, even before the header's end.
     if (records_ == 0)
-        return endOfFileMark_ >= 0 && endOfFileMark_ < headerEnd_ ? kNoHeaderEndText
-                                                                  : kNoRecordsText;
+        return endOfFileMark_ >= 0 && endOfFileMark_ < headerEnd_ ? noHeaderEnd : noRecords;
     if (endOfFileMark_ >= 0 && block.fieldsRead > fieldsBeforeMark_) {
         // Fields follow the mark, but no record: they are not divided.
         host_.warned(fieldsAfterEndOfFileMarkText(fileNameOf(source_.path()),
@@ -107,12 +107,12 @@ const char* SourceWalk::walk(RunResult& result) {
         repair_->tailSetAside(records_ + 1, lastCut_, dataEnd, block);
         dataEnd = lastCut_;
     }
-    if (kept_ == 0) return kNoRecordsText;  // every record was set aside
+    if (kept_ == 0) return noRecords;  // every record was set aside
     result = sink_.dataEnded(dataEnd);
     result.records = records_;
     if (repair_) repair_->dataEnded(result.repair);
     result.header = header_;
-    return nullptr;
+    return std::nullopt;
 }
 
 // The values are read one record at a time, each from memory that another thread wrote last.
@@ -154,7 +154,7 @@ void SourceWalk::takeHeader(const Marker& marker) {
     sink_.headerEnded(bodyStart, header_);
 }
 
-void SourceWalk::recordEnded(const Marker& marker, const SourceBlock& block) {
+bool SourceWalk::recordEnded(const Marker& marker, const SourceBlock& block) {
     if (endOfFileMark_ >= 0) {
         host_.warned(endOfFileMarkText(fileNameOf(source_.path()), source_.lineAt(endOfFileMark_)));
         sink_.endOfFileMarkPassed(endOfFileMark_, true);
@@ -164,14 +164,16 @@ void SourceWalk::recordEnded(const Marker& marker, const SourceBlock& block) {
     const std::int64_t start = lastCut_;
     lastCut_ = marker.cut;
     fieldsAtLastCut_ = marker.nextEnd;
+    bool goesOn = true;
     if (repair_ && repair_->recordEnded(records_, start, marker.cut, block)) {
         sink_.recordSetAside(marker.cut, block);
     } else {
         ++kept_;
         values_.recordEndedIn(block);
-        sink_.recordEnded(marker.cut, values_, block);
+        goesOn = sink_.recordEnded(marker.cut, values_, block);
     }
     values_.clear();
+    return goesOn;
 }
 
 const Marker* SourceWalk::taken(const Marker& m, const SourceBlock& block) {

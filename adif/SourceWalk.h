@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "LogSource.h"
 #include "RecordValues.h"
+#include "Refusal.h"
 #include "RunHost.h"
 
 namespace splintra {
@@ -32,10 +34,10 @@ class SourceWalk {
     SourceWalk(LogSource& source, RecordSink& sink, RunHost& host, std::size_t watchedFields,
                WalkRepair* repair = nullptr);
 
-    /// Walks the whole log. Returns nullptr once the sink has had every record and the data's
-    /// end, with what it made and the header in `result`; or the refusal's text when there is
-    /// nothing to divide.
-    const char* walk(RunResult& result);
+    /// Walks the whole log. Returns nothing once the sink has had every record and the data's
+    /// end, with what it made and the header in `result`; or why there is nothing to divide, or
+    /// why the sink refused.
+    std::optional<Refusal> walk(RunResult& result);
     /// The last block walk() was given: the log's last, unless it refused before.
     const SourceBlock& lastBlock() const { return block_; }
 
@@ -45,7 +47,8 @@ class SourceWalk {
     void noteStart(const SourceBlock& block);
     void touchValues(const SourceBlock& block, std::size_t from);
     void takeHeader(const Marker& marker);
-    void recordEnded(const Marker& marker, const SourceBlock& block);
+    // False when the sink refused the run.
+    bool recordEnded(const Marker& marker, const SourceBlock& block);
     void endOfFileMarkFound(const Marker& marker) {
         if (endOfFileMark_ >= 0) return;
         endOfFileMark_ = marker.end;

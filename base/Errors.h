@@ -59,11 +59,4 @@ class Error : public std::runtime_error {
 /// message's last byte sorts after ".", so "Cannot open file x" ends in "." but "... )" does not.
 std::string errorReportText(const std::string& message);
 
-/// An expected condition, found while the log is read, that stops a run before any output is
-/// made; the run tells it through RunHost::refused() rather than failing.
-class Refusal : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
 }  // namespace splintra

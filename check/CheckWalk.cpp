@@ -377,7 +377,7 @@ void CheckWalk::headerEnded(std::int64_t /*offset*/, const std::string& header) 
     record_.values.resize(kWatched);
 }
 
-void CheckWalk::recordEnded(std::int64_t /*cut*/, const RecordValues& /*values*/,
+bool CheckWalk::recordEnded(std::int64_t /*cut*/, const RecordValues& /*values*/,
                             const SourceBlock& block) {
     decide(1);  // with no header, the fields so far were the first record's
     if (!record_.started) startRecord(lastRecordEnd_.start, placeOf(lastRecordEnd_.start, block));
@@ -385,6 +385,7 @@ void CheckWalk::recordEnded(std::int64_t /*cut*/, const RecordValues& /*values*/
     ++summary_.records;
     record_.started = false;
     for (Value& v : record_.values) v.present = false;
+    return true;
 }
 
 void CheckWalk::endOfFileMarkPassed(std::int64_t offset, bool recordsFollow) {
@@ -458,14 +459,15 @@ void CheckWalk::checkRecord(const SourceBlock& block) {
                    static_cast<std::uint32_t>(summary_.records + 1)});
 }
 
-CheckSummary CheckWalk::finish(const char* refusal, const SourceBlock& lastBlock) {
+CheckSummary CheckWalk::finish(const std::optional<Refusal>& refusal,
+                               const SourceBlock& lastBlock) {
     // A log the division takes has records; one it refuses has none, and says why.
     decide(0);
-    if (refusal == nullptr && record_.started && (dataEnd_ < 0 || record_.start < dataEnd_))
+    if (!refusal && record_.started && (dataEnd_ < 0 || record_.start < dataEnd_))
         if (!counted(FindingKind::NoRecordEnd))
             report(FindingKind::NoRecordEnd, record_.place, "",
                    findingMessage(FindingKind::NoRecordEnd, {}));
-    if (refusal != nullptr) {
+    if (refusal) {
         // What the division would say, and why.
         std::string first;
         std::string ignored;
@@ -484,7 +486,7 @@ CheckSummary CheckWalk::finish(const char* refusal, const SourceBlock& lastBlock
                   quotedBytes(bytes(lastBlock, lastBlock.endedInsideTag, source_.size(), tail));
         } else if (!sawHeaderEnd_ && !sawRecordEnd_) {
             why = "it holds no <EOH> and no <EOR>";
-        } else if (sawHeaderEnd_ && std::string_view(refusal) == kNoRecordsText) {
+        } else if (sawHeaderEnd_ && refusal->kind == Refusal::Kind::NoRecords) {
             why = "it holds a header and no record";
         } else if (sawHeaderEnd_) {
             why = "its header is longer than 16 MiB";
@@ -494,7 +496,7 @@ CheckSummary CheckWalk::finish(const char* refusal, const SourceBlock& lastBlock
         // A log that is none has no records: the finding is the header's.
         if (!counted(FindingKind::NotALog))
             emit(Finding{FindingKind::NotALog, place.line, place.column, 0, "",
-                         findingMessage(FindingKind::NotALog, {refusal, why})});
+                         findingMessage(FindingKind::NotALog, {refusal->text, why})});
     }
     // Only the repeats that can still be told are listed; the others are counted.
     std::int64_t repeats = 0;

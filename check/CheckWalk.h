@@ -33,14 +33,14 @@ class CheckWalk : public RecordSink {
 
     void markerRead(const Marker& marker, const SourceBlock& block) override;
     void headerEnded(std::int64_t offset, const std::string& header) override;
-    void recordEnded(std::int64_t cut, const RecordValues& values,
+    bool recordEnded(std::int64_t cut, const RecordValues& values,
                      const SourceBlock& block) override;
     void endOfFileMarkPassed(std::int64_t offset, bool recordsFollow) override;
     RunResult dataEnded(std::int64_t offset) override;
 
-    /// After the walk: `refusal` is what the division would have said (nullptr when it would
+    /// After the walk: `refusal` is what the division would have said (none when it would
     /// divide the log). Tells what waits for the end of the log; returns the counts.
-    CheckSummary finish(const char* refusal, const SourceBlock& lastBlock);
+    CheckSummary finish(const std::optional<Refusal>& refusal, const SourceBlock& lastBlock);
 
   private:
     // A watched field's first value in the record: its place, size, first bytes and a hash of

@@ -21,7 +21,7 @@ class Unheard : public RunHost {
     void started(std::int64_t) override {}
     void progressed(std::int64_t) override {}
     void finished(const RunResult&) override {}
-    void refused(const std::string&) override {}
+    void refused(const Refusal&) override {}
 };
 
 }  // namespace
@@ -40,7 +40,7 @@ CheckSummary LogCheck::run(const std::string& path, const Sink& found, std::size
         Unheard host;
         SourceWalk walk(source, check, host, 0);
         RunResult result;
-        const char* refusal = walk.walk(result);
+        const std::optional<Refusal> refusal = walk.walk(result);
         source.checkUnchanged();
         return check.finish(refusal, walk.lastBlock());
     } catch (const Error& e) {

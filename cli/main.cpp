@@ -106,9 +106,9 @@ class ConsoleHost : public splintra::RunHost {
         eraseBar();
         std::cerr << line << '\n';
     }
-    void refused(const std::string& message) override {
+    void refused(const splintra::Refusal& refusal) override {
         eraseBar();
-        printError(message);
+        printError(refusal.text);
     }
     void eraseBar() {
         if (!drawn_) return;

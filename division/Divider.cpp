@@ -1,9 +1,7 @@
 #include "Divider.h"
 
 #include <memory>
-#include <stdexcept>
 
-#include "Errors.h"
 #include "FileTally.h"
 #include "GroupPlan.h"
 #include "RecordRepair.h"
@@ -15,15 +13,18 @@ namespace splintra {
 Divider::Divider(const DivisionOptions& options) : options_(options) {
     if (!options.groupBy.empty()) {
         key_ = GroupKey::parse(options.groupBy);
-        if (!key_) throw std::invalid_argument("not a group key: " + options.groupBy);
+        if (!key_) {
+            refusal_ = Refusal{Refusal::Kind::BadGroupKey, "not a group key: " + options.groupBy};
+            return;
+        }
         for (const std::string& name : key_->fields()) keyFields_.push_back(watched_.watch(name));
     }
     // Only a dry run reports the files' dates.
     if (options.dryRun) date_ = watched_.watch("qso_date");
 }
 
-std::string Divider::divide(LogSource& source, const OutputStem& stem, Outputs* outputs,
-                            RunHost& host, RunResult& result) const {
+std::optional<Refusal> Divider::divide(LogSource& source, const OutputStem& stem, Outputs* outputs,
+                                       RunHost& host, RunResult& result) const {
     const FileLimits& limits = options_.limits;
     std::unique_ptr<RecordSink> sink;
     if (key_) {
@@ -35,14 +36,9 @@ std::string Divider::divide(LogSource& source, const OutputStem& stem, Outputs* 
     }
     std::optional<RecordRepair> repair;
     if (options_.repair) repair.emplace(source, stem, outputs, host);
-    try {
-        const char* refusal =
-            SourceWalk(source, *sink, host, watched_.names().size(), repair ? &*repair : nullptr)
-                .walk(result);
-        return refusal != nullptr ? refusal : "";
-    } catch (const Refusal& refusal) {
-        return refusal.what();
-    }
+    if (refusal_) return refusal_;
+    return SourceWalk(source, *sink, host, watched_.names().size(), repair ? &*repair : nullptr)
+        .walk(result);
 }
 
 }  // namespace splintra

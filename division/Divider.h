@@ -7,6 +7,7 @@
 #include "DivisionOptions.h"
 #include "Grouping.h"
 #include "Naming.h"
+#include "Refusal.h"
 #include "RunHost.h"
 #include "WatchedFields.h"
 
@@ -19,8 +20,10 @@ class Outputs;
 /// files (DivisionRun) or memory (a test).
 class Divider {
   public:
-    /// Throws std::invalid_argument for a group key that GroupKey::parse refuses.
+    /// A group key that GroupKey::parse refuses makes refusal() say so.
     explicit Divider(const DivisionOptions& options);
+    /// Why no run with these options can go on: a group key that is none.
+    const std::optional<Refusal>& refusal() const { return refusal_; }
 
     /// The fields the log must be scanned for, before it is opened.
     const std::vector<std::string>& watchedFields() const { return watched_.names(); }
@@ -29,14 +32,15 @@ class Divider {
     bool repairs() const { return options_.repair; }
 
     /// Divides `source` (scanned for watchedFields()) into outputs named after `stem`, made by
-    /// `outputs`, or, with none, only reported (a dry run). Returns "" with what it made in
-    /// `result`, or the refusal's text when there is nothing to divide or the limits cannot be
-    /// met; nothing is made then. Failures throw.
-    std::string divide(LogSource& source, const OutputStem& stem, Outputs* outputs, RunHost& host,
-                       RunResult& result) const;
+    /// `outputs`, or, with none, only reported (a dry run). Returns nothing, with what it made in
+    /// `result`, or why there is nothing to divide or the limits cannot be met; nothing is made
+    /// then. Failures throw Error.
+    std::optional<Refusal> divide(LogSource& source, const OutputStem& stem, Outputs* outputs,
+                                  RunHost& host, RunResult& result) const;
 
   private:
     DivisionOptions options_;
+    std::optional<Refusal> refusal_;
     std::optional<GroupKey> key_;
     WatchedFields watched_;
     std::vector<FieldId> keyFields_;

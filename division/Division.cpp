@@ -17,10 +17,14 @@ RunResult DivisionRun::run(const std::string& sourcePath, const DivisionOptions&
         ~SettleReleases() { OutputFile::settleReleases(); }
     } settleReleases;
     if (sourcePath.empty()) {
-        host.refused(kNoSourceText);
+        host.refused({Refusal::Kind::NoSource, kNoSourceText});
         return {};
     }
     const Divider divider(options);
+    if (divider.refusal()) {
+        host.refused(*divider.refusal());
+        return {};
+    }
     SourceReader source(blockSize_);
     source.watchFields(divider.watchedFields());
     source.reportFaults(divider.repairs());
@@ -29,7 +33,7 @@ RunResult DivisionRun::run(const std::string& sourcePath, const DivisionOptions&
     // not: they go beside it, or, where it has no folder of its own, only into one given.
     const std::string named = namingPath(sourcePath);
     if (named.empty() && options.outputFolder.empty()) {
-        host.refused(sourceWithoutFolderText(sourcePath));
+        host.refused({Refusal::Kind::SourceWithoutFolder, sourceWithoutFolderText(sourcePath)});
         return {};
     }
     OutputStem stem = splitSourcePath(named.empty() ? sourcePath : named);
@@ -39,7 +43,7 @@ RunResult DivisionRun::run(const std::string& sourcePath, const DivisionOptions&
     const std::string clash =
         outputThatIsSource(sourcePath, stem, divider.grouped(), options.repair);
     if (!clash.empty()) {
-        host.refused(sourceIsOutputText(clash));
+        host.refused({Refusal::Kind::SourceIsOutput, sourceIsOutputText(clash)});
         return {};
     }
     if (!options.outputFolder.empty() && !options.dryRun) makeFolder(options.outputFolder);
@@ -47,17 +51,17 @@ RunResult DivisionRun::run(const std::string& sourcePath, const DivisionOptions&
     // two logs' series may meet in one name.
     FolderLock lock;
     if (!options.dryRun && !lock.take(outputFolder(stem))) {
-        host.refused(anotherRunText(FolderLock::shownName(outputFolder(stem))));
+        host.refused(
+            {Refusal::Kind::AnotherRun, anotherRunText(FolderLock::shownName(outputFolder(stem)))});
         return {};
     }
     host.started(source.size());
 
     FileOutputs files;
     RunResult result;
-    if (const std::string refusal =
-            divider.divide(source, stem, options.dryRun ? nullptr : &files, host, result);
-        !refusal.empty()) {
-        host.refused(refusal);
+    if (const std::optional<Refusal> refusal =
+            divider.divide(source, stem, options.dryRun ? nullptr : &files, host, result)) {
+        host.refused(*refusal);
         return {};
     }
     // A dry run, too, tells of older files: they would remain after a real one.

@@ -44,10 +44,13 @@ GroupPlan::GroupPlan(LogSource& source, const OutputStem& stem, const FileLimits
     maxNameBytes_ = std::max<std::size_t>(fixed < 255 ? 255 - fixed : 0, kHashedNameBytes);
 }
 
-std::string GroupPlan::fileNameOf(const std::string& group) {
+std::optional<std::string> GroupPlan::fileNameOf(const std::string& group) {
     if (group.size() <= maxNameBytes_) {
         const auto [it, added] = lowerCaseNames_.try_emplace(asciiLower(group), group);
-        if (!added) throw std::runtime_error(groupNamesClashText(it->second, group));
+        if (!added) {
+            refuse({Refusal::Kind::GroupNamesClash, groupNamesClashText(it->second, group)});
+            return std::nullopt;
+        }
         return group;
     }
     // Group names hold no "~", so a shortened one never meets a whole one. Two shortened ones
@@ -71,15 +74,19 @@ void GroupPlan::headerEnded(std::int64_t offset, const std::string& header) {
     header_ = &header;
 }
 
-void GroupPlan::recordEnded(std::int64_t cut, const RecordValues& values,
+bool GroupPlan::recordEnded(std::int64_t cut, const RecordValues& values,
                             const SourceBlock& block) {
     if (files_.size() >= kNone || notes_.size() >= kNone)
-        throw std::length_error(tooManyRecordsText());
-    if (files_.empty()) oversized_.checkHeader(*header_);  // before the first file is made
+        return refuse({Refusal::Kind::TooManyRecords, tooManyRecordsText()});
+    if (files_.empty()) {  // before the first file is made
+        if (std::optional<Refusal> refusal = oversized_.headerRefusal(*header_))
+            return refuse(std::move(*refusal));
+    }
     keyValues_.clear();
     for (const FieldId field : keyFields_) keyValues_.push_back(values.value(field));
     key_.name(keyValues_, groupName_);
     const std::uint32_t index = groupOf(groupName_);
+    if (index == kNone) return false;  // refused
     Group& g = groups_[index];
     const std::int64_t start = lastCut_;
     const std::int64_t recordBytes = source_.mendedSize(start, cut);
@@ -95,16 +102,17 @@ void GroupPlan::recordEnded(std::int64_t cut, const RecordValues& values,
 
     if (!outputs_) {
         source_.forgetMends(0, cut);  // counted: a dry run copies nothing
-        return;
+        return true;
     }
     if (index >= kOpenFiles) {
         addNote(g, start, cut, g.current);
-        return;
+        return true;
     }
     Output& out = outputFor(slots_[index], g.current);
     source_.copyRange(block, start, cut, [&out](std::string_view bytes) { out.write(bytes); });
     // The records noted for afterwards are copied again then, with their mends.
     source_.forgetMends(0, notes_.empty() ? cut : notes_.front().start);
+    return true;
 }
 
 void GroupPlan::addNote(Group& g, std::int64_t start, std::int64_t end, std::uint32_t file) {
@@ -131,7 +139,14 @@ std::uint32_t GroupPlan::groupOf(const std::string& group) {
         if (entry->length == group.size() && entry->bytes == packed) return entry->index;
     }
     auto [it, added] = groupIndex_.try_emplace(group, static_cast<std::uint32_t>(groups_.size()));
-    if (added) groups_.push_back({&it->first, fileNameOf(group), 0, 0, kNone, kNone});
+    if (added) {
+        std::optional<std::string> fileName = fileNameOf(group);
+        if (!fileName) {
+            groupIndex_.erase(it);
+            return kNone;
+        }
+        groups_.push_back({&it->first, std::move(*fileName), 0, 0, kNone, kNone});
+    }
     if (entry) *entry = {packed, static_cast<std::uint32_t>(group.size()), it->second};
     return it->second;
 }

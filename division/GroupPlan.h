@@ -46,7 +46,7 @@ class GroupPlan : public RecordSink {
     GroupPlan& operator=(const GroupPlan&) = delete;
 
     void headerEnded(std::int64_t offset, const std::string& header) override;
-    void recordEnded(std::int64_t cut, const RecordValues& values,
+    bool recordEnded(std::int64_t cut, const RecordValues& values,
                      const SourceBlock& block) override;
     void recordSetAside(std::int64_t cut, const SourceBlock& block) override;
     /// Also writes the groups that were not written while the source was read, and tells the
@@ -89,12 +89,12 @@ class GroupPlan : public RecordSink {
         std::uint32_t index = 0;
     };
 
-    /// The index of the group named `group`, added when new.
+    /// The index of the group named `group`, added when new; kNone when the run is refused.
     std::uint32_t groupOf(const std::string& group);
     /// The name a new group's files carry: its own, or, where that would make a file name too
     /// long, its start with "~" and a 64-bit hash of the whole, distinct from every other
-    /// group's. Throws when it equals another group's but for letter case.
-    std::string fileNameOf(const std::string& group);
+    /// group's. None, and the run refused, when it equals another group's but for letter case.
+    std::optional<std::string> fileNameOf(const std::string& group);
     FileReport reportOf(const File& file) const;
     /// Notes that the bytes in [start, end) go into `file`, of the group `g`, afterwards.
     void addNote(Group& g, std::int64_t start, std::int64_t end, std::uint32_t file);

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
-#include "Errors.h"
 #include "FileLimits.h"
+#include "Refusal.h"
 #include "RunHost.h"
 #include "Texts.h"
 
@@ -18,11 +19,12 @@ class OversizeWarnings {
 
     OversizeWarnings(RunHost& host, const FileLimits& limits) : host_(host), limit_(limits.bytes) {}
 
-    /// Throws Refusal for a header that alone is over the limit; asked at the first record,
-    /// before any file is made: every file would hold one record over it.
-    void checkHeader(const std::string& header) const {
+    /// The refusal of a header that alone is over the limit; asked at the first record, before
+    /// any file is made: every file would hold one record over it.
+    std::optional<Refusal> headerRefusal(const std::string& header) const {
         const auto bytes = static_cast<std::int64_t>(header.size());
-        if (limit_ > 0 && bytes > limit_) throw Refusal(headerOverLimitText(bytes, limit_));
+        if (limit_ <= 0 || bytes <= limit_) return std::nullopt;
+        return Refusal{Refusal::Kind::HeaderOverLimit, headerOverLimitText(bytes, limit_)};
     }
     /// The file `fileName` holds one record of `recordBytes` bytes, over the limit.
     void found(const std::string& fileName, std::int64_t recordBytes) {

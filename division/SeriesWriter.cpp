@@ -28,7 +28,7 @@ void SeriesWriter::headerEnded(std::int64_t offset, const std::string& header) {
     written_ = lastCut_ = offset;
 }
 
-void SeriesWriter::recordEnded(std::int64_t cut, const RecordValues& values,
+bool SeriesWriter::recordEnded(std::int64_t cut, const RecordValues& values,
                                const SourceBlock& block) {
     block_ = &block;
     if (full_) {
@@ -42,13 +42,17 @@ void SeriesWriter::recordEnded(std::int64_t cut, const RecordValues& values,
         finishFile(*full_);
         full_.reset();
     }
-    if (files_ == 0) oversized_.checkHeader(*header_);  // before the first file is made
+    if (files_ == 0) {  // before the first file is made
+        if (std::optional<Refusal> refusal = oversized_.headerRefusal(*header_))
+            return refuse(std::move(*refusal));
+    }
     if (!current_) startFile();
     File& file = *current_;
     if (file.tally.add(limits_, recordBytes, values.date(date_)))
         oversized_.found(fileNameOf(file.path), recordBytes);
     lastCut_ = cut;
     if (file.tally.full(limits_)) fileIsFull();
+    return true;
 }
 
 void SeriesWriter::blockWalked(const SourceBlock& block, std::int64_t settled) {

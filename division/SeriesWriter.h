@@ -35,7 +35,7 @@ class SeriesWriter : public RecordSink {
     ~SeriesWriter() override;
 
     void headerEnded(std::int64_t offset, const std::string& header) override;
-    void recordEnded(std::int64_t cut, const RecordValues& values,
+    bool recordEnded(std::int64_t cut, const RecordValues& values,
                      const SourceBlock& block) override;
     void recordSetAside(std::int64_t cut, const SourceBlock& block) override;
     void blockWalked(const SourceBlock& block, std::int64_t settled) override;

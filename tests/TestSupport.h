@@ -121,7 +121,7 @@ class RecordingHost : public RunHost {
         header = result.header;
         repair = result.repair;
     }
-    void refused(const std::string& message) override { refusals.push_back(message); }
+    void refused(const Refusal& refusal) override { refusals.push_back(refusal.text); }
     void olderFilesFound(const std::vector<std::string>& paths) override { older = paths; }
     void warned(const std::string& message) override { warnings.push_back(message); }
     void recordSetAside(const std::string& line) override { setAside.push_back(line); }

@@ -8,6 +8,7 @@
 
 #include "CheckReport.h"
 #include "ErrorReport.h"
+#include "Errors.h"
 #include "FormLayout.h"
 #include "LogCheck.h"
 #include "Paths.h"
@@ -84,7 +85,18 @@ class RunSession::Host : public RunHost {
                 break;
         }
     }
-    void refused(const std::string& message) override { session_.view_.showError(message); }
+    // A clash of group names, or a count past its end, found deep in a grouped run, is told as
+    // a failure is: in the error report, once the run has ended.
+    void refused(const Refusal& refusal) override {
+        if (refusal.kind == Refusal::Kind::GroupNamesClash ||
+            refusal.kind == Refusal::Kind::TooManyRecords) {
+            failure_ = ErrorReport{errorReportText(refusal.text), {}};
+            return;
+        }
+        session_.view_.showError(refusal.text);
+    }
+    /// A refusal that the window reports as a failure.
+    const std::optional<ErrorReport>& failure() const { return failure_; }
 
     /// After a dry run: whether the user chose to divide as planned.
     bool divideAsPlanned() const { return planned_; }
@@ -100,6 +112,7 @@ class RunSession::Host : public RunHost {
     Clock::time_point lastTurn_;
     std::string firstFile_;
     std::vector<FileReport> files_;  // in a dry run, for the preview
+    std::optional<ErrorReport> failure_;
     std::vector<std::string> older_;
     std::vector<FileStamp> stamps_;
     bool planned_ = false;
@@ -135,6 +148,7 @@ bool RunSession::run(const std::string& sourceText, const DivisionOptions& optio
         Host host(*this, options.dryRun);
         division_.run(expandHome(sourceText), options, host);
         divide = options.dryRun && host.divideAsPlanned();
+        failure = host.failure();
     } catch (const RunCancelled&) {
     } catch (const std::exception& e) {
         failure = errorReportFor(e);
