@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "MainForm.h"
 #include "TerminationWatcher.h"
-#include "Unit1.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -13,10 +13,10 @@ int main(int argc, char** argv) {
     // The installed theme's icon (the SVG) where there is one; the built-in one otherwise.
     QApplication::setWindowIcon(QIcon::fromTheme(
         QStringLiteral("splintra"), QIcon(QStringLiteral(":/data/icons/splintra-32.png"))));
-    TForm1 Form1;
+    MainForm Form1;
     // A log handed over by the file manager ("Open with") goes into the source box.
     if (const QStringList arguments = QApplication::arguments(); arguments.size() > 1)
-        Form1.Edit1->setText(arguments.at(1));
+        Form1.sourceBox->setText(arguments.at(1));
     TerminationWatcher watcher;
     QObject::connect(&watcher, &TerminationWatcher::terminationRequested, &Form1,
                      [&Form1] { Form1.quitForSignal(); });

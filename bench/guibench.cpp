@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "Unit1.h"
+#include "MainForm.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -19,13 +19,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Splintra"));
 
-    TForm1 form;
+    MainForm form;
     form.show();
     // The first paint belongs to the window's start, not to the run.
     if (!QTest::qWaitForWindowExposed(&form)) return 1;
     QCoreApplication::processEvents();
-    form.Edit1->setText(QString::fromLocal8Bit(argv[1]));
-    form.SpinEdit1->setText(QString::fromLocal8Bit(argv[2]));
+    form.sourceBox->setText(QString::fromLocal8Bit(argv[1]));
+    form.numberBox->setText(QString::fromLocal8Bit(argv[2]));
 
     QElapsedTimer clock;
     qint64 lastTurn = -1;
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
 
     ticker.start();
     clock.start();
-    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QTest::mouseClick(form.startButton, Qt::LeftButton);
     const double elapsed = clock.nsecsElapsed() / 1e6;
     if (!failure.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(failure));

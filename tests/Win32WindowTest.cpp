@@ -210,9 +210,9 @@ class Splintra {
 
     /// Types into the source box and the number box, then presses Start.
     void start(const fs::path& source, const std::wstring& number) const {
-        setText(kEdit1, source.wstring());
-        setText(kSpinEdit1, number);
-        ::PostMessageW((*this)[kButton4], BM_CLICK, 0, 0);
+        setText(kSourceBoxId, source.wstring());
+        setText(kNumberBoxId, number);
+        ::PostMessageW((*this)[kStartButtonId], BM_CLICK, 0, 0);
     }
     void setText(int id, const std::wstring& text) const {
         ::SendMessageW((*this)[id], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
@@ -303,9 +303,9 @@ TEST_F(Win32WindowTest, OpensWithItsDefaults) {
     Splintra app(dir.path());
     ASSERT_NE(app.form(), nullptr);
     EXPECT_EQ(textOf(app.form()), L"  Splintra");
-    EXPECT_EQ(app.text(kEdit1), L"");
-    EXPECT_EQ(app.text(kSpinEdit1), L"1000");
-    EXPECT_FALSE(::IsWindowVisible(app[kProgressBar1]));
+    EXPECT_EQ(app.text(kSourceBoxId), L"");
+    EXPECT_EQ(app.text(kNumberBoxId), L"1000");
+    EXPECT_FALSE(::IsWindowVisible(app[kProgressBarId]));
 
     RECT client{};
     ::GetClientRect(app.form(), &client);
@@ -322,14 +322,14 @@ TEST_F(Win32WindowTest, OpensWithItsDefaults) {
         RECT place;
     };
     const Control controls[] = {
-        {kEdit1, nullptr, {16, 16, 281, 37}},
-        {kButton1, L"Browse", {304, 16, 379, 41}},
-        {kButton2, L"Info", {304, 56, 379, 77}},
-        {kButton3, L"End", {304, 84, 379, 105}},
-        {kButton4, L"Start", {208, 56, 283, 105}},
-        {kProgressBar1, nullptr, {0, 115, 398, 125}},
-        {kLabel1, L"Source file:", {16, 0, 0, 13}},
-        {kLabel2, L"QSOs' Number in one file", {16, 48, 102, 74}},
+        {kSourceBoxId, nullptr, {16, 16, 281, 37}},
+        {kBrowseButtonId, L"Browse", {304, 16, 379, 41}},
+        {kInfoButtonId, L"Info", {304, 56, 379, 77}},
+        {kEndButtonId, L"End", {304, 84, 379, 105}},
+        {kStartButtonId, L"Start", {208, 56, 283, 105}},
+        {kProgressBarId, nullptr, {0, 115, 398, 125}},
+        {kSourceLabelId, L"Source file:", {16, 0, 0, 13}},
+        {kRecordsLabelId, L"QSOs' Number in one file", {16, 48, 102, 74}},
     };
     for (const Control& c : controls) {
         SCOPED_TRACE(c.id);
@@ -341,29 +341,29 @@ TEST_F(Win32WindowTest, OpensWithItsDefaults) {
         EXPECT_EQ(r.bottom, c.place.bottom);
     }
     // The number box and its buttons fill the box's place together.
-    EXPECT_EQ(placeOf(app[kSpinEdit1]).left, 16);
-    EXPECT_EQ(placeOf(app[kSpinButtons]).right, 16 + 73);
-    EXPECT_EQ(placeOf(app[kSpinButtons]).bottom, 80 + 22);
+    EXPECT_EQ(placeOf(app[kNumberBoxId]).left, 16);
+    EXPECT_EQ(placeOf(app[kNumberButtonsId]).right, 16 + 73);
+    EXPECT_EQ(placeOf(app[kNumberButtonsId]).bottom, 80 + 22);
 
     // Tab order: the source box, Browse, Info, End, Start, the number box.
     std::vector<int> order;
-    HWND at = app[kEdit1];
+    HWND at = app[kSourceBoxId];
     for (int i = 0; i < 6; ++i, at = ::GetNextDlgTabItem(app.form(), at, FALSE))
         order.push_back(::GetDlgCtrlID(at));
-    EXPECT_EQ(order,
-              (std::vector<int>{kEdit1, kButton1, kButton2, kButton3, kButton4, kSpinEdit1}));
+    EXPECT_EQ(order, (std::vector<int>{kSourceBoxId, kBrowseButtonId, kInfoButtonId, kEndButtonId,
+                                       kStartButtonId, kNumberBoxId}));
 
     // Tab from the source box to Info, through the dialog manager, and Return presses it.
     for (UINT key : {VK_TAB, VK_TAB, VK_RETURN}) {
-        ::PostMessageW(app[kEdit1], WM_KEYDOWN, key, 1);
-        ::PostMessageW(app[kEdit1], WM_KEYUP, key, 0xC0000001);
+        ::PostMessageW(app[kSourceBoxId], WM_KEYDOWN, key, 1);
+        ::PostMessageW(app[kSourceBoxId], WM_KEYUP, key, 0xC0000001);
     }
     const HWND about = app.waitForBox(L"About Splintra...");
     ASSERT_NE(about, nullptr);
     EXPECT_NE(boxText(about).find(L"Splintra 1.0.0.0\nDivides an ADIF log"), std::wstring::npos)
         << fs::path(boxText(about)).string();
     press(about, L"OK");
-    ::PostMessageW(app[kButton3], BM_CLICK, 0, 0);  // End
+    ::PostMessageW(app[kEndButtonId], BM_CLICK, 0, 0);  // End
     EXPECT_EQ(app.exitCode(), 0);
 }
 
@@ -380,7 +380,7 @@ TEST_F(Win32WindowTest, StartDividesAsTheToolDoes) {
     EXPECT_NE(boxText(summary).find(L"ADIF file is divided for 3 files"), std::wstring::npos);
     EXPECT_EQ(buttonsOf(summary).size(), 2u);  // OK and Open folder: no older files
     press(summary, L"OK");
-    ASSERT_TRUE(waitFor([&] { return ::IsWindowEnabled(app[kButton4]); }));
+    ASSERT_TRUE(waitFor([&] { return ::IsWindowEnabled(app[kStartButtonId]); }));
     const auto expected = toolFiles(log, L"Log-é.adi", L"-n 10");
     ASSERT_EQ(expected.size(), 4u);
     EXPECT_EQ(filesIn(folder), expected);
@@ -410,33 +410,33 @@ TEST_F(Win32WindowTest, ErrorBoxes) {
 // whole number.
 TEST_F(Win32WindowTest, NumberBoxKeysAndArrows) {
     Splintra app(dir.path());
-    const HWND box = app[kSpinEdit1];
+    const HWND box = app[kNumberBoxId];
     auto type = [&](wchar_t c) { ::SendMessageW(box, WM_CHAR, c, 1); };
     auto key = [&](UINT vk) { ::SendMessageW(box, WM_KEYDOWN, vk, 1); };
     auto marked = [&] { return ::GetPropW(box, kNoNumberProperty) != nullptr; };
     ::SendMessageW(box, EM_SETSEL, 4, 4);
     for (wchar_t c : {L'a', L' ', L'\r', L'x', L'#'}) type(c);  // dropped
-    EXPECT_EQ(app.text(kSpinEdit1), L"1000");
+    EXPECT_EQ(app.text(kNumberBoxId), L"1000");
     type(L'5');
-    EXPECT_EQ(app.text(kSpinEdit1), L"10005");
+    EXPECT_EQ(app.text(kNumberBoxId), L"10005");
     type(L'\b');
     type(L'-');
-    EXPECT_EQ(app.text(kSpinEdit1), L"1000-");
+    EXPECT_EQ(app.text(kNumberBoxId), L"1000-");
     EXPECT_TRUE(marked());
-    app.setText(kSpinEdit1, L"1000");
+    app.setText(kNumberBoxId, L"1000");
     EXPECT_FALSE(marked());
     key(VK_UP);
-    EXPECT_EQ(app.text(kSpinEdit1), L"1001");
+    EXPECT_EQ(app.text(kNumberBoxId), L"1001");
     key(VK_DOWN);
     key(VK_DOWN);
-    EXPECT_EQ(app.text(kSpinEdit1), L"999");
-    app.setText(kSpinEdit1, L"$10");
+    EXPECT_EQ(app.text(kNumberBoxId), L"999");
+    app.setText(kNumberBoxId, L"$10");
     key(VK_UP);
-    EXPECT_EQ(app.text(kSpinEdit1), L"17");
-    app.setText(kSpinEdit1, L"abc");  // as pasted: not filtered, but marked
+    EXPECT_EQ(app.text(kNumberBoxId), L"17");
+    app.setText(kNumberBoxId, L"abc");  // as pasted: not filtered, but marked
     EXPECT_TRUE(marked());
     key(VK_UP);  // from 0
-    EXPECT_EQ(app.text(kSpinEdit1), L"1");
+    EXPECT_EQ(app.text(kNumberBoxId), L"1");
     EXPECT_FALSE(marked());
 }
 
@@ -465,9 +465,9 @@ TEST_F(Win32WindowTest, EndWaitsForTheRun) {
     writeFile(dir / L"LOG.adi", kHeader + records(1000));
     Splintra app(dir.path());
     app.start(dir / L"LOG.adi", L"1");
-    ASSERT_TRUE(waitFor([&] { return !::IsWindowEnabled(app[kButton4]); }));
-    EXPECT_FALSE(::IsWindowEnabled(app[kButton1]));  // no Browse during a run
-    ::PostMessageW(app[kButton3], BM_CLICK, 0, 0);
+    ASSERT_TRUE(waitFor([&] { return !::IsWindowEnabled(app[kStartButtonId]); }));
+    EXPECT_FALSE(::IsWindowEnabled(app[kBrowseButtonId]));  // no Browse during a run
+    ::PostMessageW(app[kEndButtonId], BM_CLICK, 0, 0);
     ::PostMessageW(app.form(), WM_CLOSE, 0, 0);
     const HWND summary = app.waitForBox(L"Information");
     ASSERT_NE(summary, nullptr);
@@ -591,10 +591,10 @@ TEST_F(Win32WindowTest, CheckAndTheQuestionBeforeStart) {
               "h<eoh>\r\n<CALL:9>K1AB<MODE:3>FT8<eor>\r\n<CALL:4>W1AW<QSO_DATE:8>20240105"
               "<TIME_ON:4>1200<BAND:3>20m<MODE:3>FT8<eor>\r\n");
     Splintra app(dir.path());
-    ::SendMessageW(app[kButton5], BM_CLICK, 0, 0);
-    EXPECT_TRUE(::IsWindowVisible(app[kButton8]));
-    app.setText(kEdit1, (dir / L"BAD.adi").wstring());
-    ::PostMessageW(app[kButton8], BM_CLICK, 0, 0);
+    ::SendMessageW(app[kOptionsButtonId], BM_CLICK, 0, 0);
+    EXPECT_TRUE(::IsWindowVisible(app[kCheckButtonId]));
+    app.setText(kSourceBoxId, (dir / L"BAD.adi").wstring());
+    ::PostMessageW(app[kCheckButtonId], BM_CLICK, 0, 0);
     const HWND box = app.waitForWindow(kFindingsClassName, L"Check");
     ASSERT_NE(box, nullptr);
     const auto rows = rowsOf(::GetDlgItem(box, kFindingsList));
@@ -614,7 +614,7 @@ TEST_F(Win32WindowTest, CheckAndTheQuestionBeforeStart) {
     press(box, L"Close");
     ASSERT_TRUE(waitFor([&] { return !::IsWindow(box); }));
 
-    ::PostMessageW(app[kButton4], BM_CLICK, 0, 0);
+    ::PostMessageW(app[kStartButtonId], BM_CLICK, 0, 0);
     HWND question = app.waitForBox(L"Splintra");
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(boxText(question),
@@ -623,27 +623,27 @@ TEST_F(Win32WindowTest, CheckAndTheQuestionBeforeStart) {
     ASSERT_TRUE(waitFor([&] { return !::IsWindow(question); }));
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::wstring>{L"BAD.adi"});
 
-    ::PostMessageW(app[kButton4], BM_CLICK, 0, 0);
+    ::PostMessageW(app[kStartButtonId], BM_CLICK, 0, 0);
     question = app.waitForBox(L"Splintra");
     ASSERT_NE(question, nullptr);
     press(question, L"Yes");
     const HWND summary = app.waitForBox(L"Information");
     ASSERT_NE(summary, nullptr);
     press(summary, L"OK");
-    ASSERT_TRUE(waitFor([&] { return ::IsWindowEnabled(app[kButton4]); }));
+    ASSERT_TRUE(waitFor([&] { return ::IsWindowEnabled(app[kStartButtonId]); }));
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::wstring>{L"BAD.adi", L"BAD_1.adi"}));
 
     // With Repair ticked, Start asks nothing, and writes what the tool's --repair writes.
-    EXPECT_EQ(app.text(kCheckBox1), L"&Repair lengths, set broken QSOs aside");
-    EXPECT_EQ(::SendMessageW(app[kCheckBox1], BM_GETCHECK, 0, 0), BST_UNCHECKED);
-    ::SendMessageW(app[kCheckBox1], BM_CLICK, 0, 0);
-    ::PostMessageW(app[kButton4], BM_CLICK, 0, 0);
+    EXPECT_EQ(app.text(kRepairBoxId), L"&Repair lengths, set broken QSOs aside");
+    EXPECT_EQ(::SendMessageW(app[kRepairBoxId], BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    ::SendMessageW(app[kRepairBoxId], BM_CLICK, 0, 0);
+    ::PostMessageW(app[kStartButtonId], BM_CLICK, 0, 0);
     const HWND repaired = app.waitForBox(L"Information");
     ASSERT_NE(repaired, nullptr);
     EXPECT_NE(boxText(repaired).find(L"No length to mend; 1 QSO set aside in BAD_rejected.adi"),
               std::wstring::npos);
     press(repaired, L"OK");
-    ASSERT_TRUE(waitFor([&] { return ::IsWindowEnabled(app[kButton4]); }));
+    ASSERT_TRUE(waitFor([&] { return ::IsWindowEnabled(app[kStartButtonId]); }));
     EXPECT_EQ(filesIn(dir.path()),
               toolFiles(readFile(dir / L"BAD.adi"), L"BAD.adi", L"-n 1000 --repair"));
 }
@@ -656,16 +656,16 @@ TEST_F(Win32WindowTest, OptionsAndPreview) {
     Splintra app(dir.path());
     RECT closed{}, open{};
     ::GetClientRect(app.form(), &closed);
-    ::SendMessageW(app[kButton5], BM_CLICK, 0, 0);
+    ::SendMessageW(app[kOptionsButtonId], BM_CLICK, 0, 0);
     ::GetClientRect(app.form(), &open);
     EXPECT_EQ(open.bottom - closed.bottom, 112);
-    EXPECT_TRUE(::IsWindowVisible(app[kEdit2]));
-    app.setText(kEdit1, (dir / L"LOG.adi").wstring());
-    app.setText(kEdit2, L"1");
-    ::SendMessageW(app[kComboBox1], CB_SETCURSEL, 0, 0);  // KB
-    app.setText(kComboBox2, L"band");
+    EXPECT_TRUE(::IsWindowVisible(app[kSizeBoxId]));
+    app.setText(kSourceBoxId, (dir / L"LOG.adi").wstring());
+    app.setText(kSizeBoxId, L"1");
+    ::SendMessageW(app[kSizeUnitBoxId], CB_SETCURSEL, 0, 0);  // KB
+    app.setText(kGroupsBoxId, L"band");
 
-    ::PostMessageW(app[kButton7], BM_CLICK, 0, 0);
+    ::PostMessageW(app[kPreviewButtonId], BM_CLICK, 0, 0);
     const HWND preview = app.waitForWindow(kPreviewClassName, L"Preview");
     ASSERT_NE(preview, nullptr);
     const auto rows = rowsOf(::GetDlgItem(preview, kPreviewList));
@@ -678,7 +678,7 @@ TEST_F(Win32WindowTest, OptionsAndPreview) {
     EXPECT_NE(boxText(summary).find(L"  20M: "), std::wstring::npos)
         << fs::path(boxText(summary)).string();
     press(summary, L"OK");
-    ASSERT_TRUE(waitFor([&] { return ::IsWindowEnabled(app[kButton4]); }));
+    ASSERT_TRUE(waitFor([&] { return ::IsWindowEnabled(app[kStartButtonId]); }));
 
     const auto expected = toolFiles(log, L"LOG.adi", L"-n 1000 -C 1KB --by band");
     EXPECT_EQ(filesIn(dir.path()), expected);
@@ -700,12 +700,12 @@ TEST_F(Win32WindowTest, PathOnTheCommandLine) {
     const fs::path source = dir / L"Ελλάδα.adi";
     writeFile(source, kHeader + records(3));
     Splintra app(dir.path(), source.wstring());
-    EXPECT_EQ(app.text(kEdit1), source.wstring());
+    EXPECT_EQ(app.text(kSourceBoxId), source.wstring());
     // Start from the keyboard, twice: after the run the focus is back on Start.
     auto keys = [&](std::initializer_list<UINT> list) {
         for (UINT key : list) {
-            ::PostMessageW(app[kEdit1], WM_KEYDOWN, key, 1);
-            ::PostMessageW(app[kEdit1], WM_KEYUP, key, 0xC0000001);
+            ::PostMessageW(app[kSourceBoxId], WM_KEYDOWN, key, 1);
+            ::PostMessageW(app[kSourceBoxId], WM_KEYUP, key, 0xC0000001);
         }
     };
     keys({VK_TAB, VK_TAB, VK_TAB, VK_TAB, VK_RETURN});
@@ -714,8 +714,8 @@ TEST_F(Win32WindowTest, PathOnTheCommandLine) {
         ASSERT_NE(summary, nullptr);
         EXPECT_TRUE(fs::exists(dir / L"Ελλάδα_1.adi"));
         press(summary, L"OK");
-        ASSERT_TRUE(
-            waitFor([&] { return ::IsWindowEnabled(app[kButton4]) && !::IsWindow(summary); }));
+        ASSERT_TRUE(waitFor(
+            [&] { return ::IsWindowEnabled(app[kStartButtonId]) && !::IsWindow(summary); }));
         if (run == 0) keys({VK_RETURN});
     }
 }

@@ -14,35 +14,34 @@
 
 namespace number_box = splintra::window::number_box;
 
-TSpinEdit::TSpinEdit(QWidget* parent)
-    : QAbstractSpinBox(parent), beep([] { QApplication::beep(); }) {
+SpinEdit::SpinEdit(QWidget* parent) : QAbstractSpinBox(parent), beep([] { QApplication::beep(); }) {
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
     connect(lineEdit(), &QLineEdit::textChanged, this, [this] { markIfNoNumber(); });
     lineEdit()->installEventFilter(this);
 }
 
-int TSpinEdit::Value() const {
+int SpinEdit::Value() const {
     return number_box::value(Text().toStdString());
 }
 
-QString TSpinEdit::Text() const {
+QString SpinEdit::Text() const {
     return lineEdit()->text();
 }
 
-void TSpinEdit::setText(const QString& text) {
+void SpinEdit::setText(const QString& text) {
     lineEdit()->setText(text);
 }
 
-void TSpinEdit::stepBy(int steps) {
+void SpinEdit::stepBy(int steps) {
     setText(QString::fromStdString(number_box::stepped(Text().toStdString(), steps)));
 }
 
-QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const {
+QAbstractSpinBox::StepEnabled SpinEdit::stepEnabled() const {
     return isReadOnly() ? StepNone : (StepUpEnabled | StepDownEnabled);
 }
 
 // The text stays as typed.
-void TSpinEdit::markIfNoNumber() {
+void SpinEdit::markIfNoNumber() {
     const bool mark = !number_box::isWholeNumber(Text().toStdString());
     if (mark == marked_) return;
     marked_ = mark;
@@ -55,12 +54,12 @@ void TSpinEdit::markIfNoNumber() {
     setToolTip(mark ? QString::fromUtf8(number_box::noNumberTip()) : plainTip_);
 }
 
-void TSpinEdit::setPlainTip(const QString& tip) {
+void SpinEdit::setPlainTip(const QString& tip) {
     plainTip_ = tip;
     if (!marked_) setToolTip(tip);
 }
 
-bool TSpinEdit::typable(const QString& text) const {
+bool SpinEdit::typable(const QString& text) const {
     const QString point = locale().decimalPoint();
     const char32_t separator = point.isEmpty() ? U'.' : point.toUcs4().constFirst();
     const QList<uint> characters = text.toUcs4();
@@ -68,7 +67,7 @@ bool TSpinEdit::typable(const QString& text) const {
                        [separator](uint c) { return number_box::isTypable(c, separator); });
 }
 
-void TSpinEdit::keyPressEvent(QKeyEvent* event) {
+void SpinEdit::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     if (key == Qt::Key_Up || key == Qt::Key_Down) {
         // By one, whatever the modifiers: Qt's Ctrl+arrow would step by ten.
@@ -95,7 +94,7 @@ void TSpinEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 // Input methods send their text to the focused line edit itself.
-bool TSpinEdit::eventFilter(QObject* watched, QEvent* event) {
+bool SpinEdit::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lineEdit() && event->type() == QEvent::InputMethod) {
         const auto* input = static_cast<QInputMethodEvent*>(event);
         if (!typable(input->commitString()) || !typable(input->preeditString())) {
@@ -106,12 +105,12 @@ bool TSpinEdit::eventFilter(QObject* watched, QEvent* event) {
     return QAbstractSpinBox::eventFilter(watched, event);
 }
 
-void TSpinEdit::wheelEvent(QWheelEvent* event) {
+void SpinEdit::wheelEvent(QWheelEvent* event) {
     event->ignore();
 }
 
 // The text's own menu, without Qt's "Step up" and "Step down".
-void TSpinEdit::contextMenuEvent(QContextMenuEvent* event) {
+void SpinEdit::contextMenuEvent(QContextMenuEvent* event) {
     QMenu* menu = lineEdit()->createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());

@@ -6,10 +6,10 @@
 /// A spin box over free text, by the rules of splintra::window::number_box. Only the up and down
 /// arrow keys and the two small buttons step. A text that is no whole number is marked, with a
 /// tooltip that says what it means, but left as it is.
-class TSpinEdit : public QAbstractSpinBox {
+class SpinEdit : public QAbstractSpinBox {
     Q_OBJECT
   public:
-    explicit TSpinEdit(QWidget* parent = nullptr);
+    explicit SpinEdit(QWidget* parent = nullptr);
 
     /// The text as an integer, or the minimum (0) when it holds none.
     int Value() const;

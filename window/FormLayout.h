@@ -59,10 +59,11 @@ enum class DuringRun : std::uint8_t {
     Waits,     ///< disabled until the run ends
 };
 
-/// One control: its caption ("&" before a mnemonic), its place at 96 DPI (in the options panel
-/// for those in it), and what it does during a run.
+/// One control: its name, by its role; its caption ("&" before a mnemonic); its place at 96 DPI
+/// (in the options panel for those in it); and what it does during a run.
 struct PartForm {
     Part part;
+    const char* name;
     const char* caption;
     bool inPanel;
     int left, top, width, height;
@@ -78,29 +79,33 @@ inline constexpr int kPanelHeight = 112;
 
 /// Every control, in the order of Part. The progress bar lies along the window's bottom.
 inline constexpr PartForm kFormParts[] = {
-    {Part::SourceLabel, "Source file:", false, 16, 0, 53, 13, DuringRun::Acts},
-    {Part::SourceBox, "", false, 16, 16, 265, 21, DuringRun::ReadOnly},
-    {Part::Browse, "Browse", false, 304, 16, 75, 25, DuringRun::Waits},
-    {Part::Info, "Info", false, 304, 56, 75, 21, DuringRun::Acts},
-    {Part::End, "End", false, 304, 84, 75, 21, DuringRun::Acts},
-    {Part::Start, "Start", false, 208, 56, 75, 49, DuringRun::Waits},
-    {Part::Progress, "", false, 0, kFormHeight - 10, kFormWidth, 10, DuringRun::Acts},
+    {Part::SourceLabel, "sourceLabel", "Source file:", false, 16, 0, 53, 13, DuringRun::Acts},
+    {Part::SourceBox, "sourceBox", "", false, 16, 16, 265, 21, DuringRun::ReadOnly},
+    {Part::Browse, "browseButton", "Browse", false, 304, 16, 75, 25, DuringRun::Waits},
+    {Part::Info, "infoButton", "Info", false, 304, 56, 75, 21, DuringRun::Acts},
+    {Part::End, "endButton", "End", false, 304, 84, 75, 21, DuringRun::Acts},
+    {Part::Start, "startButton", "Start", false, 208, 56, 75, 49, DuringRun::Waits},
+    {Part::Progress, "progressBar", "", false, 0, kFormHeight - 10, kFormWidth, 10,
+     DuringRun::Acts},
     // Wider than its two lines need, so that they show whole in any sans-serif font.
-    {Part::RecordsLabel, "QSOs' Number in one file", false, 16, 48, 86, 25, DuringRun::Acts},
-    {Part::NumberBox, "", false, 16, 80, 73, 22, DuringRun::ReadOnly},
-    {Part::OptionsToggle, kOptionsCaption, false, 104, 80, 89, 22, DuringRun::Waits},
-    {Part::SizeLabel, kSizeLabel, true, 16, 8, 100, 13, DuringRun::Waits},
-    {Part::SizeBox, "", true, 120, 4, 73, 21, DuringRun::Waits},
-    {Part::SizeUnit, "", true, 200, 4, 60, 21, DuringRun::Waits},
-    {Part::GroupsLabel, kGroupsLabel, true, 16, 36, 100, 13, DuringRun::Waits},
-    {Part::GroupsBox, "", true, 120, 32, 161, 21, DuringRun::Waits},
-    {Part::FolderLabel, kFolderLabel, true, 16, 64, 100, 13, DuringRun::Waits},
-    {Part::FolderBox, "", true, 120, 60, 161, 21, DuringRun::Waits},
-    {Part::FolderBrowse, "Browse...", true, 304, 58, 75, 25, DuringRun::Waits},
-    {Part::Repair, "&Repair lengths, set broken QSOs aside", true, 16, 88, 265, 17,
+    {Part::RecordsLabel, "recordsLabel", "QSOs' Number in one file", false, 16, 48, 86, 25,
+     DuringRun::Acts},
+    {Part::NumberBox, "numberBox", "", false, 16, 80, 73, 22, DuringRun::ReadOnly},
+    {Part::OptionsToggle, "optionsButton", kOptionsCaption, false, 104, 80, 89, 22,
      DuringRun::Waits},
-    {Part::Preview, kPreviewCaption, true, 304, 2, 75, 25, DuringRun::Waits},
-    {Part::Check, kCheckCaption, true, 304, 30, 75, 25, DuringRun::Waits},
+    {Part::SizeLabel, "sizeLabel", kSizeLabel, true, 16, 8, 100, 13, DuringRun::Waits},
+    {Part::SizeBox, "sizeBox", "", true, 120, 4, 73, 21, DuringRun::Waits},
+    {Part::SizeUnit, "sizeUnitBox", "", true, 200, 4, 60, 21, DuringRun::Waits},
+    {Part::GroupsLabel, "groupsLabel", kGroupsLabel, true, 16, 36, 100, 13, DuringRun::Waits},
+    {Part::GroupsBox, "groupsBox", "", true, 120, 32, 161, 21, DuringRun::Waits},
+    {Part::FolderLabel, "folderLabel", kFolderLabel, true, 16, 64, 100, 13, DuringRun::Waits},
+    {Part::FolderBox, "folderBox", "", true, 120, 60, 161, 21, DuringRun::Waits},
+    {Part::FolderBrowse, "folderBrowseButton", "Browse...", true, 304, 58, 75, 25,
+     DuringRun::Waits},
+    {Part::Repair, "repairBox", "&Repair lengths, set broken QSOs aside", true, 16, 88, 265, 17,
+     DuringRun::Waits},
+    {Part::Preview, "previewButton", kPreviewCaption, true, 304, 2, 75, 25, DuringRun::Waits},
+    {Part::Check, "checkButton", kCheckCaption, true, 304, 30, 75, 25, DuringRun::Waits},
 };
 
 static_assert(

@@ -3,29 +3,29 @@
 // The Win32 window's control identifiers, also known to the tests that drive the window through
 // its messages. Kept clear of IDOK and IDCANCEL, which the dialog manager sends on its own.
 enum ControlId : int {
-    kLabel1 = 101,
-    kEdit1 = 102,
-    kButton1 = 103,  // Browse
-    kButton2 = 104,  // Info
-    kButton3 = 105,  // End
-    kButton4 = 106,  // Start
-    kProgressBar1 = 107,
-    kSpinEdit1 = 108,    // the number box's text
-    kSpinButtons = 109,  // its up-down buddy
-    kLabel2 = 110,
+    kSourceLabelId = 101,
+    kSourceBoxId = 102,
+    kBrowseButtonId = 103,
+    kInfoButtonId = 104,
+    kEndButtonId = 105,
+    kStartButtonId = 106,
+    kProgressBarId = 107,
+    kNumberBoxId = 108,      // the number box's text
+    kNumberButtonsId = 109,  // its up-down buddy
+    kRecordsLabelId = 110,
     // The options panel.
-    kButton5 = 111,  // Options, a toggle
-    kLabel3 = 112,
-    kEdit2 = 113,      // Max. file size
-    kComboBox1 = 114,  // its unit
-    kLabel4 = 115,
-    kComboBox2 = 116,  // Separate files by
-    kLabel5 = 117,
-    kEdit3 = 118,      // Output folder
-    kButton6 = 119,    // its Browse
-    kButton7 = 120,    // Preview
-    kButton8 = 121,    // Check
-    kCheckBox1 = 122,  // Repair
+    kOptionsButtonId = 111,  // Options, a toggle
+    kSizeLabelId = 112,
+    kSizeBoxId = 113,      // Max. file size
+    kSizeUnitBoxId = 114,  // its unit
+    kGroupsLabelId = 115,
+    kGroupsBoxId = 116,  // Separate files by
+    kFolderLabelId = 117,
+    kFolderBoxId = 118,           // Output folder
+    kFolderBrowseButtonId = 119,  // its Browse
+    kPreviewButtonId = 120,
+    kCheckButtonId = 121,
+    kRepairBoxId = 122,
     // The preview.
     kPreviewList = 130,
     kPreviewText = 131,

@@ -22,12 +22,12 @@ char32_t decimalSeparator() {
 
 }  // namespace
 
-TSpinEdit::TSpinEdit(HWND parent, HINSTANCE instance) {
+SpinEdit::SpinEdit(HWND parent, HINSTANCE instance) {
     edit_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, WC_EDITW, L"",
                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 0, 0,
-                              parent, reinterpret_cast<HMENU>(kSpinEdit1), instance, nullptr);
+                              parent, reinterpret_cast<HMENU>(kNumberBoxId), instance, nullptr);
     buttons_ = ::CreateWindowExW(0, UPDOWN_CLASSW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent,
-                                 reinterpret_cast<HMENU>(kSpinButtons), instance, nullptr);
+                                 reinterpret_cast<HMENU>(kNumberButtonsId), instance, nullptr);
     ::SetWindowSubclass(edit_, editProc, 0, reinterpret_cast<DWORD_PTR>(this));
     markBrush_ = ::CreateSolidBrush(kMarkBackground);
 
@@ -44,7 +44,7 @@ TSpinEdit::TSpinEdit(HWND parent, HINSTANCE instance) {
     ::SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
-TSpinEdit::~TSpinEdit() {
+SpinEdit::~SpinEdit() {
     if (edit_ != nullptr) {
         ::RemoveWindowSubclass(edit_, editProc, 0);
         ::RemovePropW(edit_, kNoNumberProperty);
@@ -53,7 +53,7 @@ TSpinEdit::~TSpinEdit() {
     ::DeleteObject(markBrush_);
 }
 
-void TSpinEdit::place(const RECT& r, HFONT font, int buttonsWidth) {
+void SpinEdit::place(const RECT& r, HFONT font, int buttonsWidth) {
     ::SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     const int height = r.bottom - r.top;
     ::MoveWindow(edit_, r.left, r.top, r.right - r.left - buttonsWidth, height, TRUE);
@@ -61,37 +61,37 @@ void TSpinEdit::place(const RECT& r, HFONT font, int buttonsWidth) {
     ::SendMessageW(buttons_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit_), 0);
 }
 
-std::string TSpinEdit::Text() const {
+std::string SpinEdit::Text() const {
     const int length = ::GetWindowTextLengthW(edit_);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     text.resize(static_cast<std::size_t>(::GetWindowTextW(edit_, text.data(), length + 1)));
     return splintra::narrow(text);
 }
 
-void TSpinEdit::setText(const std::string& text) {
+void SpinEdit::setText(const std::string& text) {
     ::SetWindowTextW(edit_, splintra::widen(text).c_str());
 }
 
-int TSpinEdit::Value() const {
+int SpinEdit::Value() const {
     return number_box::value(Text());
 }
 
-void TSpinEdit::setReadOnly(bool readOnly) {
+void SpinEdit::setReadOnly(bool readOnly) {
     ::SendMessageW(edit_, EM_SETREADONLY, readOnly, 0);
     ::EnableWindow(buttons_, !readOnly);
 }
 
-bool TSpinEdit::readOnly() const {
+bool SpinEdit::readOnly() const {
     return (::GetWindowLongW(edit_, GWL_STYLE) & ES_READONLY) != 0;
 }
 
-void TSpinEdit::stepBy(int steps) {
+void SpinEdit::stepBy(int steps) {
     if (readOnly()) return;
     setText(number_box::stepped(Text(), steps));
     ::SendMessageW(edit_, EM_SETSEL, 0, -1);
 }
 
-bool TSpinEdit::notified(const NMHDR& header) {
+bool SpinEdit::notified(const NMHDR& header) {
     if (header.hwndFrom != buttons_ || header.code != UDN_DELTAPOS) return false;
     // The buttons keep no position of their own: each press steps the text by one.
     const auto& delta = reinterpret_cast<const NMUPDOWN&>(header);
@@ -99,7 +99,7 @@ bool TSpinEdit::notified(const NMHDR& header) {
     return true;
 }
 
-void TSpinEdit::changed() {
+void SpinEdit::changed() {
     const bool mark = !number_box::isWholeNumber(Text());
     if (mark == marked_) return;
     marked_ = mark;
@@ -112,12 +112,12 @@ void TSpinEdit::changed() {
     ::InvalidateRect(edit_, nullptr, TRUE);
 }
 
-void TSpinEdit::setPlainTip(const std::string& tip) {
+void SpinEdit::setPlainTip(const std::string& tip) {
     plainTip_ = tip;
     showTip();
 }
 
-void TSpinEdit::showTip() {
+void SpinEdit::showTip() {
     const std::wstring tip = splintra::widen(marked_ ? number_box::noNumberTip() : plainTip_);
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
@@ -128,16 +128,16 @@ void TSpinEdit::showTip() {
     ::SendMessageW(tooltip_, TTM_ACTIVATE, !tip.empty(), 0);
 }
 
-HBRUSH TSpinEdit::colour(HDC dc) const {
+HBRUSH SpinEdit::colour(HDC dc) const {
     if (!marked_) return nullptr;
     ::SetBkColor(dc, kMarkBackground);
     ::SetTextColor(dc, kMarkText);
     return markBrush_;
 }
 
-LRESULT CALLBACK TSpinEdit::editProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                     UINT_PTR, DWORD_PTR data) {
-    auto* self = reinterpret_cast<TSpinEdit*>(data);
+LRESULT CALLBACK SpinEdit::editProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                    UINT_PTR, DWORD_PTR data) {
+    auto* self = reinterpret_cast<SpinEdit*>(data);
     switch (message) {
         case WM_GETDLGCODE:
             // Enter reaches the box, which drops it with a beep, rather than the dialog manager.

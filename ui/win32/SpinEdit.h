@@ -8,10 +8,10 @@
 /// splintra::window::number_box. Typed keys are filtered, pasting is not; the up and down arrow
 /// keys and the two small buttons step by one; a text that is no whole number is drawn red with
 /// a tooltip that says what it means.
-class TSpinEdit {
+class SpinEdit {
   public:
     /// Creates the edit and its buttons as children of `parent`.
-    TSpinEdit(HWND parent, HINSTANCE instance);
+    SpinEdit(HWND parent, HINSTANCE instance);
 
     HWND edit() const { return edit_; }
     HWND buttons() const { return buttons_; }
@@ -39,9 +39,9 @@ class TSpinEdit {
     /// text, or nullptr to draw it as usual.
     HBRUSH colour(HDC dc) const;
 
-    ~TSpinEdit();
-    TSpinEdit(const TSpinEdit&) = delete;
-    TSpinEdit& operator=(const TSpinEdit&) = delete;
+    ~SpinEdit();
+    SpinEdit(const SpinEdit&) = delete;
+    SpinEdit& operator=(const SpinEdit&) = delete;
 
   private:
     static LRESULT CALLBACK editProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);

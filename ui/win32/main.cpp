@@ -6,7 +6,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 
-#include "Unit1.h"
+#include "MainForm.h"
 #include "windows/WideNames.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
@@ -18,7 +18,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
         ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     int code = 0;
     {
-        TForm1 Form1(instance);
+        MainForm Form1(instance);
         // A log dropped onto the program or its shortcut, sent to it or opened with it.
         int count = 0;
         if (LPWSTR* arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {

@@ -1,4 +1,4 @@
-#include "Unit1.h"
+#include "MainForm.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -16,6 +16,7 @@
 
 using splintra::narrow;
 using splintra::widen;
+using splintra::window::Part;
 using splintra::window::SummaryChoice;
 
 namespace {
@@ -61,7 +62,63 @@ std::wstring windowText(HWND window) {
 
 }  // namespace
 
-TForm1::TForm1(HINSTANCE instance) : instance_(instance) {
+// Every control of the form but the number box: its window, its class and style, its identifier
+// and, for a button, what a click does.
+struct MainForm::Made {
+    splintra::window::Part part;
+    HWND MainForm::*window;
+    const wchar_t* kind;
+    DWORD style;
+    int id;
+    DWORD exStyle;
+    void (MainForm::*clicked)();
+};
+
+namespace {
+constexpr DWORD kPush = WS_TABSTOP | BS_PUSHBUTTON;
+constexpr DWORD kBox = WS_TABSTOP | ES_AUTOHSCROLL;
+}  // namespace
+
+const MainForm::Made MainForm::kMade[] = {
+    {Part::SourceLabel, &MainForm::sourceLabel, WC_STATICW, SS_LEFTNOWORDWRAP, kSourceLabelId, 0,
+     nullptr},
+    {Part::SourceBox, &MainForm::sourceBox, WC_EDITW, kBox, kSourceBoxId, WS_EX_CLIENTEDGE,
+     nullptr},
+    {Part::Browse, &MainForm::browseButton, WC_BUTTONW, kPush, kBrowseButtonId, 0,
+     &MainForm::browseClicked},
+    {Part::Info, &MainForm::infoButton, WC_BUTTONW, kPush, kInfoButtonId, 0,
+     &MainForm::infoClicked},
+    {Part::End, &MainForm::endButton, WC_BUTTONW, kPush, kEndButtonId, 0, &MainForm::endClicked},
+    {Part::Start, &MainForm::startButton, WC_BUTTONW, kPush, kStartButtonId, 0,
+     &MainForm::startClicked},
+    {Part::Progress, &MainForm::progressBar, PROGRESS_CLASSW, 0, kProgressBarId, 0, nullptr},
+    {Part::RecordsLabel, &MainForm::recordsLabel, WC_STATICW, SS_LEFT, kRecordsLabelId, 0, nullptr},
+    {Part::OptionsToggle, &MainForm::optionsButton, WC_BUTTONW,
+     WS_TABSTOP | BS_AUTOCHECKBOX | BS_PUSHLIKE, kOptionsButtonId, 0, &MainForm::optionsToggled},
+    {Part::SizeLabel, &MainForm::sizeLabel, WC_STATICW, SS_LEFTNOWORDWRAP, kSizeLabelId, 0,
+     nullptr},
+    {Part::SizeBox, &MainForm::sizeBox, WC_EDITW, kBox, kSizeBoxId, WS_EX_CLIENTEDGE, nullptr},
+    {Part::SizeUnit, &MainForm::sizeUnitBox, WC_COMBOBOXW, WS_TABSTOP | CBS_DROPDOWNLIST,
+     kSizeUnitBoxId, 0, nullptr},
+    {Part::GroupsLabel, &MainForm::groupsLabel, WC_STATICW, SS_LEFTNOWORDWRAP, kGroupsLabelId, 0,
+     nullptr},
+    {Part::GroupsBox, &MainForm::groupsBox, WC_COMBOBOXW,
+     WS_TABSTOP | CBS_DROPDOWN | CBS_AUTOHSCROLL, kGroupsBoxId, 0, nullptr},
+    {Part::FolderLabel, &MainForm::folderLabel, WC_STATICW, SS_LEFTNOWORDWRAP, kFolderLabelId, 0,
+     nullptr},
+    {Part::FolderBox, &MainForm::folderBox, WC_EDITW, kBox, kFolderBoxId, WS_EX_CLIENTEDGE,
+     nullptr},
+    {Part::FolderBrowse, &MainForm::folderBrowseButton, WC_BUTTONW, kPush, kFolderBrowseButtonId, 0,
+     &MainForm::folderBrowseClicked},
+    {Part::Repair, &MainForm::repairBox, WC_BUTTONW, WS_TABSTOP | BS_AUTOCHECKBOX, kRepairBoxId, 0,
+     nullptr},
+    {Part::Preview, &MainForm::previewButton, WC_BUTTONW, kPush, kPreviewButtonId, 0,
+     &MainForm::previewClicked},
+    {Part::Check, &MainForm::checkButton, WC_BUTTONW, kPush, kCheckButtonId, 0,
+     &MainForm::checkClicked},
+};
+
+MainForm::MainForm(HINSTANCE instance) : instance_(instance) {
     registerWindowClass(
         kFormClassName, windowProc, instance,
         static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
@@ -77,83 +134,49 @@ TForm1::TForm1(HINSTANCE instance) : instance_(instance) {
 
     using namespace splintra::window;
     // Every control of the form, made as its part asks; the panel's hidden until it opens.
-    struct Made {
-        Part part;
-        HWND* window;
-        const wchar_t* kind;
-        DWORD style;
-        int id;
-        DWORD exStyle;
-    };
-    const DWORD push = WS_TABSTOP | BS_PUSHBUTTON;
-    const DWORD box = WS_TABSTOP | ES_AUTOHSCROLL;
-    const Made made[] = {
-        {Part::SourceLabel, &Label1, WC_STATICW, SS_LEFTNOWORDWRAP, kLabel1, 0},
-        {Part::SourceBox, &Edit1, WC_EDITW, box, kEdit1, WS_EX_CLIENTEDGE},
-        {Part::Browse, &Button1, WC_BUTTONW, push, kButton1, 0},
-        {Part::Info, &Button2, WC_BUTTONW, push, kButton2, 0},
-        {Part::End, &Button3, WC_BUTTONW, push, kButton3, 0},
-        {Part::Start, &Button4, WC_BUTTONW, push, kButton4, 0},
-        {Part::Progress, &ProgressBar1, PROGRESS_CLASSW, 0, kProgressBar1, 0},
-        {Part::RecordsLabel, &Label2, WC_STATICW, SS_LEFT, kLabel2, 0},
-        {Part::OptionsToggle, &Button5, WC_BUTTONW, WS_TABSTOP | BS_AUTOCHECKBOX | BS_PUSHLIKE,
-         kButton5, 0},
-        {Part::SizeLabel, &Label3, WC_STATICW, SS_LEFTNOWORDWRAP, kLabel3, 0},
-        {Part::SizeBox, &Edit2, WC_EDITW, box, kEdit2, WS_EX_CLIENTEDGE},
-        {Part::SizeUnit, &ComboBox1, WC_COMBOBOXW, WS_TABSTOP | CBS_DROPDOWNLIST, kComboBox1, 0},
-        {Part::GroupsLabel, &Label4, WC_STATICW, SS_LEFTNOWORDWRAP, kLabel4, 0},
-        {Part::GroupsBox, &ComboBox2, WC_COMBOBOXW, WS_TABSTOP | CBS_DROPDOWN | CBS_AUTOHSCROLL,
-         kComboBox2, 0},
-        {Part::FolderLabel, &Label5, WC_STATICW, SS_LEFTNOWORDWRAP, kLabel5, 0},
-        {Part::FolderBox, &Edit3, WC_EDITW, box, kEdit3, WS_EX_CLIENTEDGE},
-        {Part::FolderBrowse, &Button6, WC_BUTTONW, push, kButton6, 0},
-        {Part::Repair, &CheckBox1, WC_BUTTONW, WS_TABSTOP | BS_AUTOCHECKBOX, kCheckBox1, 0},
-        {Part::Preview, &Button7, WC_BUTTONW, push, kButton7, 0},
-        {Part::Check, &Button8, WC_BUTTONW, push, kButton8, 0},
-    };
-    for (const Made& m : made) {
+    for (const Made& m : kMade) {
         const PartForm& form = formOf(m.part);
         const DWORD visible = form.inPanel || m.part == Part::Progress ? 0 : WS_VISIBLE;
-        *m.window = ::CreateWindowExW(
+        this->*m.window = parts_[static_cast<std::size_t>(m.part)] = ::CreateWindowExW(
             m.exStyle, m.kind, widen(form.caption).c_str(), WS_CHILD | visible | m.style, 0, 0, 0,
             0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(m.id)), instance_, nullptr);
     }
-    ::SetWindowTextW(Edit1, L"Edit1");  // the design text, replaced by FormCreate
-    SpinEdit1 = std::make_unique<TSpinEdit>(window_, instance_);
+    numberBox = std::make_unique<SpinEdit>(window_, instance_);
+    parts_[static_cast<std::size_t>(Part::NumberBox)] = numberBox->edit();
     // The dialog manager tabs in the order of the windows: the form's tab order, below the rest.
     for (const Part part : kTabOrder) {
         ::SetWindowPos(windowOf(part), HWND_BOTTOM, 0, 0, 0, 0,
                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         if (part == Part::NumberBox)
-            ::SetWindowPos(SpinEdit1->buttons(), HWND_BOTTOM, 0, 0, 0, 0,
+            ::SetWindowPos(numberBox->buttons(), HWND_BOTTOM, 0, 0, 0, 0,
                            SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     for (const SizeUnit& unit : sizeUnits())
-        ::SendMessageW(ComboBox1, CB_ADDSTRING, 0,
+        ::SendMessageW(sizeUnitBox, CB_ADDSTRING, 0,
                        reinterpret_cast<LPARAM>(widen(unit.label).c_str()));
-    ::SendMessageW(ComboBox1, CB_SETCURSEL, 1, 0);  // MB
+    ::SendMessageW(sizeUnitBox, CB_SETCURSEL, 1, 0);  // MB
     for (const GroupChoice& choice : groupChoices())
-        ::SendMessageW(ComboBox2, CB_ADDSTRING, 0,
+        ::SendMessageW(groupsBox, CB_ADDSTRING, 0,
                        reinterpret_cast<LPARAM>(widen(choice.label).c_str()));
-    ::SendMessageW(ProgressBar1, PBM_SETRANGE32, 0, 100);
+    ::SendMessageW(progressBar, PBM_SETRANGE32, 0, 100);
     ::DragAcceptFiles(window_, TRUE);
     layOut();
-    FormCreate();
+    formCreated();
 }
 
-TForm1::~TForm1() {
-    SpinEdit1.reset();
+MainForm::~MainForm() {
+    numberBox.reset();
     if (window_ != nullptr) ::DestroyWindow(window_);
     if (font_ != nullptr) ::DeleteObject(font_);
 }
 
-void TForm1::FormCreate() {
-    ::SetWindowTextW(Edit1, L"");
-    ::ShowWindow(ProgressBar1, SW_HIDE);
-    SpinEdit1->setText(splintra::window::number_box::kDefaultText);
+void MainForm::formCreated() {
+    ::SetWindowTextW(sourceBox, L"");
+    ::ShowWindow(progressBar, SW_HIDE);
+    numberBox->setText(splintra::window::number_box::kDefaultText);
 }
 
-void TForm1::layOut() {
+void MainForm::layOut() {
     const HFONT old = font_;
     LOGFONTW face{};
     face.lfHeight = -::MulDiv(8, static_cast<int>(dpi_), 72);
@@ -162,15 +185,15 @@ void TForm1::layOut() {
     font_ = ::CreateFontIndirectW(&face);
     auto scale = [this](int pixels) { return ::MulDiv(pixels, static_cast<int>(dpi_), 96); };
 
-    // Label1 as wide as its text needs, at least as designed; Label2 a little wider and taller
-    // than designed, so that its two lines show whole in the system's font.
+    // sourceLabel as wide as its text needs, at least as designed; recordsLabel a little wider and
+    // taller than designed, so that its two lines show whole in the system's font.
     SIZE label1{};
-    const HDC dc = ::GetDC(Label1);
+    const HDC dc = ::GetDC(sourceLabel);
     const HGDIOBJ previous = ::SelectObject(dc, font_);
-    const std::wstring text = windowText(Label1);
+    const std::wstring text = windowText(sourceLabel);
     ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &label1);
     ::SelectObject(dc, previous);
-    ::ReleaseDC(Label1, dc);
+    ::ReleaseDC(sourceLabel, dc);
 
     for (const splintra::window::PartForm& part : splintra::window::kFormParts) {
         using splintra::window::Part;
@@ -189,19 +212,19 @@ void TForm1::layOut() {
     }
     const splintra::window::PartForm& number =
         splintra::window::formOf(splintra::window::Part::NumberBox);
-    SpinEdit1->place({scale(number.left), scale(number.top), scale(number.left + number.width),
+    numberBox->place({scale(number.left), scale(number.top), scale(number.left + number.width),
                       scale(number.top + number.height)},
                      font_, scale(17));
     if (old != nullptr) ::DeleteObject(old);
 }
 
-int TForm1::clientHeight() const {
+int MainForm::clientHeight() const {
     const bool open =
-        Button5 != nullptr && ::SendMessageW(Button5, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        optionsButton != nullptr && ::SendMessageW(optionsButton, BM_GETCHECK, 0, 0) == BST_CHECKED;
     return open ? kFormHeight + kPanelHeight : kFormHeight;
 }
 
-void TForm1::fitFrame() {
+void MainForm::fitFrame() {
     RECT frame{0, 0, ::MulDiv(kFormWidth, static_cast<int>(dpi_), 96),
                ::MulDiv(clientHeight(), static_cast<int>(dpi_), 96)};
     adjustForFrame(frame, dpi_);
@@ -209,7 +232,7 @@ void TForm1::fitFrame() {
                    SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
 }
 
-void TForm1::show(int showCommand) {
+void MainForm::show(int showCommand) {
     RECT frame{0, 0, ::MulDiv(kFormWidth, static_cast<int>(dpi_), 96),
                ::MulDiv(clientHeight(), static_cast<int>(dpi_), 96)};
     adjustForFrame(frame, dpi_);
@@ -223,30 +246,30 @@ void TForm1::show(int showCommand) {
                    SWP_NOZORDER | SWP_NOACTIVATE);
     ::ShowWindow(window_, showCommand);
     ::UpdateWindow(window_);
-    ::SetFocus(Edit1);
+    ::SetFocus(sourceBox);
 }
 
-void TForm1::setSource(const std::string& path) {
-    ::SetWindowTextW(Edit1, widen(path).c_str());
+void MainForm::setSource(const std::string& path) {
+    ::SetWindowTextW(sourceBox, widen(path).c_str());
 }
 
-std::string TForm1::sourceText() const {
-    return narrow(windowText(Edit1));
+std::string MainForm::sourceText() const {
+    return narrow(windowText(sourceBox));
 }
 
-int TForm1::messageLoop() {
+int MainForm::messageLoop() {
     MSG msg{};
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) dispatch(msg);
     return static_cast<int>(msg.wParam);
 }
 
-void TForm1::dispatch(MSG& msg) {
+void MainForm::dispatch(MSG& msg) {
     // Return on a focused button presses it, as Space does.
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) {
         const HWND focus = ::GetFocus();
-        for (HWND button :
-             {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8}) {
-            if (focus == button && ::IsWindowEnabled(button)) {
+        for (const Made& m : kMade) {
+            const HWND button = this->*m.window;
+            if (m.clicked != nullptr && focus == button && ::IsWindowEnabled(button)) {
                 ::SendMessageW(button, BM_CLICK, 0, 0);
                 return;
             }
@@ -257,109 +280,87 @@ void TForm1::dispatch(MSG& msg) {
     ::DispatchMessageW(&msg);
 }
 
-void TForm1::Button1Click() {
+void MainForm::browseClicked() {
     if (session_.running()) return;
-    if (boxes::openSource(window_, lastFileName_)) ::SetWindowTextW(Edit1, lastFileName_.c_str());
+    if (boxes::openSource(window_, lastFileName_))
+        ::SetWindowTextW(sourceBox, lastFileName_.c_str());
 }
 
-void TForm1::Button2Click() {
+void MainForm::infoClicked() {
     boxes::about(window_);
 }
 
-void TForm1::Button3Click() {
+void MainForm::endClicked() {
     ::SendMessageW(window_, WM_CLOSE, 0, 0);
 }
 
-void TForm1::Button4Click() {
-    session_.start(sourceText(), SpinEdit1->Value(), panelOptions());
+void MainForm::startClicked() {
+    session_.start(sourceText(), numberBox->Value(), panelOptions());
 }
 
-void TForm1::Button5Click() {
-    const bool open = ::SendMessageW(Button5, BM_GETCHECK, 0, 0) == BST_CHECKED;
+void MainForm::optionsToggled() {
+    const bool open = ::SendMessageW(optionsButton, BM_GETCHECK, 0, 0) == BST_CHECKED;
     for (const splintra::window::PartForm& part : splintra::window::kFormParts)
         if (part.inPanel) ::ShowWindow(windowOf(part.part), open ? SW_SHOW : SW_HIDE);
     layOut();
     fitFrame();
-    SpinEdit1->setPlainTip(open ? splintra::window::kNoRecordLimitTip : "");
+    numberBox->setPlainTip(open ? splintra::window::kNoRecordLimitTip : "");
 }
 
-void TForm1::Button6Click() {
-    std::wstring folder = windowText(Edit3);
-    if (boxes::chooseFolder(window_, folder)) ::SetWindowTextW(Edit3, folder.c_str());
+void MainForm::folderBrowseClicked() {
+    std::wstring folder = windowText(folderBox);
+    if (boxes::chooseFolder(window_, folder)) ::SetWindowTextW(folderBox, folder.c_str());
 }
 
-void TForm1::Button7Click() {
-    session_.preview(sourceText(), SpinEdit1->Value(), panelOptions());
+void MainForm::previewClicked() {
+    session_.preview(sourceText(), numberBox->Value(), panelOptions());
 }
 
-void TForm1::Button8Click() {
+void MainForm::checkClicked() {
     session_.check(sourceText());
 }
 
-splintra::window::PanelOptions TForm1::panelOptions() const {
-    return {::SendMessageW(Button5, BM_GETCHECK, 0, 0) == BST_CHECKED,
-            narrow(windowText(Edit2)),
-            static_cast<int>(::SendMessageW(ComboBox1, CB_GETCURSEL, 0, 0)),
-            narrow(windowText(ComboBox2)),
-            narrow(windowText(Edit3)),
-            ::SendMessageW(CheckBox1, BM_GETCHECK, 0, 0) == BST_CHECKED};
+splintra::window::PanelOptions MainForm::panelOptions() const {
+    return {::SendMessageW(optionsButton, BM_GETCHECK, 0, 0) == BST_CHECKED,
+            narrow(windowText(sizeBox)),
+            static_cast<int>(::SendMessageW(sizeUnitBox, CB_GETCURSEL, 0, 0)),
+            narrow(windowText(groupsBox)),
+            narrow(windowText(folderBox)),
+            ::SendMessageW(repairBox, BM_GETCHECK, 0, 0) == BST_CHECKED};
 }
 
-LRESULT CALLBACK TForm1::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK MainForm::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         ::SetWindowLongPtrW(window, GWLP_USERDATA,
                             reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
-    auto* form = reinterpret_cast<TForm1*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* form = reinterpret_cast<MainForm*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
     if (form == nullptr || form->window_ == nullptr)
         return ::DefWindowProcW(window, message, wParam, lParam);
     return form->handleMessage(message, wParam, lParam);
 }
 
-LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT MainForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND:
             if (HIWORD(wParam) == BN_CLICKED) {
-                switch (LOWORD(wParam)) {
-                    case kButton1:
-                        Button1Click();
-                        return 0;
-                    case kButton2:
-                        Button2Click();
-                        return 0;
-                    case kButton3:
-                        Button3Click();
-                        return 0;
-                    case kButton4:
-                        Button4Click();
-                        return 0;
-                    case kButton5:
-                        Button5Click();
-                        return 0;
-                    case kButton6:
-                        Button6Click();
-                        return 0;
-                    case kButton7:
-                        Button7Click();
-                        return 0;
-                    case kButton8:
-                        Button8Click();
-                        return 0;
-                    default:
-                        break;
+                for (const Made& m : kMade) {
+                    if (m.id != LOWORD(wParam) || m.clicked == nullptr) continue;
+                    (this->*m.clicked)();
+                    return 0;
                 }
             }
-            if (LOWORD(wParam) == kSpinEdit1 && HIWORD(wParam) == EN_CHANGE) SpinEdit1->changed();
+            if (LOWORD(wParam) == kNumberBoxId && HIWORD(wParam) == EN_CHANGE) numberBox->changed();
             return 0;
         case WM_NOTIFY:
-            if (SpinEdit1 && SpinEdit1->notified(*reinterpret_cast<const NMHDR*>(lParam)))
+            if (numberBox && numberBox->notified(*reinterpret_cast<const NMHDR*>(lParam)))
                 return TRUE;
             break;
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORSTATIC:
-            if (SpinEdit1 && reinterpret_cast<HWND>(lParam) == SpinEdit1->edit()) {
-                if (HBRUSH brush = SpinEdit1->colour(reinterpret_cast<HDC>(wParam)))
+            if (numberBox && reinterpret_cast<HWND>(lParam) == numberBox->edit()) {
+                if (HBRUSH brush = numberBox->colour(reinterpret_cast<HDC>(wParam)))
                     return reinterpret_cast<LRESULT>(brush);
             }
             break;
@@ -369,7 +370,7 @@ LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (!session_.running() && ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
                 std::wstring name(::DragQueryFileW(drop, 0, nullptr, 0) + 1, L'\0');
                 name.resize(::DragQueryFileW(drop, 0, name.data(), static_cast<UINT>(name.size())));
-                ::SetWindowTextW(Edit1, name.c_str());
+                ::SetWindowTextW(sourceBox, name.c_str());
             }
             ::DragFinish(drop);
             return 0;
@@ -404,85 +405,36 @@ LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return ::DefWindowProcW(window_, message, wParam, lParam);
 }
 
-void TForm1::runStarted() {
+void MainForm::runStarted() {
     focusBeforeStart_ = ::GetFocus();
     actDuringRun(false);
 }
 
 // During a run only End, the close box and Info act.
-void TForm1::actDuringRun(bool act) {
+void MainForm::actDuringRun(bool act) {
     using splintra::window::DuringRun;
     for (const splintra::window::PartForm& part : splintra::window::kFormParts) {
         if (part.duringRun == DuringRun::Waits) ::EnableWindow(windowOf(part.part), act);
         if (part.duringRun != DuringRun::ReadOnly) continue;
         if (part.part == splintra::window::Part::NumberBox) {
-            SpinEdit1->setReadOnly(!act);
+            numberBox->setReadOnly(!act);
         } else {
             ::SendMessageW(windowOf(part.part), EM_SETREADONLY, !act, 0);
         }
     }
 }
 
-HWND TForm1::windowOf(splintra::window::Part part) const {
-    using splintra::window::Part;
-    switch (part) {
-        case Part::SourceLabel:
-            return Label1;
-        case Part::SourceBox:
-            return Edit1;
-        case Part::Browse:
-            return Button1;
-        case Part::Info:
-            return Button2;
-        case Part::End:
-            return Button3;
-        case Part::Start:
-            return Button4;
-        case Part::Progress:
-            return ProgressBar1;
-        case Part::RecordsLabel:
-            return Label2;
-        case Part::NumberBox:
-            return SpinEdit1 ? SpinEdit1->edit() : nullptr;
-        case Part::OptionsToggle:
-            return Button5;
-        case Part::SizeLabel:
-            return Label3;
-        case Part::SizeBox:
-            return Edit2;
-        case Part::SizeUnit:
-            return ComboBox1;
-        case Part::GroupsLabel:
-            return Label4;
-        case Part::GroupsBox:
-            return ComboBox2;
-        case Part::FolderLabel:
-            return Label5;
-        case Part::FolderBox:
-            return Edit3;
-        case Part::FolderBrowse:
-            return Button6;
-        case Part::Repair:
-            return CheckBox1;
-        case Part::Preview:
-            return Button7;
-        case Part::Check:
-            return Button8;
-    }
-    return nullptr;
+void MainForm::showProgress(int position, int steps) {
+    ::SendMessageW(progressBar, PBM_SETRANGE32, 0, steps);
+    ::SendMessageW(progressBar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+    ::ShowWindow(progressBar, SW_SHOWNA);
 }
 
-void TForm1::showProgress(int position, int steps) {
-    ::SendMessageW(ProgressBar1, PBM_SETRANGE32, 0, steps);
-    ::SendMessageW(ProgressBar1, PBM_SETPOS, static_cast<WPARAM>(position), 0);
-    ::ShowWindow(ProgressBar1, SW_SHOWNA);
+void MainForm::hideProgress() {
+    ::ShowWindow(progressBar, SW_HIDE);
 }
 
-void TForm1::hideProgress() {
-    ::ShowWindow(ProgressBar1, SW_HIDE);
-}
-
-void TForm1::processEvents() {
+void MainForm::processEvents() {
     MSG msg{};
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
@@ -493,43 +445,44 @@ void TForm1::processEvents() {
     }
 }
 
-void TForm1::runEnded() {
+void MainForm::runEnded() {
     if (window_ == nullptr) return;
     actDuringRun(true);
     if (focusBeforeStart_ != nullptr && ::IsWindow(focusBeforeStart_))
         ::SetFocus(focusBeforeStart_);
 }
 
-void TForm1::showError(const std::string& text) {
+void MainForm::showError(const std::string& text) {
     boxes::error(window_, text);
 }
 
-void TForm1::showErrorReport(const std::string& text, const std::string& detail) {
+void MainForm::showErrorReport(const std::string& text, const std::string& detail) {
     boxes::errorReport(window_, text, detail);
 }
 
-SummaryChoice TForm1::askSummary(const std::string& text, const std::string& caption,
-                                 bool offerRemoval) {
+SummaryChoice MainForm::askSummary(const std::string& text, const std::string& caption,
+                                   bool offerRemoval) {
     return boxes::summary(window_, text, caption, offerRemoval);
 }
 
-bool TForm1::showPreview(const std::vector<splintra::FileReport>& files, const std::string& text) {
+bool MainForm::showPreview(const std::vector<splintra::FileReport>& files,
+                           const std::string& text) {
     return boxes::preview(window_, files, text);
 }
 
-void TForm1::showFindings(const std::vector<splintra::window::FindingRow>& rows,
-                          const std::string& summary) {
+void MainForm::showFindings(const std::vector<splintra::window::FindingRow>& rows,
+                            const std::string& summary) {
     boxes::findings(window_, rows, summary);
 }
 
-bool TForm1::askYesNo(const std::string& question) {
+bool MainForm::askYesNo(const std::string& question) {
     return boxes::askYesNo(window_, question);
 }
 
-void TForm1::showFolder(const std::string& folder, const std::string& firstFile) {
+void MainForm::showFolder(const std::string& folder, const std::string& firstFile) {
     boxes::showInExplorer(folder, firstFile);
 }
 
-void TForm1::closeWindow() {
+void MainForm::closeWindow() {
     if (window_ != nullptr) ::DestroyWindow(window_);
 }

@@ -1,4 +1,4 @@
-#include "Unit1.h"
+#include "MainForm.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -68,8 +68,8 @@ void messageBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
 
 }  // namespace
 
-TFormDialogs TFormDialogs::standard() {
-    TFormDialogs d;
+FormDialogs FormDialogs::standard() {
+    FormDialogs d;
     // No parent: the error dialog is centred on the screen rather than on the window.
     d.error = [](QWidget*, const QString& text) {
         messageBox(nullptr, QMessageBox::Critical, fromUtf8(splintra::window::kErrorCaption), text);
@@ -103,7 +103,7 @@ TFormDialogs TFormDialogs::standard() {
         messageBox(parent, QMessageBox::Information, fromUtf8(splintra::window::kAboutCaption),
                    fromUtf8(splintra::window::aboutText()));
     };
-    d.open = [](QWidget* parent, TOpenDialog& dialog) {
+    d.open = [](QWidget* parent, SourceDialog& dialog) {
         // The desktop's own dialog where its platform theme offers one (GTK, KDE, the portal);
         // elsewhere Qt's, whose history goes nowhere (keepQtSettingsPrivate).
         QFileDialog box(parent);
@@ -215,112 +215,59 @@ std::unique_ptr<QDialog> findingsDialog(QWidget* parent,
     return box;
 }
 
-TForm1::TForm1(QWidget* parent)
+MainForm::MainForm(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      Edit1(new QLineEdit(this)),
-      Button1(new QPushButton(this)),
-      Button2(new QPushButton(this)),
-      Button3(new QPushButton(this)),
-      Button4(new QPushButton(this)),
-      ProgressBar1(new QProgressBar(this)),
-      Label1(new QLabel(this)),
-      SpinEdit1(new TSpinEdit(this)),
-      Label2(new QLabel(this)),
-      ListBox1(new QListWidget(this)),
-      Button5(new QPushButton(this)),
-      Panel1(new QWidget(this)),
-      Label3(new QLabel(Panel1)),
-      Edit2(new QLineEdit(Panel1)),
-      ComboBox1(new QComboBox(Panel1)),
-      Label4(new QLabel(Panel1)),
-      ComboBox2(new QComboBox(Panel1)),
-      Label5(new QLabel(Panel1)),
-      Edit3(new QLineEdit(Panel1)),
-      Button6(new QPushButton(Panel1)),
-      Button7(new QPushButton(Panel1)),
-      Button8(new QPushButton(Panel1)),
-      CheckBox1(new QCheckBox(Panel1)) {
+      optionsPanel(new QWidget(this)) {
     using splintra::window::formOf;
     using splintra::window::Part;
     keepQtSettingsPrivate();
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("mainForm"));
     setWindowTitle(fromUtf8(splintra::window::kWindowCaption));
     setFixedSize(splintra::window::kFormWidth, splintra::window::kFormHeight);
     QFont font(QStringLiteral("Sans Serif"), 8);
     font.setStyleHint(QFont::SansSerif);
     setFont(font);
 
-    // The form's controls, each named as in the form's design.
-    const std::pair<QWidget*, const char*> names[] = {{Label1, "Label1"},
-                                                      {Edit1, "Edit1"},
-                                                      {Button1, "Button1"},
-                                                      {Button2, "Button2"},
-                                                      {Button3, "Button3"},
-                                                      {Button4, "Button4"},
-                                                      {ProgressBar1, "ProgressBar1"},
-                                                      {Label2, "Label2"},
-                                                      {SpinEdit1, "SpinEdit1"},
-                                                      {Button5, "Button5"},
-                                                      {Label3, "Label3"},
-                                                      {Edit2, "Edit2"},
-                                                      {ComboBox1, "ComboBox1"},
-                                                      {Label4, "Label4"},
-                                                      {ComboBox2, "ComboBox2"},
-                                                      {Label5, "Label5"},
-                                                      {Edit3, "Edit3"},
-                                                      {Button6, "Button6"},
-                                                      {CheckBox1, "CheckBox1"},
-                                                      {Button7, "Button7"},
-                                                      {Button8, "Button8"},
-                                                      {ListBox1, "ListBox1"},
-                                                      {Panel1, "Panel1"}};
-    for (const auto& [widget, name] : names) widget->setObjectName(QLatin1String(name));
-    for (const splintra::window::PartForm& part : splintra::window::kFormParts) {
-        QWidget* widget = widgetOf(part.part);
-        widget->setGeometry(part.left, part.top, part.width, part.height);
-        const QString caption = fromUtf8(part.caption);
-        if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(caption);
-        if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(caption);
-    }
-    ListBox1->setGeometry(104, 56, 89, 49);
-    Panel1->setGeometry(0, splintra::window::kPanelTop, splintra::window::kFormWidth,
-                        splintra::window::kPanelHeight);
-    Label1->adjustSize();
-    Label1->resize(std::max(formOf(Part::SourceLabel).width, Label1->width()),
-                   formOf(Part::SourceLabel).height);
-    Label2->setWordWrap(true);
-    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ListBox1->setVisible(false);
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setTextVisible(false);
+    optionsPanel->setObjectName(QStringLiteral("optionsPanel"));
+    optionsPanel->setGeometry(0, splintra::window::kPanelTop, splintra::window::kFormWidth,
+                              splintra::window::kPanelHeight);
+    sourceLabel->adjustSize();
+    sourceLabel->resize(std::max(formOf(Part::SourceLabel).width, sourceLabel->width()),
+                        formOf(Part::SourceLabel).height);
+    recordsLabel->setWordWrap(true);
+    recordsLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    progressBar->setRange(0, 100);
+    progressBar->setTextVisible(false);
 
     QWidget* previous = nullptr;
     for (const Part part : splintra::window::kTabOrder) {
         if (previous != nullptr) setTabOrder(previous, widgetOf(part));
         previous = widgetOf(part);
     }
-    setTabOrder(previous, ListBox1);
-    ProgressBar1->setFocusPolicy(Qt::NoFocus);
+    progressBar->setFocusPolicy(Qt::NoFocus);
 
-    for (const auto& unit : splintra::window::sizeUnits()) ComboBox1->addItem(fromUtf8(unit.label));
-    ComboBox1->setCurrentIndex(1);  // MB
-    ComboBox2->setEditable(true);
+    for (const auto& unit : splintra::window::sizeUnits())
+        sizeUnitBox->addItem(fromUtf8(unit.label));
+    sizeUnitBox->setCurrentIndex(1);  // MB
+    groupsBox->setEditable(true);
     for (const auto& choice : splintra::window::groupChoices())
-        ComboBox2->addItem(fromUtf8(choice.label));
-    ComboBox2->setInsertPolicy(QComboBox::NoInsert);
-    Button5->setCheckable(true);
-    connect(Button5, &QPushButton::toggled, this, [this] { Button5Click(); });
-    Button5->setFocusPolicy(Qt::TabFocus);
-    Button5->installEventFilter(this);  // Return toggles it, as Space does
-    Panel1->hide();
+        groupsBox->addItem(fromUtf8(choice.label));
+    groupsBox->setInsertPolicy(QComboBox::NoInsert);
+    optionsButton->setCheckable(true);
+    connect(optionsButton, &QPushButton::toggled, this, [this] { optionsToggled(); });
+    optionsButton->setFocusPolicy(Qt::TabFocus);
+    optionsButton->installEventFilter(this);  // Return toggles it, as Space does
+    optionsPanel->hide();
 
-    for (auto [button, handler] :
-         {std::pair{Button1, &TForm1::Button1Click}, std::pair{Button2, &TForm1::Button2Click},
-          std::pair{Button3, &TForm1::Button3Click}, std::pair{Button4, &TForm1::Button4Click},
-          std::pair{Button6, &TForm1::Button6Click}, std::pair{Button7, &TForm1::Button7Click},
-          std::pair{Button8, &TForm1::Button8Click}}) {
+    for (auto [button, handler] : {std::pair{browseButton, &MainForm::browseClicked},
+                                   std::pair{infoButton, &MainForm::infoClicked},
+                                   std::pair{endButton, &MainForm::endClicked},
+                                   std::pair{startButton, &MainForm::startClicked},
+                                   std::pair{folderBrowseButton, &MainForm::folderBrowseClicked},
+                                   std::pair{previewButton, &MainForm::previewClicked},
+                                   std::pair{checkButton, &MainForm::checkClicked}}) {
         connect(button, &QPushButton::clicked, this,
                 [this, handler = handler] { (this->*handler)(); });
         // A click leaves the focus where it was, so that it can go back there after a run.
@@ -329,143 +276,106 @@ TForm1::TForm1(QWidget* parent)
     }
 
     setAcceptDrops(true);
-    Edit1->setAcceptDrops(false);  // a file dropped on the box is the source, not text to insert
-    Edit1->setText(QStringLiteral("Edit1"));  // the design text, replaced by FormCreate
-    FormCreate();
+    sourceBox->setAcceptDrops(
+        false);  // a file dropped on the box is the source, not text to insert
+    formCreated();
 }
 
-QWidget* TForm1::widgetOf(splintra::window::Part part) const {
-    using splintra::window::Part;
-    switch (part) {
-        case Part::SourceLabel:
-            return Label1;
-        case Part::SourceBox:
-            return Edit1;
-        case Part::Browse:
-            return Button1;
-        case Part::Info:
-            return Button2;
-        case Part::End:
-            return Button3;
-        case Part::Start:
-            return Button4;
-        case Part::Progress:
-            return ProgressBar1;
-        case Part::RecordsLabel:
-            return Label2;
-        case Part::NumberBox:
-            return SpinEdit1;
-        case Part::OptionsToggle:
-            return Button5;
-        case Part::SizeLabel:
-            return Label3;
-        case Part::SizeBox:
-            return Edit2;
-        case Part::SizeUnit:
-            return ComboBox1;
-        case Part::GroupsLabel:
-            return Label4;
-        case Part::GroupsBox:
-            return ComboBox2;
-        case Part::FolderLabel:
-            return Label5;
-        case Part::FolderBox:
-            return Edit3;
-        case Part::FolderBrowse:
-            return Button6;
-        case Part::Repair:
-            return CheckBox1;
-        case Part::Preview:
-            return Button7;
-        case Part::Check:
-            return Button8;
-    }
-    return nullptr;
+template <class Control>
+Control* MainForm::made(Part part) {
+    const splintra::window::PartForm& form = splintra::window::formOf(part);
+    auto* control = new Control(form.inPanel ? optionsPanel : this);
+    control->setObjectName(QLatin1String(form.name));
+    control->setGeometry(form.left, form.top, form.width, form.height);
+    const QString caption = fromUtf8(form.caption);
+    if constexpr (std::is_base_of_v<QLabel, Control>) control->setText(caption);
+    if constexpr (std::is_base_of_v<QAbstractButton, Control>) control->setText(caption);
+    parts_[static_cast<std::size_t>(part)] = control;
+    return control;
 }
 
-TForm1::~TForm1() = default;
+MainForm::~MainForm() = default;
 
-void TForm1::FormCreate() {
-    Edit1->setText(QString());
-    ProgressBar1->hide();
-    SpinEdit1->setText(fromUtf8(splintra::window::number_box::kDefaultText));
+void MainForm::formCreated() {
+    sourceBox->setText(QString());
+    progressBar->hide();
+    numberBox->setText(fromUtf8(splintra::window::number_box::kDefaultText));
 }
 
-void TForm1::showEvent(QShowEvent* event) {
+void MainForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (centred_) return;
     centred_ = true;
     if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+void MainForm::dragEnterEvent(QDragEnterEvent* event) {
     if (!running() && !droppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
-void TForm1::dropEvent(QDropEvent* event) {
+void MainForm::dropEvent(QDropEvent* event) {
     const QString file = droppedFile(event->mimeData());
     if (running() || file.isEmpty()) return;
-    Edit1->setText(file);
+    sourceBox->setText(file);
     event->acceptProposedAction();
 }
 
-void TForm1::Button1Click() {
-    OpenDialog1.Filters.clear();
+void MainForm::browseClicked() {
+    openDialog.Filters.clear();
     for (const auto& filter : splintra::window::sourceFileFilters()) {
         const QString label = fromUtf8(filter.label);
         // Qt reads the patterns from the label's parentheses.
-        OpenDialog1.Filters << (label.endsWith(QLatin1Char(')'))
-                                    ? label
-                                    : label +
-                                          QStringLiteral(" (%1)").arg(fromUtf8(filter.pattern)));
+        openDialog.Filters << (label.endsWith(QLatin1Char(')'))
+                                   ? label
+                                   : label + QStringLiteral(" (%1)").arg(fromUtf8(filter.pattern)));
     }
-    OpenDialog1.FilterIndex = 1;
-    if (dialogs.open(this, OpenDialog1)) Edit1->setText(OpenDialog1.FileName);
+    openDialog.FilterIndex = 1;
+    if (dialogs.open(this, openDialog)) sourceBox->setText(openDialog.FileName);
 }
 
-void TForm1::Button2Click() {
+void MainForm::infoClicked() {
     dialogs.about(this);
 }
 
-void TForm1::Button3Click() {
+void MainForm::endClicked() {
     close();
 }
 
-void TForm1::Button4Click() {
-    session_.start(Edit1->text().toStdString(), SpinEdit1->Value(), panelOptions());
+void MainForm::startClicked() {
+    session_.start(sourceBox->text().toStdString(), numberBox->Value(), panelOptions());
 }
 
-void TForm1::Button5Click() {
+void MainForm::optionsToggled() {
     using namespace splintra::window;
-    const bool open = Button5->isChecked();
-    Panel1->setVisible(open);
+    const bool open = optionsButton->isChecked();
+    optionsPanel->setVisible(open);
     const int height = open ? kFormHeight + kPanelHeight : kFormHeight;
     setFixedSize(kFormWidth, height);
-    ProgressBar1->move(0, height - formOf(Part::Progress).height);
-    SpinEdit1->setPlainTip(open ? fromUtf8(kNoRecordLimitTip) : QString());
+    progressBar->move(0, height - formOf(Part::Progress).height);
+    numberBox->setPlainTip(open ? fromUtf8(kNoRecordLimitTip) : QString());
 }
 
-void TForm1::Button6Click() {
-    const QString folder = dialogs.chooseFolder(this, Edit3->text());
-    if (!folder.isEmpty()) Edit3->setText(folder);
+void MainForm::folderBrowseClicked() {
+    const QString folder = dialogs.chooseFolder(this, folderBox->text());
+    if (!folder.isEmpty()) folderBox->setText(folder);
 }
 
-void TForm1::Button7Click() {
-    session_.preview(Edit1->text().toStdString(), SpinEdit1->Value(), panelOptions());
+void MainForm::previewClicked() {
+    session_.preview(sourceBox->text().toStdString(), numberBox->Value(), panelOptions());
 }
 
-void TForm1::Button8Click() {
-    session_.check(Edit1->text().toStdString());
+void MainForm::checkClicked() {
+    session_.check(sourceBox->text().toStdString());
 }
 
-splintra::window::PanelOptions TForm1::panelOptions() const {
-    return {Button5->isChecked(),        Edit2->text().toStdString(),
-            ComboBox1->currentIndex(),   ComboBox2->currentText().toStdString(),
-            Edit3->text().toStdString(), CheckBox1->isChecked()};
+splintra::window::PanelOptions MainForm::panelOptions() const {
+    return {optionsButton->isChecked(),      sizeBox->text().toStdString(),
+            sizeUnitBox->currentIndex(),     groupsBox->currentText().toStdString(),
+            folderBox->text().toStdString(), repairBox->isChecked()};
 }
 
 // Return or Enter on a focused button presses it, as Space does.
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+bool MainForm::eventFilter(QObject* watched, QEvent* event) {
     auto* button = qobject_cast<QPushButton*>(watched);
     if (button != nullptr && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -477,7 +387,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TForm1::quitForSignal() {
+void MainForm::quitForSignal() {
     const bool idle = session_.terminate();
     while (QWidget* modal = QApplication::activeModalWidget()) {
         if (modal == this) break;
@@ -487,7 +397,7 @@ void TForm1::quitForSignal() {
     if (idle) close();
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainForm::closeEvent(QCloseEvent* event) {
     // A run goes on to its end and shows its summary; the window closes after it.
     if (session_.closeRequested()) {
         event->accept();
@@ -496,13 +406,13 @@ void TForm1::closeEvent(QCloseEvent* event) {
     }
 }
 
-void TForm1::runStarted() {
+void MainForm::runStarted() {
     focusBeforeStart_ = focusWidget();
     actDuringRun(false);
 }
 
 // During a run only End, the close box and Info act.
-void TForm1::actDuringRun(bool act) {
+void MainForm::actDuringRun(bool act) {
     for (const splintra::window::PartForm& part : splintra::window::kFormParts) {
         QWidget* widget = widgetOf(part.part);
         switch (part.duringRun) {
@@ -510,7 +420,7 @@ void TForm1::actDuringRun(bool act) {
                 break;
             case splintra::window::DuringRun::ReadOnly:
                 if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setReadOnly(!act);
-                if (widget == SpinEdit1) SpinEdit1->setReadOnly(!act);
+                if (widget == numberBox) numberBox->setReadOnly(!act);
                 break;
             case splintra::window::DuringRun::Waits:
                 widget->setEnabled(act);
@@ -519,55 +429,56 @@ void TForm1::actDuringRun(bool act) {
     }
 }
 
-void TForm1::showProgress(int position, int steps) {
-    ProgressBar1->setRange(0, steps);
-    ProgressBar1->setValue(position);
-    ProgressBar1->show();
+void MainForm::showProgress(int position, int steps) {
+    progressBar->setRange(0, steps);
+    progressBar->setValue(position);
+    progressBar->show();
 }
 
-void TForm1::hideProgress() {
-    ProgressBar1->hide();
+void MainForm::hideProgress() {
+    progressBar->hide();
 }
 
-void TForm1::processEvents() {
+void MainForm::processEvents() {
     QCoreApplication::processEvents();
 }
 
-void TForm1::runEnded() {
+void MainForm::runEnded() {
     actDuringRun(true);
     if (focusBeforeStart_) focusBeforeStart_->setFocus(Qt::OtherFocusReason);
 }
 
-void TForm1::showError(const std::string& text) {
+void MainForm::showError(const std::string& text) {
     dialogs.error(this, fromUtf8(text));
 }
 
-void TForm1::showErrorReport(const std::string& text, const std::string& detail) {
+void MainForm::showErrorReport(const std::string& text, const std::string& detail) {
     dialogs.errorReport(this, fromUtf8(text), fromUtf8(detail));
 }
 
-SummaryChoice TForm1::askSummary(const std::string& text, const std::string& caption,
-                                 bool offerRemoval) {
+SummaryChoice MainForm::askSummary(const std::string& text, const std::string& caption,
+                                   bool offerRemoval) {
     return dialogs.summary(this, fromUtf8(text), fromUtf8(caption), offerRemoval);
 }
 
-bool TForm1::showPreview(const std::vector<splintra::FileReport>& files, const std::string& text) {
+bool MainForm::showPreview(const std::vector<splintra::FileReport>& files,
+                           const std::string& text) {
     return dialogs.preview(this, files, fromUtf8(text));
 }
 
-void TForm1::showFindings(const std::vector<splintra::window::FindingRow>& rows,
-                          const std::string& summary) {
+void MainForm::showFindings(const std::vector<splintra::window::FindingRow>& rows,
+                            const std::string& summary) {
     dialogs.findings(this, rows, fromUtf8(summary));
 }
 
-bool TForm1::askYesNo(const std::string& question) {
+bool MainForm::askYesNo(const std::string& question) {
     return dialogs.question(this, fromUtf8(question));
 }
 
-void TForm1::showFolder(const std::string& folder, const std::string&) {
+void MainForm::showFolder(const std::string& folder, const std::string&) {
     dialogs.openFolder(fromUtf8(folder));
 }
 
-void TForm1::closeWindow() {
+void MainForm::closeWindow() {
     close();
 }

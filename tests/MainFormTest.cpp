@@ -28,10 +28,10 @@
 #include <filesystem>
 #include <map>
 
+#include "MainForm.h"
 #include "PosixSupport.h"
 #include "TerminationWatcher.h"
 #include "TestSupport.h"
-#include "Unit1.h"
 
 using splintra::test::readFile;
 using splintra::test::ScopedTempDir;
@@ -70,7 +70,7 @@ struct Recorder {
     QList<bool> removalOffered;
     int abouts = 0;
     SummaryChoice choice = SummaryChoice::Ok;
-    std::function<bool(TOpenDialog&)> open = [](TOpenDialog&) { return false; };
+    std::function<bool(SourceDialog&)> open = [](SourceDialog&) { return false; };
     QList<std::vector<splintra::FileReport>> previews;
     QStringList previewTexts;
     bool divide = false;  // the preview's answer
@@ -79,7 +79,7 @@ struct Recorder {
     bool yes = false;  // the answer to a question
     std::function<void()> onInformation = [] {};
 
-    void attach(TForm1& form) {
+    void attach(MainForm& form) {
         form.dialogs.error = [this](QWidget*, const QString& text) { errors << text; };
         form.dialogs.summary = [this](QWidget*, const QString& text, const QString& caption,
                                       bool offerRemoval) {
@@ -94,7 +94,7 @@ struct Recorder {
         };
         form.dialogs.openFolder = [this](const QString& folder) { openedFolders << folder; };
         form.dialogs.about = [this](QWidget*) { ++abouts; };
-        form.dialogs.open = [this](QWidget*, TOpenDialog& d) { return open(d); };
+        form.dialogs.open = [this](QWidget*, SourceDialog& d) { return open(d); };
         form.dialogs.preview = [this](QWidget*, const std::vector<splintra::FileReport>& files,
                                       const QString& text) {
             previews << files;
@@ -123,11 +123,11 @@ struct SampleInWindow {
     explicit SampleInWindow(const std::filesystem::path& log) : name(log.filename().string()) {
         std::filesystem::copy_file(log, dir.file(name));
         rec.attach(form);
-        form.Edit1->setText(qs(dir.file(name)));
+        form.sourceBox->setText(qs(dir.file(name)));
     }
     ScopedTempDir dir;
     const std::string name;
-    TForm1 form;
+    MainForm form;
     Recorder rec;
 };
 
@@ -151,18 +151,18 @@ QString runTool(const std::string& folder, const QStringList& arguments) {
 }
 
 /// Opens the panel and fills it in.
-void fillPanel(TForm1& form, const QString& size, int unit, const QString& groups,
+void fillPanel(MainForm& form, const QString& size, int unit, const QString& groups,
                const QString& folder) {
-    if (!form.Button5->isChecked()) QTest::mouseClick(form.Button5, Qt::LeftButton);
-    form.Edit2->setText(size);
-    form.ComboBox1->setCurrentIndex(unit);
-    form.ComboBox2->setEditText(groups);
-    form.Edit3->setText(folder);
+    if (!form.optionsButton->isChecked()) QTest::mouseClick(form.optionsButton, Qt::LeftButton);
+    form.sizeBox->setText(size);
+    form.sizeUnitBox->setCurrentIndex(unit);
+    form.groupsBox->setEditText(groups);
+    form.folderBox->setText(folder);
 }
 
 }  // namespace
 
-class Unit1Test : public QObject {
+class MainFormTest : public QObject {
     Q_OBJECT
 
   private slots:
@@ -209,13 +209,12 @@ class Unit1Test : public QObject {
     void findingsDialogCopies();
 };
 
-void Unit1Test::defaults() {
-    TForm1 form;
-    QCOMPARE(form.Edit1->text(), QString());
-    QCOMPARE(form.SpinEdit1->Text(), QStringLiteral("1000"));
-    QCOMPARE(form.SpinEdit1->Value(), 1000);
-    QVERIFY(form.ProgressBar1->isHidden());
-    QVERIFY(form.ListBox1->isHidden());
+void MainFormTest::defaults() {
+    MainForm form;
+    QCOMPARE(form.sourceBox->text(), QString());
+    QCOMPARE(form.numberBox->Text(), QStringLiteral("1000"));
+    QCOMPARE(form.numberBox->Value(), 1000);
+    QVERIFY(form.progressBar->isHidden());
     QCOMPARE(form.windowTitle(), QStringLiteral("  Splintra"));
     QCOMPARE(form.size(), QSize(398, 125));
     QCOMPARE(form.minimumSize(), form.maximumSize());
@@ -223,12 +222,12 @@ void Unit1Test::defaults() {
     QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
     QCOMPARE(form.font().pointSize(), 8);
 
-    // Tab order: Edit1, Browse, Info, End, Start, the spin box.
+    // Tab order: sourceBox, Browse, Info, End, Start, the spin box.
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.Edit1->setFocus();
-    const QWidget* expected[] = {form.Button1, form.Button2, form.Button3, form.Button4,
-                                 form.SpinEdit1};
+    form.sourceBox->setFocus();
+    const QWidget* expected[] = {form.browseButton, form.infoButton, form.endButton,
+                                 form.startButton, form.numberBox};
     for (const QWidget* next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY2(QApplication::focusWidget() == next ||
@@ -237,28 +236,28 @@ void Unit1Test::defaults() {
     }
 }
 
-void Unit1Test::controls_data() {
+void MainFormTest::controls_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("Label1") << "Label1" << QRect(16, 0, 53, 13) << "Source file:";
-    QTest::newRow("Edit1") << "Edit1" << QRect(16, 16, 265, 21) << "";
-    QTest::newRow("Button1") << "Button1" << QRect(304, 16, 75, 25) << "Browse";
-    QTest::newRow("Label2") << "Label2" << QRect(16, 48, 73, 25) << "QSOs' Number in one file";
-    QTest::newRow("SpinEdit1") << "SpinEdit1" << QRect(16, 80, 73, 22) << "";
-    QTest::newRow("ListBox1") << "ListBox1" << QRect(104, 56, 89, 49) << "";
-    QTest::newRow("Button4") << "Button4" << QRect(208, 56, 75, 49) << "Start";
-    QTest::newRow("Button2") << "Button2" << QRect(304, 56, 75, 21) << "Info";
-    QTest::newRow("Button3") << "Button3" << QRect(304, 84, 75, 21) << "End";
-    QTest::newRow("ProgressBar1") << "ProgressBar1" << QRect(0, 115, 398, 10) << "";
+    QTest::newRow("sourceLabel") << "sourceLabel" << QRect(16, 0, 53, 13) << "Source file:";
+    QTest::newRow("sourceBox") << "sourceBox" << QRect(16, 16, 265, 21) << "";
+    QTest::newRow("browseButton") << "browseButton" << QRect(304, 16, 75, 25) << "Browse";
+    QTest::newRow("recordsLabel") << "recordsLabel" << QRect(16, 48, 73, 25)
+                                  << "QSOs' Number in one file";
+    QTest::newRow("numberBox") << "numberBox" << QRect(16, 80, 73, 22) << "";
+    QTest::newRow("startButton") << "startButton" << QRect(208, 56, 75, 49) << "Start";
+    QTest::newRow("infoButton") << "infoButton" << QRect(304, 56, 75, 21) << "Info";
+    QTest::newRow("endButton") << "endButton" << QRect(304, 84, 75, 21) << "End";
+    QTest::newRow("progressBar") << "progressBar" << QRect(0, 115, 398, 10) << "";
 }
 
 // Positions and heights as laid out; labels may only grow to the right, never onto another control.
-void Unit1Test::controls() {
+void MainFormTest::controls() {
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
     QFETCH(QString, caption);
-    TForm1 form;
+    MainForm form;
     auto* widget = form.findChild<QWidget*>(name);
     QVERIFY(widget);
     if (auto* label = qobject_cast<QLabel*>(widget)) {
@@ -266,16 +265,16 @@ void Unit1Test::controls() {
         QCOMPARE(label->pos(), geometry.topLeft());
         QCOMPARE(label->height(), geometry.height());
         QVERIFY(label->width() >= geometry.width());
-        QVERIFY(!label->geometry().intersects(form.SpinEdit1->geometry()));
-        QVERIFY(!label->geometry().intersects(form.Edit1->geometry()));
-        QVERIFY(!label->geometry().intersects(form.Button4->geometry()));
-        // The caption fits: Label2 in two lines, Label1 in one; the last line's letters (none of
-        // them with a descender) need only its ascent.
+        QVERIFY(!label->geometry().intersects(form.numberBox->geometry()));
+        QVERIFY(!label->geometry().intersects(form.sourceBox->geometry()));
+        QVERIFY(!label->geometry().intersects(form.startButton->geometry()));
+        // The caption fits: recordsLabel in two lines, sourceLabel in one; the last line's letters
+        // (none of them with a descender) need only its ascent.
         const QFontMetrics fm = label->fontMetrics();
         const QRect needed =
             fm.boundingRect(QRect(0, 0, label->width(), 1000), Qt::TextWordWrap, label->text());
         const int lines = (needed.height() + fm.leading()) / fm.lineSpacing();
-        QCOMPARE(lines, name == QLatin1String("Label2") ? 2 : 1);
+        QCOMPARE(lines, name == QLatin1String("recordsLabel") ? 2 : 1);
         QVERIFY(needed.width() <= label->width());
         QVERIFY2(
             (lines - 1) * fm.lineSpacing() + fm.ascent() <= label->height(),
@@ -290,7 +289,7 @@ void Unit1Test::controls() {
     }
 }
 
-void Unit1Test::spinValue_data() {
+void MainFormTest::spinValue_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("value");
     QTest::newRow("decimal") << "500" << 500;
@@ -307,20 +306,20 @@ void Unit1Test::spinValue_data() {
     QTest::newRow("largest") << "2147483647" << 2147483647;
 }
 
-void Unit1Test::spinValue() {
+void MainFormTest::spinValue() {
     QFETCH(QString, text);
     QFETCH(int, value);
-    TForm1 form;
-    form.SpinEdit1->setText(text);
-    QCOMPARE(form.SpinEdit1->Value(), value);
+    MainForm form;
+    form.numberBox->setText(text);
+    QCOMPARE(form.numberBox->Value(), value);
     // Leaving the box leaves the text as it is.
     form.show();
-    form.SpinEdit1->setFocus();
-    form.Edit1->setFocus();
-    QCOMPARE(form.SpinEdit1->Text(), text);
+    form.numberBox->setFocus();
+    form.sourceBox->setFocus();
+    QCOMPARE(form.numberBox->Text(), text);
 }
 
-void Unit1Test::spinKeys_data() {
+void MainFormTest::spinKeys_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("after");
@@ -356,76 +355,76 @@ void Unit1Test::spinKeys_data() {
                                    << "1000" << false << int(Qt::ControlModifier);
 }
 
-void Unit1Test::spinKeys() {
+void MainFormTest::spinKeys() {
     QFETCH(int, key);
     QFETCH(QString, typed);
     QFETCH(QString, after);
     QFETCH(bool, beeps);
     QFETCH(int, modifiers);
-    TForm1 form;
+    MainForm form;
     int beeped = 0;
-    form.SpinEdit1->beep = [&] { ++beeped; };
+    form.numberBox->beep = [&] { ++beeped; };
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.SpinEdit1->setFocus();
-    form.SpinEdit1->findChild<QLineEdit*>()->end(false);
+    form.numberBox->setFocus();
+    form.numberBox->findChild<QLineEdit*>()->end(false);
     QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), typed);
-    QApplication::sendEvent(form.SpinEdit1, &press);
-    QCOMPARE(form.SpinEdit1->Text(), after);
+    QApplication::sendEvent(form.numberBox, &press);
+    QCOMPARE(form.numberBox->Text(), after);
     QCOMPARE(beeped, beeps ? 1 : 0);
 }
 
-void Unit1Test::spinStepsAndPaste() {
-    TForm1 form;
+void MainFormTest::spinStepsAndPaste() {
+    MainForm form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.SpinEdit1->setFocus();
-    QTest::keyClick(form.SpinEdit1, Qt::Key_Up);
-    QCOMPARE(form.SpinEdit1->Text(), QStringLiteral("1001"));
-    QTest::keyClick(form.SpinEdit1, Qt::Key_Down);
-    QTest::keyClick(form.SpinEdit1, Qt::Key_Down);
-    QCOMPARE(form.SpinEdit1->Text(), QStringLiteral("999"));
-    form.SpinEdit1->setText(QStringLiteral("abc"));
-    form.SpinEdit1->stepBy(1);  // what the up arrow button does
-    QCOMPARE(form.SpinEdit1->Text(), QStringLiteral("1"));
-    form.SpinEdit1->setText(QStringLiteral("$10"));
-    QTest::keyClick(form.SpinEdit1, Qt::Key_Up);
-    QCOMPARE(form.SpinEdit1->Text(), QStringLiteral("17"));
+    form.numberBox->setFocus();
+    QTest::keyClick(form.numberBox, Qt::Key_Up);
+    QCOMPARE(form.numberBox->Text(), QStringLiteral("1001"));
+    QTest::keyClick(form.numberBox, Qt::Key_Down);
+    QTest::keyClick(form.numberBox, Qt::Key_Down);
+    QCOMPARE(form.numberBox->Text(), QStringLiteral("999"));
+    form.numberBox->setText(QStringLiteral("abc"));
+    form.numberBox->stepBy(1);  // what the up arrow button does
+    QCOMPARE(form.numberBox->Text(), QStringLiteral("1"));
+    form.numberBox->setText(QStringLiteral("$10"));
+    QTest::keyClick(form.numberBox, Qt::Key_Up);
+    QCOMPARE(form.numberBox->Text(), QStringLiteral("17"));
 
     QApplication::clipboard()->setText(QStringLiteral("x y"));
     if (QApplication::clipboard()->text() != QStringLiteral("x y"))
         QSKIP("no clipboard on this platform");
-    form.SpinEdit1->setText(QString());
-    QTest::keyClick(form.SpinEdit1, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(form.SpinEdit1->Text(), QStringLiteral("x y"));
-    QCOMPARE(form.SpinEdit1->Value(), 0);
+    form.numberBox->setText(QString());
+    QTest::keyClick(form.numberBox, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(form.numberBox->Text(), QStringLiteral("x y"));
+    QCOMPARE(form.numberBox->Value(), 0);
 }
 
 // Only the arrow keys and the small buttons step, and by one: not the wheel, PageUp and
 // PageDown, Ctrl with an arrow, or the context menu. Input method text is judged as typed text.
-void Unit1Test::spinStepsOnlyByOne() {
-    TForm1 form;
+void MainFormTest::spinStepsOnlyByOne() {
+    MainForm form;
     int beeped = 0;
-    form.SpinEdit1->beep = [&] { ++beeped; };
+    form.numberBox->beep = [&] { ++beeped; };
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.SpinEdit1->setFocus();
+    form.numberBox->setFocus();
     const QPointF inside(5, 5);
-    QWheelEvent wheel(inside, form.SpinEdit1->mapToGlobal(inside), QPoint(), QPoint(0, 240),
+    QWheelEvent wheel(inside, form.numberBox->mapToGlobal(inside), QPoint(), QPoint(0, 240),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(form.SpinEdit1, &wheel);
-    QTest::keyClick(form.SpinEdit1, Qt::Key_PageUp);
-    QTest::keyClick(form.SpinEdit1, Qt::Key_PageDown);
-    QCOMPARE(form.SpinEdit1->Text(), QStringLiteral("1000"));
-    QTest::keyClick(form.SpinEdit1, Qt::Key_Up, Qt::ControlModifier);
-    QCOMPARE(form.SpinEdit1->Text(), QStringLiteral("1001"));
-    QTest::keyClick(form.SpinEdit1, Qt::Key_Down, Qt::ControlModifier);
-    QTest::keyClick(form.SpinEdit1, Qt::Key_Down, Qt::ShiftModifier);
-    QCOMPARE(form.SpinEdit1->Text(), QStringLiteral("999"));
+    QApplication::sendEvent(form.numberBox, &wheel);
+    QTest::keyClick(form.numberBox, Qt::Key_PageUp);
+    QTest::keyClick(form.numberBox, Qt::Key_PageDown);
+    QCOMPARE(form.numberBox->Text(), QStringLiteral("1000"));
+    QTest::keyClick(form.numberBox, Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(form.numberBox->Text(), QStringLiteral("1001"));
+    QTest::keyClick(form.numberBox, Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(form.numberBox, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(form.numberBox->Text(), QStringLiteral("999"));
 
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5),
-                                form.SpinEdit1->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(form.SpinEdit1, &menuEvent);
+                                form.numberBox->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(form.numberBox, &menuEvent);
     QMenu* menu = nullptr;
     QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
     QStringList items;
@@ -434,21 +433,21 @@ void Unit1Test::spinStepsOnlyByOne() {
     QVERIFY2(!items.join(u'|').contains(QStringLiteral("Step")), qPrintable(items.join(u'|')));
     QVERIFY(items.join(u'|').contains(QStringLiteral("Paste")));
 
-    QLineEdit* edit = form.SpinEdit1->findChild<QLineEdit*>();
+    QLineEdit* edit = form.numberBox->findChild<QLineEdit*>();
     edit->end(false);
     QInputMethodEvent letter;
     letter.setCommitString(QStringLiteral("a"));
     QApplication::sendEvent(edit, &letter);
-    QCOMPARE(form.SpinEdit1->Text(), QStringLiteral("999"));
+    QCOMPARE(form.numberBox->Text(), QStringLiteral("999"));
     QCOMPARE(beeped, 1);
     QInputMethodEvent digit;
     digit.setCommitString(QStringLiteral("5"));
     QApplication::sendEvent(edit, &digit);
-    QCOMPARE(form.SpinEdit1->Text(), QStringLiteral("9995"));
+    QCOMPARE(form.numberBox->Text(), QStringLiteral("9995"));
     QCOMPARE(beeped, 1);
 }
 
-void Unit1Test::spinMarksNoNumber_data() {
+void MainFormTest::spinMarksNoNumber_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("marked");
     QTest::newRow("whole number") << "1000" << false;
@@ -460,64 +459,64 @@ void Unit1Test::spinMarksNoNumber_data() {
 }
 
 // A text that is no whole number makes one file; the box says so but keeps the text.
-void Unit1Test::spinMarksNoNumber() {
+void MainFormTest::spinMarksNoNumber() {
     QFETCH(QString, text);
     QFETCH(bool, marked);
-    TForm1 form;
-    const QColor normal = form.SpinEdit1->findChild<QLineEdit*>()->palette().color(QPalette::Base);
-    form.SpinEdit1->setText(text);
-    QCOMPARE(form.SpinEdit1->marked(), marked);
-    QCOMPARE(form.SpinEdit1->toolTip().contains(QStringLiteral("one file")), marked);
-    QCOMPARE(form.SpinEdit1->findChild<QLineEdit*>()->palette().color(QPalette::Base) != normal,
+    MainForm form;
+    const QColor normal = form.numberBox->findChild<QLineEdit*>()->palette().color(QPalette::Base);
+    form.numberBox->setText(text);
+    QCOMPARE(form.numberBox->marked(), marked);
+    QCOMPARE(form.numberBox->toolTip().contains(QStringLiteral("one file")), marked);
+    QCOMPARE(form.numberBox->findChild<QLineEdit*>()->palette().color(QPalette::Base) != normal,
              marked);
-    QCOMPARE(form.SpinEdit1->Text(), text);
-    form.SpinEdit1->setText(QStringLiteral("7"));
-    QVERIFY(!form.SpinEdit1->marked());
-    QVERIFY(form.SpinEdit1->toolTip().isEmpty());
+    QCOMPARE(form.numberBox->Text(), text);
+    form.numberBox->setText(QStringLiteral("7"));
+    QVERIFY(!form.numberBox->marked());
+    QVERIFY(form.numberBox->toolTip().isEmpty());
 }
 
-void Unit1Test::startDividesAndReports() {
+void MainFormTest::startDividesAndReports() {
     ScopedTempDir dir;
     const std::string source = dir.file("CONTEST.ADI");
     writeFile(source, kHeader + records(25));
-    TForm1 form;
+    MainForm form;
     Recorder rec;
     rec.attach(form);
     bool visibleAtSummary = true;
-    rec.onInformation = [&] { visibleAtSummary = form.ProgressBar1->isVisible(); };
+    rec.onInformation = [&] { visibleAtSummary = form.progressBar->isVisible(); };
     form.show();
-    form.Edit1->setText(qs(source));
-    form.SpinEdit1->setText(QStringLiteral("10"));
-    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    form.sourceBox->setText(qs(source));
+    form.numberBox->setText(QStringLiteral("10"));
+    QTest::mouseClick(form.startButton, Qt::LeftButton);
     QCOMPARE(rec.information,
              QStringList{QStringLiteral("Information: ADIF file is divided for 3 files")});
     QVERIFY(rec.errors.isEmpty() && rec.reports.isEmpty());
     QVERIFY(!visibleAtSummary);
     QCOMPARE(readFile(dir.file("CONTEST_3.adi")), kHeader + records(25).substr(20 * 20));
-    QVERIFY(form.ProgressBar1->isHidden());
-    QVERIFY(form.Button4->isEnabled());
+    QVERIFY(form.progressBar->isHidden());
+    QVERIFY(form.startButton->isEnabled());
 }
 
-void Unit1Test::startCountsRecordsNotLines() {
+void MainFormTest::startCountsRecordsNotLines() {
     ScopedTempDir dir;
     const std::string source = dir.file("ONELINE.adi");
     std::string line;
     for (int i = 1; i <= 10; ++i) line += "<CALL:4>K00" + std::to_string(i % 10) + " <EOR>";
     writeFile(source, kHeader + line + "\r\n");
-    TForm1 form;
+    MainForm form;
     Recorder rec;
     rec.attach(form);
     form.show();
-    form.Edit1->setText(qs(source));
-    form.SpinEdit1->setText(QStringLiteral("3"));
-    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    form.sourceBox->setText(qs(source));
+    form.numberBox->setText(QStringLiteral("3"));
+    QTest::mouseClick(form.startButton, Qt::LeftButton);
     QCOMPARE(rec.information,
              QStringList{QStringLiteral("Information: ADIF file is divided for 4 files")});
     QCOMPARE(readFile(dir.file("ONELINE_1.adi")), kHeader + line.substr(0, 54));
     QCOMPARE(readFile(dir.file("ONELINE_4.adi")), kHeader + line.substr(162) + "\r\n");
 }
 
-void Unit1Test::startErrors_data() {
+void MainFormTest::startErrors_data() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("error");
     QTest::addColumn<QString>("report");
@@ -553,37 +552,37 @@ void Unit1Test::startErrors_data() {
 }
 
 // The error dialog and the error report, each reached through a real click on Start.
-void Unit1Test::startErrors() {
+void MainFormTest::startErrors() {
     QFETCH(QString, source);
     QFETCH(QString, error);
     QFETCH(QString, report);
     QFETCH(QString, detail);
-    TForm1 form;
+    MainForm form;
     Recorder rec;
     rec.attach(form);
     form.show();
-    form.Edit1->setText(source);
-    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    form.sourceBox->setText(source);
+    QTest::mouseClick(form.startButton, Qt::LeftButton);
     QCOMPARE(rec.errors, error.isEmpty() ? QStringList() : QStringList{error});
     QCOMPARE(rec.reports, report.isEmpty() ? QStringList() : QStringList{report});
     QCOMPARE(rec.details, report.isEmpty() ? QStringList() : QStringList{detail});
     QVERIFY(rec.information.isEmpty());
-    QCOMPARE(form.Edit1->text(), source);
+    QCOMPARE(form.sourceBox->text(), source);
 }
 
 // An output folder that takes no files: the report says which folder and why. As root, whom
 // permissions do not stop, the folder is made read-only by a private read-only mount in a
 // child process.
-void Unit1Test::errorDetailReadOnlyFolder() {
+void MainFormTest::errorDetailReadOnlyFolder() {
     ScopedTempDir dir;
     const std::string source = dir.file("LOG.adi");
     writeFile(source, kHeader + records(3));
     const auto attempt = [&](const QString& reason) {
-        TForm1 form;
+        MainForm form;
         Recorder rec;
         rec.attach(form);
-        form.Edit1->setText(qs(source));
-        QTest::mouseClick(form.Button4, Qt::LeftButton);
+        form.sourceBox->setText(qs(source));
+        QTest::mouseClick(form.startButton, Qt::LeftButton);
         return rec.reports == QStringList{QStringLiteral("File access denied.")} &&
                rec.details ==
                    QStringList{qs(dir.path()) + ": " + reason + " (the folder is read-only)"} &&
@@ -606,7 +605,7 @@ void Unit1Test::errorDetailReadOnlyFolder() {
     QCOMPARE(result, 0);
 }
 
-void Unit1Test::summaryOlderFiles_data() {
+void MainFormTest::summaryOlderFiles_data() {
     QTest::addColumn<int>("choice");
     QTest::addColumn<bool>("removed");
     QTest::addColumn<bool>("opened");
@@ -617,7 +616,7 @@ void Unit1Test::summaryOlderFiles_data() {
 
 // Files an earlier run left after this run's last one are named in the summary, and removed by
 // its button only; a link to the source among them is never listed or removed.
-void Unit1Test::summaryOlderFiles() {
+void MainFormTest::summaryOlderFiles() {
     QFETCH(int, choice);
     QFETCH(bool, removed);
     QFETCH(bool, opened);
@@ -626,13 +625,13 @@ void Unit1Test::summaryOlderFiles() {
     writeFile(source, kHeader + records(5));
     for (int k = 1; k <= 6; ++k) writeFile(dir.file("LOG_" + std::to_string(k) + ".adi"), "old");
     std::filesystem::create_symlink("LOG.adi", dir.file("LOG_7.adi"));
-    TForm1 form;
+    MainForm form;
     Recorder rec;
     rec.attach(form);
     rec.choice = SummaryChoice(choice);
-    form.Edit1->setText(qs(source));
-    form.SpinEdit1->setText(QStringLiteral("2"));
-    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    form.sourceBox->setText(qs(source));
+    form.numberBox->setText(QStringLiteral("2"));
+    QTest::mouseClick(form.startButton, Qt::LeftButton);
     // LOG_6.adi is no file of this log's: a run of its 5 records writes 5 files at most.
     QCOMPARE(rec.information,
              QStringList{QStringLiteral("Information: ADIF file is divided for 3 files\n"
@@ -648,20 +647,20 @@ void Unit1Test::summaryOlderFiles() {
     QVERIFY(rec.reports.isEmpty());
 
     rec.choice = SummaryChoice::Ok;
-    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QTest::mouseClick(form.startButton, Qt::LeftButton);
     QCOMPARE(rec.removalOffered, (QList<bool>{true, !removed}));
 }
 
 // The real box: OK is the default, so Return removes nothing; its own button removes.
-void Unit1Test::realSummaryBox() {
+void MainFormTest::realSummaryBox() {
     ScopedTempDir dir;
     const std::string source = dir.file("LOG.adi");
     writeFile(source, kHeader + records(3));
     writeFile(dir.file("LOG_3.adi"), "old");
-    TForm1 form;
+    MainForm form;
     form.show();
-    form.Edit1->setText(qs(source));
-    form.SpinEdit1->setText(QStringLiteral("2"));
+    form.sourceBox->setText(qs(source));
+    form.numberBox->setText(QStringLiteral("2"));
     QStringList buttons;
     QString text, defaultButton;
     const auto answer = [&](const QString& press) {
@@ -681,7 +680,7 @@ void Unit1Test::realSummaryBox() {
         });
     };
     answer(QString());
-    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QTest::mouseClick(form.startButton, Qt::LeftButton);
     buttons.sort();
     QCOMPARE(buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Open folder"),
                                    QStringLiteral("Remove older files")}));
@@ -691,11 +690,11 @@ void Unit1Test::realSummaryBox() {
     QVERIFY(std::filesystem::exists(dir.file("LOG_3.adi")));
 
     answer(QStringLiteral("Remove older files"));
-    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QTest::mouseClick(form.startButton, Qt::LeftButton);
     QVERIFY(!std::filesystem::exists(dir.file("LOG_3.adi")));
 
     answer(QString());
-    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QTest::mouseClick(form.startButton, Qt::LeftButton);
     buttons.sort();
     QCOMPARE(buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Open folder")}));
     QCOMPARE(text, QStringLiteral("ADIF file is divided for 2 files"));
@@ -703,88 +702,88 @@ void Unit1Test::realSummaryBox() {
 
 // A click on Start leaves the focus where it was, and after the run or its error box it is
 // there again; with Start itself focused, it goes back to Start.
-void Unit1Test::focusReturnsAfterRunAndError() {
+void MainFormTest::focusReturnsAfterRunAndError() {
     ScopedTempDir dir;
     const std::string source = dir.file("LOG.adi");
     writeFile(source, kHeader + records(3));
-    TForm1 form;
+    MainForm form;
     Recorder rec;
     rec.attach(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QApplication::setActiveWindow(&form);
-    form.Edit1->setFocus();
-    QTRY_VERIFY(form.Edit1->hasFocus());
-    form.Edit1->setText(QStringLiteral("/nonexistent/LOG.adi"));
-    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    form.sourceBox->setFocus();
+    QTRY_VERIFY(form.sourceBox->hasFocus());
+    form.sourceBox->setText(QStringLiteral("/nonexistent/LOG.adi"));
+    QTest::mouseClick(form.startButton, Qt::LeftButton);
     QCOMPARE(rec.reports.size(), 1);
-    QVERIFY(form.Edit1->hasFocus());
+    QVERIFY(form.sourceBox->hasFocus());
 
-    form.Edit1->setText(qs(source));
-    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    form.sourceBox->setText(qs(source));
+    QTest::mouseClick(form.startButton, Qt::LeftButton);
     QCOMPARE(rec.information.size(), 1);
-    QVERIFY(form.Edit1->hasFocus());
+    QVERIFY(form.sourceBox->hasFocus());
 
-    form.Button4->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(form.Button4, Qt::Key_Space);
+    form.startButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form.startButton, Qt::Key_Space);
     QCOMPARE(rec.information.size(), 2);
-    QVERIFY(form.Button4->hasFocus());
+    QVERIFY(form.startButton->hasFocus());
 }
 
-void Unit1Test::returnPressesFocusedButton() {
-    TForm1 form;
+void MainFormTest::returnPressesFocusedButton() {
+    MainForm form;
     Recorder rec;
     rec.attach(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QApplication::setActiveWindow(&form);
-    form.Button2->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(form.Button2, Qt::Key_Return);
-    QTest::keyClick(form.Button2, Qt::Key_Enter);
+    form.infoButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form.infoButton, Qt::Key_Return);
+    QTest::keyClick(form.infoButton, Qt::Key_Enter);
     QCOMPARE(rec.abouts, 2);
-    form.Button4->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(form.Button4, Qt::Key_Return);
+    form.startButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form.startButton, Qt::Key_Return);
     QCOMPARE(rec.errors, QStringList{QStringLiteral("No source file set!")});
 }
 
 // During a run: Start and Browse are refused, the boxes are read-only, Info and End are handled,
 // End waits for the summary before the window closes, and Open folder opens the run's folder.
-void Unit1Test::startRefusedAndEndHeldDuringRun() {
+void MainFormTest::startRefusedAndEndHeldDuringRun() {
     ScopedTempDir dir;
     const std::string source = dir.file("LOG.adi");
     writeFile(source, kHeader + records(3000));  // one file a record: long enough to pump events
-    TForm1 form;
+    MainForm form;
     Recorder rec;
     rec.attach(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.Edit1->setText(qs(source));
-    form.SpinEdit1->setText(QStringLiteral("1"));
+    form.sourceBox->setText(qs(source));
+    form.numberBox->setText(QStringLiteral("1"));
 
     bool sawRun = false;
     bool visibleAtSummary = false;
     QTimer::singleShot(0, [&] {
         sawRun = form.running();
-        QVERIFY(!form.Button4->isEnabled());
-        QVERIFY(form.SpinEdit1->isReadOnly());
-        QVERIFY(form.ProgressBar1->isVisible());
-        QTest::keyClick(form.SpinEdit1, Qt::Key_5);         // read-only: N stays 1
-        QTest::keyClicks(form.Edit1, QStringLiteral("x"));  // the path box is read-only too
-        QTest::mouseClick(form.Button1, Qt::LeftButton);    // and Browse does nothing
-        QTest::mouseClick(form.Button4, Qt::LeftButton);
-        QTest::mouseClick(form.Button2, Qt::LeftButton);
-        QTest::mouseClick(form.Button3, Qt::LeftButton);
+        QVERIFY(!form.startButton->isEnabled());
+        QVERIFY(form.numberBox->isReadOnly());
+        QVERIFY(form.progressBar->isVisible());
+        QTest::keyClick(form.numberBox, Qt::Key_5);             // read-only: N stays 1
+        QTest::keyClicks(form.sourceBox, QStringLiteral("x"));  // the path box is read-only too
+        QTest::mouseClick(form.browseButton, Qt::LeftButton);   // and Browse does nothing
+        QTest::mouseClick(form.startButton, Qt::LeftButton);
+        QTest::mouseClick(form.infoButton, Qt::LeftButton);
+        QTest::mouseClick(form.endButton, Qt::LeftButton);
         QVERIFY(!form.close());  // the close box too waits for the run's end
         QVERIFY(form.isVisible());
     });
     int browsed = 0;
-    rec.open = [&](TOpenDialog&) { return ++browsed, false; };
+    rec.open = [&](SourceDialog&) { return ++browsed, false; };
     rec.onInformation = [&] {
         visibleAtSummary = form.isVisible();
-        form.Edit1->setText(QStringLiteral("/elsewhere/OTHER.adi"));
+        form.sourceBox->setText(QStringLiteral("/elsewhere/OTHER.adi"));
     };
     rec.choice = SummaryChoice::OpenFolder;  // the folder the run wrote into, whatever the box says
-    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QTest::mouseClick(form.startButton, Qt::LeftButton);
 
     QVERIFY(sawRun);
     QCOMPARE(browsed, 0);
@@ -794,19 +793,19 @@ void Unit1Test::startRefusedAndEndHeldDuringRun() {
              QStringList{QStringLiteral("Information: ADIF file is divided for 3000 files")});
     QVERIFY(visibleAtSummary);
     QVERIFY(!form.isVisible());  // closed once the run had ended
-    QCOMPARE(form.SpinEdit1->Text(), QStringLiteral("1"));
+    QCOMPARE(form.numberBox->Text(), QStringLiteral("1"));
 }
 
 // SIGTERM in the middle of a run: the run stops at its next turn of the event loop, leaving
 // complete files only, no summary, and the window closes.
-void Unit1Test::signalEndsRunAndWindow() {
+void MainFormTest::signalEndsRunAndWindow() {
     ScopedTempDir dir;
     const std::string source = dir.file("LOG.adi");
     const std::string record = "<CALL:1>A <EOR>\r\n";
     std::string log = kHeader;
     for (int i = 0; i < 20000; ++i) log += record;  // a file a record: a long run
     writeFile(source, log);
-    TForm1 form;
+    MainForm form;
     Recorder rec;
     rec.attach(form);
     TerminationWatcher watcher;
@@ -814,10 +813,10 @@ void Unit1Test::signalEndsRunAndWindow() {
     connect(&watcher, &TerminationWatcher::terminationRequested, &form,
             [&form] { form.quitForSignal(); });
     form.show();
-    form.Edit1->setText(qs(source));
-    form.SpinEdit1->setText(QStringLiteral("1"));
+    form.sourceBox->setText(qs(source));
+    form.numberBox->setText(QStringLiteral("1"));
     QTimer::singleShot(0, [] { ::raise(SIGTERM); });
-    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QTest::mouseClick(form.startButton, Qt::LeftButton);
 
     QCOMPARE(spy.count(), 1);
     QCOMPARE(watcher.lastSignal(), SIGTERM);
@@ -832,8 +831,8 @@ void Unit1Test::signalEndsRunAndWindow() {
     }
 }
 
-void Unit1Test::signalClosesIdleWindow() {
-    TForm1 form;
+void MainFormTest::signalClosesIdleWindow() {
+    MainForm form;
     Recorder rec;
     rec.attach(form);
     TerminationWatcher watcher;
@@ -846,67 +845,67 @@ void Unit1Test::signalClosesIdleWindow() {
     QVERIFY(!form.isVisible());
 }
 
-void Unit1Test::tidyAfterFailedRun() {
+void MainFormTest::tidyAfterFailedRun() {
     ScopedTempDir dir;
     const std::string source = dir.file("LOG.adi");
     writeFile(source, kHeader + records(3));
     std::filesystem::create_directory(dir.file("LOG_2.adi"));
-    TForm1 form;
+    MainForm form;
     Recorder rec;
     rec.attach(form);
     form.show();
-    form.Edit1->setText(qs(source));
-    form.SpinEdit1->setText(QStringLiteral("1"));
-    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    form.sourceBox->setText(qs(source));
+    form.numberBox->setText(QStringLiteral("1"));
+    QTest::mouseClick(form.startButton, Qt::LeftButton);
     QCOMPARE(rec.reports, QStringList{QStringLiteral("File access denied.")});
-    QVERIFY(form.ProgressBar1->isHidden());
-    QVERIFY(form.Button4->isEnabled());
-    QVERIFY(!form.SpinEdit1->isReadOnly());
+    QVERIFY(form.progressBar->isHidden());
+    QVERIFY(form.startButton->isEnabled());
+    QVERIFY(!form.numberBox->isReadOnly());
     QVERIFY(!form.running());
 
     std::filesystem::remove(dir.file("LOG_2.adi"));
-    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QTest::mouseClick(form.startButton, Qt::LeftButton);
     QCOMPARE(rec.information.size(), 1);
 }
 
-void Unit1Test::browseThroughSeam() {
-    TForm1 form;
+void MainFormTest::browseThroughSeam() {
+    MainForm form;
     Recorder rec;
     rec.attach(form);
-    TOpenDialog seen;
-    rec.open = [&](TOpenDialog& d) {
+    SourceDialog seen;
+    rec.open = [&](SourceDialog& d) {
         seen = d;
         d.FileName = QStringLiteral("/logs/CONTEST.ADI");
         return true;
     };
-    form.Edit1->setText(QStringLiteral("typed"));
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
-    QCOMPARE(form.Edit1->text(), QStringLiteral("/logs/CONTEST.ADI"));
+    form.sourceBox->setText(QStringLiteral("typed"));
+    QTest::mouseClick(form.browseButton, Qt::LeftButton);
+    QCOMPARE(form.sourceBox->text(), QStringLiteral("/logs/CONTEST.ADI"));
     QCOMPARE(seen.Filters,
              (QStringList{QStringLiteral("ADIF files (*.ADI)"), QStringLiteral("All files (*)")}));
     QCOMPARE(seen.FilterIndex, 1);
 
-    rec.open = [&](TOpenDialog& d) {
+    rec.open = [&](SourceDialog& d) {
         seen = d;
         return false;
     };
-    form.Edit1->setText(QStringLiteral("typed again"));
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    form.sourceBox->setText(QStringLiteral("typed again"));
+    QTest::mouseClick(form.browseButton, Qt::LeftButton);
     QCOMPARE(seen.FileName,
-             QStringLiteral("/logs/CONTEST.ADI"));                // opens on the last accepted file
-    QCOMPARE(form.Edit1->text(), QStringLiteral("typed again"));  // cancel changes nothing
+             QStringLiteral("/logs/CONTEST.ADI"));  // opens on the last accepted file
+    QCOMPARE(form.sourceBox->text(), QStringLiteral("typed again"));  // cancel changes nothing
 }
 
 // The real dialog: both letter cases of the extension show, it opens on the last accepted file,
 // and a typed name of a file that does not exist is accepted.
-void Unit1Test::realFileDialog() {
+void MainFormTest::realFileDialog() {
     ScopedTempDir dir;
     writeFile(dir.file("upper.ADI"), "x");
     writeFile(dir.file("lower.adi"), "x");
     writeFile(dir.file("other.txt"), "x");
-    TForm1 form;
+    MainForm form;
     form.show();
-    form.OpenDialog1.FileName = qs(dir.file("upper.ADI"));
+    form.openDialog.FileName = qs(dir.file("upper.ADI"));
 
     QStringList shown;
     QString selectedFilter;
@@ -928,15 +927,15 @@ void Unit1Test::realFileDialog() {
         QTest::keyClicks(name, QStringLiteral("new.adi"));
         QTest::keyClick(name, Qt::Key_Return);
     });
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QTest::mouseClick(form.browseButton, Qt::LeftButton);
     shown.sort();
     QCOMPARE(shown, (QStringList{QStringLiteral("lower.adi"), QStringLiteral("upper.ADI")}));
     QCOMPARE(selectedFilter, QStringLiteral("ADIF files (*.ADI)"));
-    QCOMPARE(form.Edit1->text(), qs(dir.file("new.adi")));
+    QCOMPARE(form.sourceBox->text(), qs(dir.file("new.adi")));
 }
 
-void Unit1Test::realMessageBoxes() {
-    TForm1 form;
+void MainFormTest::realMessageBoxes() {
+    MainForm form;
     form.show();
     struct Seen {
         QString title, text;
@@ -952,21 +951,21 @@ void Unit1Test::realMessageBoxes() {
         });
     };
     inspectAndPress(Qt::Key_Escape);
-    QTest::mouseClick(form.Button4, Qt::LeftButton);  // empty source box
+    QTest::mouseClick(form.startButton, Qt::LeftButton);  // empty source box
     QCOMPARE(seen.title, QStringLiteral("Error"));
     QCOMPARE(seen.text, QStringLiteral("No source file set!"));
     QCOMPARE(seen.icon, QMessageBox::Critical);
     QCOMPARE(seen.buttons, 1);
 
-    form.Edit1->setText(QStringLiteral("/nonexistent/x.adi"));
+    form.sourceBox->setText(QStringLiteral("/nonexistent/x.adi"));
     inspectAndPress(Qt::Key_Return);
-    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QTest::mouseClick(form.startButton, Qt::LeftButton);
     QCOMPARE(seen.title, QStringLiteral("Splintra"));
     QCOMPARE(seen.text, QStringLiteral("Cannot open file /nonexistent/x.adi."));
     QCOMPARE(seen.icon, QMessageBox::Critical);
 
     inspectAndPress(Qt::Key_Escape);
-    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    QTest::mouseClick(form.infoButton, Qt::LeftButton);
     QCOMPARE(seen.title, QStringLiteral("About Splintra..."));
     QCOMPARE(seen.text.split('\n').size(), 4);
     QVERIFY(seen.text.startsWith(QStringLiteral("Splintra 1.0.0.0\n")));
@@ -974,26 +973,26 @@ void Unit1Test::realMessageBoxes() {
     QVERIFY(form.isVisible());
 }
 
-void Unit1Test::infoShowsAbout() {
-    TForm1 form;
+void MainFormTest::infoShowsAbout() {
+    MainForm form;
     Recorder rec;
     rec.attach(form);
-    form.Edit1->setText(QStringLiteral("keep"));
-    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    form.sourceBox->setText(QStringLiteral("keep"));
+    QTest::mouseClick(form.infoButton, Qt::LeftButton);
     QCOMPARE(rec.abouts, 1);
-    QCOMPARE(form.Edit1->text(), QStringLiteral("keep"));
-    QCOMPARE(form.SpinEdit1->Text(), QStringLiteral("1000"));
+    QCOMPARE(form.sourceBox->text(), QStringLiteral("keep"));
+    QCOMPARE(form.numberBox->Text(), QStringLiteral("1000"));
 }
 
-void Unit1Test::endClosesWhenIdle() {
-    TForm1 form;
+void MainFormTest::endClosesWhenIdle() {
+    MainForm form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTest::mouseClick(form.Button3, Qt::LeftButton);
+    QTest::mouseClick(form.endButton, Qt::LeftButton);
     QVERIFY(!form.isVisible());  // the program's exit on it is checked on the real binary
 }
 
-void Unit1Test::dropAFile_data() {
+void MainFormTest::dropAFile_data() {
     QTest::addColumn<QList<QUrl>>("urls");
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QString>("source");
@@ -1007,13 +1006,13 @@ void Unit1Test::dropAFile_data() {
                                << false << "typed";
 }
 
-void Unit1Test::dropAFile() {
+void MainFormTest::dropAFile() {
     QFETCH(QList<QUrl>, urls);
     QFETCH(bool, accepted);
     QFETCH(QString, source);
-    TForm1 form;
+    MainForm form;
     form.show();
-    form.Edit1->setText(QStringLiteral("typed"));
+    form.sourceBox->setText(QStringLiteral("typed"));
     QMimeData mime;
     mime.setUrls(urls);
     const QPoint at(150, 60);
@@ -1024,13 +1023,13 @@ void Unit1Test::dropAFile() {
         QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&form, &drop);
     }
-    QCOMPARE(form.Edit1->text(), source);
-    QVERIFY(!form.Edit1->acceptDrops());  // drops over the box reach the window
+    QCOMPARE(form.sourceBox->text(), source);
+    QVERIFY(!form.sourceBox->acceptDrops());  // drops over the box reach the window
 }
 
 // Each option, and a size with groups, gives byte for byte what splintra-split gives with the
 // same options, on every real log.
-void Unit1Test::optionsGiveTheToolsFiles_data() {
+void MainFormTest::optionsGiveTheToolsFiles_data() {
     QTest::addColumn<QString>("records");
     QTest::addColumn<QString>("size");
     QTest::addColumn<int>("unit");
@@ -1068,7 +1067,7 @@ void Unit1Test::optionsGiveTheToolsFiles_data() {
         << QStringList{"-n", "0", "-C", "60KB", "--by", "band", "--repair"} << true;
 }
 
-void Unit1Test::optionsGiveTheToolsFiles() {
+void MainFormTest::optionsGiveTheToolsFiles() {
     QFETCH(QString, records);
     QFETCH(QString, size);
     QFETCH(int, unit);
@@ -1083,14 +1082,14 @@ void Unit1Test::optionsGiveTheToolsFiles() {
         const std::string name = log.filename().string();
         std::filesystem::copy_file(log, window.file(name));
         std::filesystem::copy_file(log, byTool.file(name));
-        TForm1 form;
+        MainForm form;
         Recorder rec;
         rec.attach(form);
-        form.Edit1->setText(qs(window.file(name)));
-        form.SpinEdit1->setText(records);
+        form.sourceBox->setText(qs(window.file(name)));
+        form.numberBox->setText(records);
         fillPanel(form, size, unit, groups, folder ? qs(window.file("out/logs")) : QString());
-        form.CheckBox1->setChecked(repair);
-        QTest::mouseClick(form.Button4, Qt::LeftButton);
+        form.repairBox->setChecked(repair);
+        QTest::mouseClick(form.startButton, Qt::LeftButton);
         QVERIFY2(rec.errors.isEmpty() && rec.reports.isEmpty(), qPrintable(name.c_str()));
         QCOMPARE(rec.information.size(), 1);
         runTool(byTool.path(), tool + QStringList{"-q", qs(name)});
@@ -1101,13 +1100,13 @@ void Unit1Test::optionsGiveTheToolsFiles() {
 }
 
 // The preview's rows are --dry-run's lines, and Divide writes what the preview showed.
-void Unit1Test::previewShowsTheDryRunsPlan() {
+void MainFormTest::previewShowsTheDryRunsPlan() {
     const auto logs = splintra::test::samples(SPLINTRA_SAMPLES_DIR);
     if (logs.empty()) QSKIP("no real logs");
     for (const auto& log : logs) {
         SampleInWindow sample(log);
         fillPanel(sample.form, QStringLiteral("100"), 0, QStringLiteral("band"), QString());
-        QTest::mouseClick(sample.form.Button7, Qt::LeftButton);
+        QTest::mouseClick(sample.form.previewButton, Qt::LeftButton);
         QCOMPARE(sample.rec.previews.size(), 1);
         QCOMPARE(splintra::test::listFolder(sample.dir.path()), std::set<std::string>{sample.name});
         QString shown;
@@ -1127,7 +1126,7 @@ void Unit1Test::previewShowsTheDryRunsPlan() {
         QCOMPARE(shown, plan);
 
         sample.rec.divide = true;
-        QTest::mouseClick(sample.form.Button7, Qt::LeftButton);
+        QTest::mouseClick(sample.form.previewButton, Qt::LeftButton);
         QCOMPARE(sample.rec.information.size(), 1);
         std::size_t files = 0;
         for (const auto& entry : std::filesystem::directory_iterator(sample.dir.path()))
@@ -1137,13 +1136,13 @@ void Unit1Test::previewShowsTheDryRunsPlan() {
 }
 
 // Check's rows are --check's lines, errors first, and its summary the tool's last lines.
-void Unit1Test::checkListsWhatTheToolPrints() {
+void MainFormTest::checkListsWhatTheToolPrints() {
     const auto logs = splintra::test::samples(SPLINTRA_SAMPLES_DIR);
     if (logs.empty()) QSKIP("no real logs");
     for (const auto& log : logs) {
         SampleInWindow sample(log);
-        QTest::mouseClick(sample.form.Button5, Qt::LeftButton);
-        QTest::mouseClick(sample.form.Button8, Qt::LeftButton);
+        QTest::mouseClick(sample.form.optionsButton, Qt::LeftButton);
+        QTest::mouseClick(sample.form.checkButton, Qt::LeftButton);
         QCOMPARE(sample.rec.findings.size(), 1);
         QString shown;
         for (const splintra::window::FindingRow& row : sample.rec.findings[0]) {
@@ -1168,29 +1167,29 @@ void Unit1Test::checkListsWhatTheToolPrints() {
 }
 
 // Start asks first only when Check found errors in the same log: No writes nothing, Yes divides.
-void Unit1Test::startAsksOnlyAfterCheckFoundErrors() {
+void MainFormTest::startAsksOnlyAfterCheckFoundErrors() {
     ScopedTempDir dir;
     const std::string good =
         "h<eoh>\n<CALL:4>K1AB<QSO_DATE:8>20240105<TIME_ON:4>1200"
         "<BAND:3>20m<MODE:3>FT8<eor>\n";
     splintra::test::writeFile(dir.file("BAD.adi"), good + "<CALL:9>K1AB<MODE:3>FT8<eor>\n");
     splintra::test::writeFile(dir.file("GOOD.adi"), good);
-    TForm1 form;
+    MainForm form;
     Recorder rec;
     rec.attach(form);
-    form.Edit1->setText(qs(dir.file("BAD.adi")));
-    QTest::mouseClick(form.Button4, Qt::LeftButton);  // not checked: no question
+    form.sourceBox->setText(qs(dir.file("BAD.adi")));
+    QTest::mouseClick(form.startButton, Qt::LeftButton);  // not checked: no question
     QVERIFY(rec.questions.isEmpty());
     QCOMPARE(rec.information.size(), 1);
     std::filesystem::remove(dir.file("BAD_1.adi"));
 
-    QTest::mouseClick(form.Button5, Qt::LeftButton);
-    QTest::mouseClick(form.Button8, Qt::LeftButton);
+    QTest::mouseClick(form.optionsButton, Qt::LeftButton);
+    QTest::mouseClick(form.checkButton, Qt::LeftButton);
     QCOMPARE(rec.findings.size(), 1);
     QCOMPARE(rec.findings[0].size(), 2u);  // the error, and the fields it took
     QCOMPARE(qs(rec.findings[0][0].field), QStringLiteral("CALL"));
     rec.yes = false;
-    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QTest::mouseClick(form.startButton, Qt::LeftButton);
     QCOMPARE(rec.questions,
              QStringList{QStringLiteral(
                  "This log has 1 errors that log services may refuse. Divide it anyway?")});
@@ -1198,28 +1197,28 @@ void Unit1Test::startAsksOnlyAfterCheckFoundErrors() {
     QCOMPARE(splintra::test::listFolder(dir.path()),
              (std::set<std::string>{"BAD.adi", "GOOD.adi"}));
     rec.yes = true;
-    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QTest::mouseClick(form.startButton, Qt::LeftButton);
     QCOMPARE(rec.questions.size(), 2);
     QCOMPARE(rec.information.size(), 2);
     QVERIFY(std::filesystem::exists(dir.file("BAD_1.adi")));
 
     // Another log: no question; a check without errors asks none either.
-    form.Edit1->setText(qs(dir.file("GOOD.adi")));
-    QTest::mouseClick(form.Button4, Qt::LeftButton);
-    QTest::mouseClick(form.Button8, Qt::LeftButton);
+    form.sourceBox->setText(qs(dir.file("GOOD.adi")));
+    QTest::mouseClick(form.startButton, Qt::LeftButton);
+    QTest::mouseClick(form.checkButton, Qt::LeftButton);
     QCOMPARE(rec.findings.size(), 2);
     QVERIFY(rec.findings[1].empty());
-    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QTest::mouseClick(form.startButton, Qt::LeftButton);
     QCOMPARE(rec.questions.size(), 2);
     QCOMPARE(rec.information.size(), 4);
 
     // With Repair ticked, Start asks nothing: the record in error is set aside, and the summary
     // says so.
-    form.Edit1->setText(qs(dir.file("BAD.adi")));
-    QTest::mouseClick(form.Button8, Qt::LeftButton);
-    QTest::mouseClick(form.CheckBox1, Qt::LeftButton, {}, QPoint(4, 8));
-    QVERIFY(form.CheckBox1->isChecked());
-    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    form.sourceBox->setText(qs(dir.file("BAD.adi")));
+    QTest::mouseClick(form.checkButton, Qt::LeftButton);
+    QTest::mouseClick(form.repairBox, Qt::LeftButton, {}, QPoint(4, 8));
+    QVERIFY(form.repairBox->isChecked());
+    QTest::mouseClick(form.startButton, Qt::LeftButton);
     QCOMPARE(rec.questions.size(), 2);
     QCOMPARE(rec.information.last(),
              QStringLiteral("Information: ADIF file is divided for 1 files\n"
@@ -1229,7 +1228,7 @@ void Unit1Test::startAsksOnlyAfterCheckFoundErrors() {
 }
 
 // The list itself: a double-click copies a row's report, Copy all every row's and the summary.
-void Unit1Test::findingsDialogCopies() {
+void MainFormTest::findingsDialogCopies() {
     const std::vector<splintra::window::FindingRow> rows = {
         {"2", "1", "1", "CALL", "the length 9 runs past the end of the file", "L.adi:2:1: a", true},
         {"3", "5", "2", "", "no MODE", "L.adi:3:5: b", false},
@@ -1258,7 +1257,7 @@ void Unit1Test::findingsDialogCopies() {
              QStringLiteral("L.adi:2:1: a\nL.adi:3:5: b\n2 records checked: 1 error, 1 warning\n"));
 }
 
-void Unit1Test::badOptionsWriteNothing_data() {
+void MainFormTest::badOptionsWriteNothing_data() {
     QTest::addColumn<QString>("size");
     QTest::addColumn<QString>("groups");
     QTest::addColumn<QString>("folder");  // under the test's folder
@@ -1298,7 +1297,7 @@ void Unit1Test::badOptionsWriteNothing_data() {
         << "The header alone is 2,000 bytes, more than the 1,000-byte limit" << 2000;
 }
 
-void Unit1Test::badOptionsWriteNothing() {
+void MainFormTest::badOptionsWriteNothing() {
     QFETCH(QString, size);
     QFETCH(QString, groups);
     QFETCH(QString, folder);
@@ -1308,13 +1307,13 @@ void Unit1Test::badOptionsWriteNothing() {
     std::string header = kHeader;
     if (headerBytes > 0) header.insert(0, headerBytes - kHeader.size(), 'h');
     writeFile(dir.file("LOG.adi"), header + records(5));
-    TForm1 form;
+    MainForm form;
     Recorder rec;
     rec.attach(form);
-    form.Edit1->setText(qs(dir.file("LOG.adi")));
+    form.sourceBox->setText(qs(dir.file("LOG.adi")));
     fillPanel(form, size, 0, groups, folder.isEmpty() ? QString() : qs(dir.path()) + "/" + folder);
-    QTest::mouseClick(form.Button4, Qt::LeftButton);
-    QTest::mouseClick(form.Button7, Qt::LeftButton);
+    QTest::mouseClick(form.startButton, Qt::LeftButton);
+    QTest::mouseClick(form.previewButton, Qt::LeftButton);
     const QString expected =
         error.contains(QLatin1String("%1")) ? error.arg(qs(dir.path())) : error;
     QCOMPARE(rec.errors, (QStringList{expected, expected}));
@@ -1324,32 +1323,32 @@ void Unit1Test::badOptionsWriteNothing() {
 
 // Closed, the panel's options do not apply; open, the window grows by it, the number box says
 // what 0 means, and a grouped summary lists its groups.
-void Unit1Test::panelOpensAndItsOptionsApplyOnlyThen() {
+void MainFormTest::panelOpensAndItsOptionsApplyOnlyThen() {
     ScopedTempDir dir;
     writeFile(dir.file("LOG.adi"),
               kHeader + "<BAND:3>20m<CALL:4>K001<EOR>\r\n<BAND:3>40m<CALL:4>K002<EOR>\r\n" +
                   "<BAND:3>20m<CALL:4>K003<EOR>\r\n");
-    TForm1 form;
+    MainForm form;
     Recorder rec;
     rec.attach(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(form.Panel1->isHidden());
-    form.Edit1->setText(qs(dir.file("LOG.adi")));
+    QVERIFY(form.optionsPanel->isHidden());
+    form.sourceBox->setText(qs(dir.file("LOG.adi")));
     fillPanel(form, QString(), 0, QStringLiteral("band"), QString());
     QCOMPARE(form.size(), QSize(398, 237));
-    QVERIFY(form.Panel1->isVisible());
-    QCOMPARE(form.SpinEdit1->toolTip(),
+    QVERIFY(form.optionsPanel->isVisible());
+    QCOMPARE(form.numberBox->toolTip(),
              QStringLiteral("With a size limit or groups, 0 or less means no record limit."));
-    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QTest::mouseClick(form.startButton, Qt::LeftButton);
     QCOMPARE(rec.information,
              QStringList{QStringLiteral("Information: ADIF file is divided for 2 files\n"
                                         "  20M: 1 files, 2 records\n  40M: 1 files, 1 records")});
-    QTest::mouseClick(form.Button5, Qt::LeftButton);  // closed: plain files again
+    QTest::mouseClick(form.optionsButton, Qt::LeftButton);  // closed: plain files again
     QCOMPARE(form.size(), QSize(398, 125));
-    QVERIFY(form.Panel1->isHidden());
-    QCOMPARE(form.SpinEdit1->toolTip(), QString());
-    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QVERIFY(form.optionsPanel->isHidden());
+    QCOMPARE(form.numberBox->toolTip(), QString());
+    QTest::mouseClick(form.startButton, Qt::LeftButton);
     // The groups' files are older files of the plain series' run.
     QCOMPARE(rec.information.last(),
              QStringLiteral("Information: ADIF file is divided for 1 files\n"
@@ -1371,7 +1370,7 @@ int main(int argc, char** argv) {
         QApplication app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Splintra"));
         app.setQuitOnLastWindowClosed(false);
-        Unit1Test test;
+        MainFormTest test;
         failed = QTest::qExec(&test, argc, argv);
     }
     const auto left = splintra::test::listFolder(home.path());
@@ -1380,4 +1379,4 @@ int main(int argc, char** argv) {
     return failed + static_cast<int>(left.size());
 }
 
-#include "Unit1Test.moc"
+#include "MainFormTest.moc"

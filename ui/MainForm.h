@@ -5,21 +5,22 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStringList>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 
+#include "FormLayout.h"
 #include "RunSession.h"
 #include "SpinEdit.h"
 #include "WindowView.h"
 
 /// The state of the source file dialog between two uses.
-struct TOpenDialog {
+struct SourceDialog {
     QStringList Filters;  ///< Qt name filters, first shown first
     int FilterIndex = 1;  ///< 1-based, as shown
     QString FileName;     ///< the last accepted name; the dialog opens on it
@@ -29,7 +30,7 @@ using splintra::window::SummaryChoice;
 
 /// The window's modal dialogs and its calls out to the desktop. Each defaults to the real one;
 /// tests put recorders in their place.
-struct TFormDialogs {
+struct FormDialogs {
     /// "Error" box with the error icon and one OK button that Enter and Esc press.
     std::function<void(QWidget* parent, const QString& text)> error;
     /// Information box with the run's summary, OK (the default button), "Open folder", and,
@@ -45,7 +46,7 @@ struct TFormDialogs {
     /// "About Splintra..."
     std::function<void(QWidget* parent)> about;
     /// Shows the file dialog; true with dialog.FileName set when a name was accepted.
-    std::function<bool(QWidget* parent, TOpenDialog& dialog)> open;
+    std::function<bool(QWidget* parent, SourceDialog& dialog)> open;
     /// The folder dialog, opening on `start`; the folder chosen, or "" when cancelled.
     std::function<QString(QWidget* parent, const QString& start)> chooseFolder;
     /// The preview: a table of the planned files and `text` below it; true for Divide.
@@ -60,68 +61,76 @@ struct TFormDialogs {
     /// A question with Yes and No (the default); true for Yes.
     std::function<bool(QWidget* parent, const QString& question)> question;
 
-    static TFormDialogs standard();
+    static FormDialogs standard();
 };
 
-/// The list of a check's findings, as TFormDialogs::standard() shows it.
+/// The list of a check's findings, as FormDialogs::standard() shows it.
 std::unique_ptr<QDialog> findingsDialog(QWidget* parent,
                                         const std::vector<splintra::window::FindingRow>& rows,
                                         const QString& summary);
 
 /// The main window: pick a log, set the records per file, press Start.
-class TForm1 : public QWidget, private splintra::window::WindowView {
+class MainForm : public QWidget, private splintra::window::WindowView {
     Q_OBJECT
   public:
-    explicit TForm1(QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit MainForm(QWidget* parent = nullptr);
+    ~MainForm() override;
 
-    QLineEdit* Edit1;
-    QPushButton* Button1;  // Browse
-    QPushButton* Button2;  // Info
-    QPushButton* Button3;  // End
-    QPushButton* Button4;  // Start
-    TOpenDialog OpenDialog1;
-    QProgressBar* ProgressBar1;
-    QLabel* Label1;
-    TSpinEdit* SpinEdit1;
-    QLabel* Label2;
-    QListWidget* ListBox1;  // never shown; the run keeps the header itself
-    // The options, in a panel that Button5 opens below the window's controls.
-    QPushButton* Button5;  // Options, a toggle
-    QWidget* Panel1;
-    QLabel* Label3;
-    QLineEdit* Edit2;      // Max. file size
-    QComboBox* ComboBox1;  // its unit
-    QLabel* Label4;
-    QComboBox* ComboBox2;  // Separate files by
-    QLabel* Label5;
-    QLineEdit* Edit3;      // Output folder
-    QPushButton* Button6;  // its Browse
-    QPushButton* Button7;  // Preview
-    QPushButton* Button8;  // Check
-    QCheckBox* CheckBox1;  // Repair
+  private:
+    using Part = splintra::window::Part;
+    /// Each control of the form, by its part: filed as the members below are made.
+    std::array<QWidget*, std::size(splintra::window::kFormParts)> parts_{};
+    /// Makes the control of `part` where the form puts it, named, placed and captioned as the
+    /// form says, and files it under its part.
+    template <class Control>
+    Control* made(Part part);
 
-    TFormDialogs dialogs = TFormDialogs::standard();
+  public:
+    SourceDialog openDialog;
+    QWidget* const optionsPanel;  ///< below the window's controls; optionsButton opens it
+    QLabel* const sourceLabel = made<QLabel>(Part::SourceLabel);
+    QLineEdit* const sourceBox = made<QLineEdit>(Part::SourceBox);
+    QPushButton* const browseButton = made<QPushButton>(Part::Browse);
+    QPushButton* const infoButton = made<QPushButton>(Part::Info);
+    QPushButton* const endButton = made<QPushButton>(Part::End);
+    QPushButton* const startButton = made<QPushButton>(Part::Start);
+    QProgressBar* const progressBar = made<QProgressBar>(Part::Progress);
+    QLabel* const recordsLabel = made<QLabel>(Part::RecordsLabel);
+    SpinEdit* const numberBox = made<SpinEdit>(Part::NumberBox);
+    QPushButton* const optionsButton = made<QPushButton>(Part::OptionsToggle);
+    QLabel* const sizeLabel = made<QLabel>(Part::SizeLabel);
+    QLineEdit* const sizeBox = made<QLineEdit>(Part::SizeBox);
+    QComboBox* const sizeUnitBox = made<QComboBox>(Part::SizeUnit);
+    QLabel* const groupsLabel = made<QLabel>(Part::GroupsLabel);
+    QComboBox* const groupsBox = made<QComboBox>(Part::GroupsBox);
+    QLabel* const folderLabel = made<QLabel>(Part::FolderLabel);
+    QLineEdit* const folderBox = made<QLineEdit>(Part::FolderBox);
+    QPushButton* const folderBrowseButton = made<QPushButton>(Part::FolderBrowse);
+    QCheckBox* const repairBox = made<QCheckBox>(Part::Repair);
+    QPushButton* const previewButton = made<QPushButton>(Part::Preview);
+    QPushButton* const checkButton = made<QPushButton>(Part::Check);
+
+    FormDialogs dialogs = FormDialogs::standard();
 
     /// True while a division run is in progress.
     bool running() const { return session_.running(); }
     /// The run's state, kept from one run to the next.
 
-    void Button1Click();  ///< Browse
-    void Button2Click();  ///< Info
-    void Button3Click();  ///< End
-    void Button4Click();  ///< Start: the division run, reported in its boxes
-    void Button5Click();  ///< Options: opens or closes the panel
-    void Button6Click();  ///< the output folder's Browse
-    void Button7Click();  ///< Preview
-    void Button8Click();  ///< Check
+    void browseClicked();        ///< Browse
+    void infoClicked();          ///< Info
+    void endClicked();           ///< End
+    void startClicked();         ///< Start: the division run, reported in its boxes
+    void optionsToggled();       ///< Options: opens or closes the panel
+    void folderBrowseClicked();  ///< the output folder's Browse
+    void previewClicked();       ///< Preview
+    void checkClicked();         ///< Check
 
     /// Ends the program as a signal asks: a run in progress stops at once, leaving only its
     /// complete files; open dialogs close; then the window closes.
     void quitForSignal();
 
   protected:
-    void FormCreate();
+    void formCreated();
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     /// A file dropped from the file manager becomes the source.
@@ -131,7 +140,7 @@ class TForm1 : public QWidget, private splintra::window::WindowView {
   private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     /// The widget of a control of the form.
-    QWidget* widgetOf(splintra::window::Part part) const;
+    QWidget* widgetOf(Part part) const { return parts_[static_cast<std::size_t>(part)]; }
     /// Lets the controls that wait during a run act, or not.
     void actDuringRun(bool act);
     /// The panel as the user left it.

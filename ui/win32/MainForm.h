@@ -2,45 +2,48 @@
 
 #include <windows.h>
 
+#include <array>
 #include <memory>
 #include <string>
 
+#include "FormLayout.h"
 #include "RunSession.h"
 #include "SpinEdit.h"
 #include "WindowView.h"
 
 /// The main window on Windows: pick a log, set the records per file, press Start. The same
 /// window as the Qt one, from the same logic, made of the system's own controls.
-class TForm1 : private splintra::window::WindowView {
+class MainForm : private splintra::window::WindowView {
   public:
-    explicit TForm1(HINSTANCE instance);
-    ~TForm1() override;
-    TForm1(const TForm1&) = delete;
-    TForm1& operator=(const TForm1&) = delete;
+    explicit MainForm(HINSTANCE instance);
+    ~MainForm() override;
+    MainForm(const MainForm&) = delete;
+    MainForm& operator=(const MainForm&) = delete;
 
     HWND handle() const { return window_; }
-    HWND Edit1 = nullptr;
-    HWND Button1 = nullptr;  // Browse
-    HWND Button2 = nullptr;  // Info
-    HWND Button3 = nullptr;  // End
-    HWND Button4 = nullptr;  // Start
-    HWND ProgressBar1 = nullptr;
-    HWND Label1 = nullptr;
-    std::unique_ptr<TSpinEdit> SpinEdit1;
-    HWND Label2 = nullptr;
-    // The options, in a panel that Button5 opens below the window's controls.
-    HWND Button5 = nullptr;  // Options, a toggle
-    HWND Label3 = nullptr;
-    HWND Edit2 = nullptr;      // Max. file size
-    HWND ComboBox1 = nullptr;  // its unit
-    HWND Label4 = nullptr;
-    HWND ComboBox2 = nullptr;  // Separate files by
-    HWND Label5 = nullptr;
-    HWND Edit3 = nullptr;      // Output folder
-    HWND Button6 = nullptr;    // its Browse
-    HWND Button7 = nullptr;    // Preview
-    HWND Button8 = nullptr;    // Check
-    HWND CheckBox1 = nullptr;  // Repair
+    // The form's controls, named by their role; the panel's are below the others, shown while
+    // optionsButton is down.
+    HWND sourceLabel = nullptr;
+    HWND sourceBox = nullptr;
+    HWND browseButton = nullptr;
+    HWND infoButton = nullptr;
+    HWND endButton = nullptr;
+    HWND startButton = nullptr;
+    HWND progressBar = nullptr;
+    HWND recordsLabel = nullptr;
+    std::unique_ptr<SpinEdit> numberBox;
+    HWND optionsButton = nullptr;
+    HWND sizeLabel = nullptr;
+    HWND sizeBox = nullptr;
+    HWND sizeUnitBox = nullptr;
+    HWND groupsLabel = nullptr;
+    HWND groupsBox = nullptr;
+    HWND folderLabel = nullptr;
+    HWND folderBox = nullptr;
+    HWND folderBrowseButton = nullptr;
+    HWND repairBox = nullptr;
+    HWND previewButton = nullptr;
+    HWND checkButton = nullptr;
 
     /// Shows the window, centred on the screen.
     void show(int showCommand);
@@ -49,23 +52,25 @@ class TForm1 : private splintra::window::WindowView {
     /// Runs the message loop until the window is gone; returns the program's exit code.
     int messageLoop();
 
-    void Button1Click();  ///< Browse
-    void Button2Click();  ///< Info
-    void Button3Click();  ///< End
-    void Button4Click();  ///< Start: the division run, reported in its boxes
-    void Button5Click();  ///< Options: opens or closes the panel
-    void Button6Click();  ///< the output folder's Browse
-    void Button7Click();  ///< Preview
-    void Button8Click();  ///< Check
+    void browseClicked();        ///< Browse
+    void infoClicked();          ///< Info
+    void endClicked();           ///< End
+    void startClicked();         ///< Start: the division run, reported in its boxes
+    void optionsToggled();       ///< Options: opens or closes the panel
+    void folderBrowseClicked();  ///< the output folder's Browse
+    void previewClicked();       ///< Preview
+    void checkClicked();         ///< Check
 
   private:
     static LRESULT CALLBACK windowProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    void FormCreate();
+    void formCreated();
     /// Places every control for the window's present DPI, in its font.
     void layOut();
     /// The window of a control of the form; the number box's text for the number box.
-    HWND windowOf(splintra::window::Part part) const;
+    HWND windowOf(splintra::window::Part part) const {
+        return parts_[static_cast<std::size_t>(part)];
+    }
     /// Handles one message of the loop, as the dialog manager and a focused button would.
     void dispatch(MSG& msg);
     std::string sourceText() const;
@@ -96,6 +101,10 @@ class TForm1 : private splintra::window::WindowView {
     void showFolder(const std::string& folder, const std::string& firstFile) override;
     void closeWindow() override;
 
+    struct Made;
+    static const Made kMade[];
+    /// Each control of the form, by its part.
+    std::array<HWND, std::size(splintra::window::kFormParts)> parts_{};
     HINSTANCE instance_;
     HWND window_ = nullptr;
     HFONT font_ = nullptr;
