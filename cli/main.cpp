@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -13,13 +14,13 @@
 #include "CheckReport.h"
 #include "Division.h"
 #include "Errors.h"
-#include "Grouping.h"
 #include "LogCheck.h"
 #include "Naming.h"
 #include "OutputFile.h"
 #include "Paths.h"
 #include "Process.h"
 #include "Progress.h"
+#include "RunOptions.h"
 #include "Texts.h"
 #include "Version.h"
 
@@ -154,11 +155,6 @@ int checkLog(const std::string& source, bool quiet) {
     }
 }
 
-CLI::Validator checkedBy(bool (*valid)(const std::string&), const std::string& what) {
-    return CLI::Validator(
-        [valid, what](std::string& text) { return valid(text) ? std::string() : what + text; }, "");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -171,56 +167,29 @@ int main(int argc, char** argv) {
     app.get_formatter()->label("REQUIRED", "");
     app.get_formatter()->column_width(28);
 
-    std::string recordsText = "1000", sizeText, source;
-    splintra::DivisionOptions options;
-    bool quiet = false;
+    std::string source;
     app.add_option("SOURCE", source, "The ADIF log to divide")->required()->type_name("");
-    auto* records =
-        app.add_option("-n,--records", recordsText,
-                       "QSO records per file, 1000 unless given: decimal with an optional sign, "
-                       "or hex after $, x, X, 0x or 0X; 0 or less means no record limit")
-            ->type_name("N")
-            ->check(checkedBy(
-                [](const std::string& t) { return splintra::parseInteger(t).has_value(); },
-                "not a whole number: "));
-    app.add_option("-C,--max-bytes", sizeText,
-                   "Bytes per file at most, header included: a number with K, M or G (powers "
-                   "of 1024) or KB, MB or GB (powers of 1000), in any letter case; without -n, "
-                   "no record limit")
-        ->type_name("SIZE")
-        ->check(
-            checkedBy([](const std::string& t) { return splintra::parseByteSize(t).has_value(); },
-                      "not a size: "));
-    app.add_option("--by", options.groupBy,
-                   "A series of files per group: fields separated by commas, such as band or "
-                   "station_callsign,my_gridsquare, where year and month are those of QSO_DATE")
-        ->type_name("KEY")
-        ->check(CLI::Validator(
-            [](std::string& text) {
-                const std::string problem = splintra::GroupKey::problem(text);
-                return problem.empty() ? problem : "not a key: " + text + ": " + problem;
-            },
-            ""));
-    app.add_option("-o,--output-dir", options.outputFolder,
-                   "Write the files into DIR, created when missing, instead of beside SOURCE")
-        ->type_name("DIR")
-        ->check(checkedBy([](const std::string& t) { return !t.empty(); }, "no folder named"));
-    app.add_flag("--dry-run", options.dryRun,
-                 "Write nothing; print each file that would be written, with its records, "
-                 "bytes and earliest and latest QSO_DATE");
-    app.add_flag("--repair", options.repair,
-                 "Mend the lengths that count characters (UTF-8, or GBK and Big5) or line ends "
-                 "as CR LF, keeping every other byte; set records that no reading explains "
-                 "aside, byte for byte, in BASE_rejected.adi, each told on stderr");
-    bool check = false;
-    app.add_flag(
-        "--check", check,
-        "Divide nothing: read the whole log and print where it breaks the ADIF rules, "
-        "one line per finding (FILE:LINE:COLUMN: error|warning: record R: what is wrong), then "
-        "the counts");
-    app.add_flag("-q,--quiet", quiet,
-                 "Print errors only: no summary, progress or warnings; with --check, only the "
-                 "counts");
+    // Each option as its row describes it; a value is checked by its row's rule as it is read.
+    constexpr std::size_t kOptions = std::size(splintra::kOptionRows);
+    std::array<std::string, kOptions> values;
+    std::array<bool, kOptions> flags{};
+    std::array<CLI::Option*, kOptions> given{};
+    for (std::size_t k = 0; k < kOptions; ++k) {
+        const splintra::OptionRow& row = splintra::kOptionRows[k];
+        if (row.valueName == nullptr) {
+            given[k] = app.add_flag(row.flags, flags[k], row.help);
+            continue;
+        }
+        given[k] = app.add_option(row.flags, values[k], row.help)
+                       ->type_name(row.valueName)
+                       ->check(CLI::Validator(
+                           [&row](std::string& text) {
+                               const std::optional<std::string> problem = row.problem(text);
+                               return problem ? splintra::refusedValueText(row, text, *problem)
+                                              : std::string();
+                           },
+                           ""));
+    }
     for (CLI::Option* option : app.get_options())
         option->multi_option_policy(CLI::MultiOptionPolicy::Throw);
     app.footer(
@@ -244,20 +213,19 @@ int main(int argc, char** argv) {
         std::cerr << "Run with --help for more information.\n";
         return 2;
     }
-    options.limits.records = *splintra::parseInteger(recordsText);
-    if (!sizeText.empty()) {
-        options.limits.bytes = *splintra::parseByteSize(sizeText);
-        if (records->count() == 0) options.limits.records = 0;
-    }
-
-    if (check) {
+    const auto isGiven = [&](splintra::Option option) {
+        return given[static_cast<std::size_t>(option)]->count() > 0;
+    };
+    const bool quiet = isGiven(splintra::Option::Quiet);
+    if (isGiven(splintra::Option::Check)) {
         // The check divides nothing: an option of the division would be silently ignored.
         std::string unused;
-        for (const char* name :
-             {"--records", "--max-bytes", "--by", "--output-dir", "--dry-run", "--repair"}) {
-            if (app.get_option(name)->count() == 0) continue;
+        for (std::size_t k = 0; k < kOptions; ++k) {
+            if ((splintra::kOptionRows[k].runs & splintra::kCheckRun) != 0 ||
+                given[k]->count() == 0)
+                continue;
             if (!unused.empty()) unused += ", ";
-            unused += app.get_option(name)->get_name();
+            unused += given[k]->get_name();
         }
         if (!unused.empty()) {
             printError("--check divides nothing and takes no " + unused);
@@ -266,6 +234,14 @@ int main(int argc, char** argv) {
         }
         return checkLog(source, quiet);
     }
+    splintra::DivisionOptions options;
+    for (std::size_t k = 0; k < kOptions; ++k)
+        if (given[k]->count() > 0 && splintra::kOptionRows[k].apply != nullptr)
+            splintra::kOptionRows[k].apply(values[k], options);
+    // A size limit alone is the only limit.
+    if (isGiven(splintra::Option::MaxBytes) && !isGiven(splintra::Option::Records))
+        options.limits.records = 0;
+
     splintra::OutputFile::removeTemporariesOnSignals();
     ConsoleHost host(quiet, options.dryRun);
     splintra::DivisionRun run;

@@ -2,6 +2,7 @@
 
 #include "Grouping.h"
 #include "Naming.h"
+#include "Numbers.h"
 
 namespace splintra {
 namespace {

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "RunOptions.h"
+
 namespace splintra::window {
 
 // The main window's form, one description for both toolkits: each builds its controls from it,
@@ -10,15 +12,15 @@ namespace splintra::window {
 
 /// The captions that the form and its dialogs share.
 inline constexpr const char* kOptionsCaption = "Options";
-inline constexpr const char* kSizeLabel = "Max. file size:";
-inline constexpr const char* kGroupsLabel = "Separate files by:";
-inline constexpr const char* kFolderLabel = "Output folder:";
+inline constexpr const char* kSizeLabel = optionRow(Option::MaxBytes).caption;
+inline constexpr const char* kGroupsLabel = optionRow(Option::GroupBy).caption;
+inline constexpr const char* kFolderLabel = optionRow(Option::OutputFolder).caption;
 /// The Preview button, and the caption of the plan it shows.
-inline constexpr const char* kPreviewCaption = "Preview";
+inline constexpr const char* kPreviewCaption = optionRow(Option::DryRun).caption;
 inline constexpr const char* kDivideCaption = "Divide";
 inline constexpr const char* kCloseCaption = "Close";
 /// The Check button, and the caption of the list of its findings.
-inline constexpr const char* kCheckCaption = "Check";
+inline constexpr const char* kCheckCaption = optionRow(Option::Check).caption;
 /// What the window calls the mending, as its words name it: "... can be mended with Repair".
 inline constexpr const char* kRepairCaption = "Repair";
 inline constexpr const char* kCopyAllCaption = "Copy all";
@@ -88,7 +90,7 @@ inline constexpr PartForm kFormParts[] = {
     {Part::Progress, "progressBar", "", false, 0, kFormHeight - 10, kFormWidth, 10,
      DuringRun::Acts},
     // Wider than its two lines need, so that they show whole in any sans-serif font.
-    {Part::RecordsLabel, "recordsLabel", "QSOs' Number in one file", false, 16, 48, 86, 25,
+    {Part::RecordsLabel, "recordsLabel", optionRow(Option::Records).caption, false, 16, 48, 86, 25,
      DuringRun::Acts},
     {Part::NumberBox, "numberBox", "", false, 16, 80, 73, 22, DuringRun::ReadOnly},
     {Part::OptionsToggle, "optionsButton", kOptionsCaption, false, 104, 80, 89, 22,
@@ -102,7 +104,7 @@ inline constexpr PartForm kFormParts[] = {
     {Part::FolderBox, "folderBox", "", true, 120, 60, 161, 21, DuringRun::Waits},
     {Part::FolderBrowse, "folderBrowseButton", "Browse...", true, 304, 58, 75, 25,
      DuringRun::Waits},
-    {Part::Repair, "repairBox", "&Repair lengths, set broken QSOs aside", true, 16, 88, 265, 17,
+    {Part::Repair, "repairBox", optionRow(Option::Repair).caption, true, 16, 88, 265, 17,
      DuringRun::Waits},
     {Part::Preview, "previewButton", kPreviewCaption, true, 304, 2, 75, 25, DuringRun::Waits},
     {Part::Check, "checkButton", kCheckCaption, true, 304, 30, 75, 25, DuringRun::Waits},

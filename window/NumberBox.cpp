@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Naming.h"
+#include "Numbers.h"
 
 namespace splintra::window::number_box {
 

@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "Errors.h"
-#include "Grouping.h"
 #include "Naming.h"
 #include "Paths.h"
 #include "Utf8Path.h"
@@ -11,7 +10,7 @@
 namespace splintra::window {
 
 const std::vector<SizeUnit>& sizeUnits() {
-    static const std::vector<SizeUnit> units = {{"KB", 1000}, {"MB", 1000 * 1000}};
+    static const std::vector<SizeUnit> units = {{"KB"}, {"MB"}};
     return units;
 }
 
@@ -50,30 +49,31 @@ std::string groupKeyOf(const std::string& text) {
 ReadOptions readOptions(std::int64_t recordsPerFile, const PanelOptions& panel, bool preview) {
     ReadOptions read;
     read.options.limits.records = recordsPerFile;
-    read.options.dryRun = preview;
+    if (preview) optionRow(Option::DryRun).apply("", read.options);
     if (!panel.open) return read;
-    read.options.repair = panel.repair;
+    if (panel.repair) optionRow(Option::Repair).apply("", read.options);
 
+    // The size's unit is its suffix, as the tool takes it: 2 and MB is 2MB. Blank or 0: none.
     const std::string size = trimmed(panel.size);
     if (!size.empty() && size.find_first_not_of('0') != std::string::npos) {
-        const std::int64_t unit =
-            sizeUnits()[static_cast<std::size_t>(panel.unit) % sizeUnits().size()].bytes;
-        const std::optional<std::int64_t> bytes = parseByteSize(size);
-        if (!bytes || size.find_first_not_of("0123456789") != std::string::npos ||
-            *bytes > (std::int64_t{1} << 62) / unit) {
+        const OptionRow& row = optionRow(Option::MaxBytes);
+        const std::string withUnit =
+            size + sizeUnits()[static_cast<std::size_t>(panel.unit) % sizeUnits().size()].label;
+        if (row.problem(withUnit)) {
             read.error = std::string(kSizeLabel) + " " + size + " is not a whole number.";
             return read;
         }
-        read.options.limits.bytes = *bytes * unit;
+        row.apply(withUnit, read.options);
     }
 
-    read.options.groupBy = groupKeyOf(panel.groups);
-    if (!read.options.groupBy.empty()) {
-        const std::string problem = GroupKey::problem(read.options.groupBy);
-        if (!problem.empty()) {
-            read.error = std::string(kGroupsLabel) + " " + problem + ".";
+    const std::string key = groupKeyOf(panel.groups);
+    if (!key.empty()) {
+        const OptionRow& row = optionRow(Option::GroupBy);
+        if (const std::optional<std::string> problem = row.problem(key)) {
+            read.error = std::string(kGroupsLabel) + " " + *problem + ".";
             return read;
         }
+        row.apply(key, read.options);
     }
 
     const std::string folder = trimmed(panel.folder);
@@ -104,7 +104,7 @@ ReadOptions readOptions(std::int64_t recordsPerFile, const PanelOptions& panel, 
                 return read;
             }
         }
-        read.options.outputFolder = folder;
+        optionRow(Option::OutputFolder).apply(folder, read.options);
     }
     return read;
 }

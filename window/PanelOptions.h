@@ -20,10 +20,9 @@ struct PanelOptions {
     bool repair = false;  ///< the Repair box: mend lengths, set broken QSOs aside
 };
 
-/// One entry of the size unit list.
+/// One entry of the size unit list: the suffix that the size takes, as the tool reads it.
 struct SizeUnit {
     const char* label;
-    std::int64_t bytes;
 };
 /// "KB" and "MB", powers of 1000, so that 2 MB fits under PHP's 2M.
 const std::vector<SizeUnit>& sizeUnits();

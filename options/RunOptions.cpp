@@ -1,0 +1,64 @@
+#include "RunOptions.h"
+
+#include "Grouping.h"
+#include "Numbers.h"
+
+namespace splintra {
+
+namespace option_values {
+
+std::optional<std::string> recordsProblem(const std::string& text) {
+    if (parseInteger(text)) return std::nullopt;
+    return std::string();
+}
+
+std::optional<std::string> sizeProblem(const std::string& text) {
+    if (parseByteSize(text)) return std::nullopt;
+    return std::string();
+}
+
+std::optional<std::string> groupKeyProblem(const std::string& text) {
+    std::string problem = GroupKey::problem(text);
+    if (problem.empty()) return std::nullopt;
+    return problem;
+}
+
+std::optional<std::string> folderProblem(const std::string& text) {
+    if (!text.empty()) return std::nullopt;
+    return std::string();
+}
+
+void applyRecords(const std::string& text, DivisionOptions& options) {
+    options.limits.records = *parseInteger(text);
+}
+
+void applySize(const std::string& text, DivisionOptions& options) {
+    options.limits.bytes = *parseByteSize(text);
+}
+
+void applyGroupKey(const std::string& text, DivisionOptions& options) {
+    options.groupBy = text;
+}
+
+void applyFolder(const std::string& text, DivisionOptions& options) {
+    options.outputFolder = text;
+}
+
+void applyDryRun(const std::string& /*text*/, DivisionOptions& options) {
+    options.dryRun = true;
+}
+
+void applyRepair(const std::string& /*text*/, DivisionOptions& options) {
+    options.repair = true;
+}
+
+}  // namespace option_values
+
+std::string refusedValueText(const OptionRow& row, const std::string& text,
+                             const std::string& problem) {
+    std::string words = std::string(row.refusedAs) + text;
+    if (!problem.empty()) words += ": " + problem;
+    return words;
+}
+
+}  // namespace splintra
