@@ -60,6 +60,19 @@ class StandInView : public WindowView {
     std::function<void()> whileAsked;  ///< what happens while the summary is shown
 };
 
+// The panel as a user leaves it: open or not, and what its boxes hold.
+PanelOptions panelOf(bool open, const char* size, const char* unit, const char* groups,
+                     const char* folder, bool repair) {
+    PanelOptions panel;
+    panel.open = open;
+    panel[Part::SizeBox] = size;
+    panel[Part::SizeUnit] = unit;
+    panel[Part::GroupsBox] = groups;
+    panel[Part::FolderBox] = folder;
+    panel[Part::Repair] = repair ? "1" : "";
+    return panel;
+}
+
 struct OptionsCase {
     const char* name;
     PanelOptions panel;
@@ -90,48 +103,19 @@ TEST_P(PanelOptionsTest, ReadAsTheToolWouldTakeThem) {
 INSTANTIATE_TEST_SUITE_P(
     Panels, PanelOptionsTest,
     testing::Values(
-        OptionsCase{"ClosedAppliesNothing",
-                    {false, "2", 1, "band", "", true},
-                    false,
-                    500,
-                    0,
-                    "",
-                    "",
-                    false},
-        OptionsCase{
-            "SizeInMegabytes", {true, " 2 ", 1, "", "", false}, false, 500, 2000000, "", "", false},
+        OptionsCase{"ClosedAppliesNothing", panelOf(false, "2", "MB", "band", "", true), false, 500,
+                    0, "", "", false},
+        OptionsCase{"SizeInMegabytes", panelOf(true, " 2 ", "MB", "", "", false), false, 500,
+                    2000000, "", "", false},
         OptionsCase{"SizeInKilobytesAndALabelForItsKey",
-                    {true, "60", 0, "station callsign", "", false},
-                    true,
-                    500,
-                    60000,
-                    "station_callsign",
-                    "",
-                    false},
-        OptionsCase{"ZeroIsNoLimitAndRepairTicked",
-                    {true, "0", 0, "band,mode", "", true},
-                    false,
-                    500,
-                    0,
-                    "band,mode",
-                    "",
-                    true},
-        OptionsCase{"ASizeThatIsNoNumber",
-                    {true, "1.5", 1, "", "", false},
-                    false,
-                    0,
-                    0,
-                    "",
-                    "Max. file size: 1.5 is not a whole number.",
-                    false},
-        OptionsCase{"ARepeatedField",
-                    {true, "", 1, "band,BAND", "", false},
-                    false,
-                    0,
-                    0,
-                    "",
-                    "Separate files by: the field band is named twice.",
-                    false}),
+                    panelOf(true, "60", "KB", "station callsign", "", false), true, 500, 60000,
+                    "station_callsign", "", false},
+        OptionsCase{"ZeroIsNoLimitAndRepairTicked", panelOf(true, "0", "KB", "band,mode", "", true),
+                    false, 500, 0, "band,mode", "", true},
+        OptionsCase{"ASizeThatIsNoNumber", panelOf(true, "1.5", "MB", "", "", false), false, 0, 0,
+                    "", "Max. file size: 1.5 is not a whole number.", false},
+        OptionsCase{"ARepeatedField", panelOf(true, "", "MB", "band,BAND", "", false), false, 0, 0,
+                    "", "Separate files by: the field band is named twice.", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 const std::string kHead = "h<eoh>\n";
@@ -147,7 +131,7 @@ TEST(RunSessionTest, RepairPreviewAndSummary) {
     RunSession session(view);
     PanelOptions panel;
     panel.open = true;
-    panel.repair = true;
+    panel[Part::Repair] = "1";
     view.divide = true;
     session.preview(dir.file("LOG.adi"), 1, panel);
     ASSERT_EQ(view.planned.size(), 3u);
@@ -181,7 +165,7 @@ TEST(RunSessionTest, StartAsksAfterErrorsUnlessRepairing) {
     session.start(dir.file("LOG.adi"), 1000, panel);
     EXPECT_EQ(view.questions.size(), 1u);
     EXPECT_TRUE(view.summaries.empty());
-    panel.repair = true;
+    panel[Part::Repair] = "1";
     session.start(dir.file("LOG.adi"), 1000, panel);
     EXPECT_EQ(view.questions.size(), 1u);
     ASSERT_EQ(view.summaries.size(), 1u);
@@ -197,7 +181,7 @@ TEST(RunSessionTest, BadOptionsAndOlderFiles) {
     RunSession session(view);
     PanelOptions panel;
     panel.open = true;
-    panel.size = "x";
+    panel[Part::SizeBox] = "x";
     session.start(dir.file("LOG.adi"), 1, panel);
     EXPECT_EQ(view.errors, std::vector<std::string>{"Max. file size: x is not a whole number."});
     EXPECT_TRUE(view.events.empty());

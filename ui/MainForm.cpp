@@ -236,29 +236,19 @@ MainForm::MainForm(QWidget* parent)
     sourceLabel->adjustSize();
     sourceLabel->resize(std::max(formOf(Part::SourceLabel).width, sourceLabel->width()),
                         formOf(Part::SourceLabel).height);
-    recordsLabel->setWordWrap(true);
-    recordsLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    progressBar->setRange(0, 100);
-    progressBar->setTextVisible(false);
 
     QWidget* previous = nullptr;
     for (const Part part : splintra::window::kTabOrder) {
         if (previous != nullptr) setTabOrder(previous, widgetOf(part));
         previous = widgetOf(part);
     }
-    progressBar->setFocusPolicy(Qt::NoFocus);
 
     for (const auto& unit : splintra::window::sizeUnits())
         sizeUnitBox->addItem(fromUtf8(unit.label));
     sizeUnitBox->setCurrentIndex(1);  // MB
-    groupsBox->setEditable(true);
     for (const auto& choice : splintra::window::groupChoices())
         groupsBox->addItem(fromUtf8(choice.label));
-    groupsBox->setInsertPolicy(QComboBox::NoInsert);
-    optionsButton->setCheckable(true);
     connect(optionsButton, &QPushButton::toggled, this, [this] { optionsToggled(); });
-    optionsButton->setFocusPolicy(Qt::TabFocus);
-    optionsButton->installEventFilter(this);  // Return toggles it, as Space does
     optionsPanel->hide();
 
     for (auto [button, handler] : {std::pair{browseButton, &MainForm::browseClicked},
@@ -270,9 +260,6 @@ MainForm::MainForm(QWidget* parent)
                                    std::pair{checkButton, &MainForm::checkClicked}}) {
         connect(button, &QPushButton::clicked, this,
                 [this, handler = handler] { (this->*handler)(); });
-        // A click leaves the focus where it was, so that it can go back there after a run.
-        button->setFocusPolicy(Qt::TabFocus);
-        button->installEventFilter(this);
     }
 
     setAcceptDrops(true);
@@ -281,17 +268,68 @@ MainForm::MainForm(QWidget* parent)
     formCreated();
 }
 
-template <class Control>
-Control* MainForm::made(Part part) {
-    const splintra::window::PartForm& form = splintra::window::formOf(part);
-    auto* control = new Control(form.inPanel ? optionsPanel : this);
-    control->setObjectName(QLatin1String(form.name));
-    control->setGeometry(form.left, form.top, form.width, form.height);
-    const QString caption = fromUtf8(form.caption);
-    if constexpr (std::is_base_of_v<QLabel, Control>) control->setText(caption);
-    if constexpr (std::is_base_of_v<QAbstractButton, Control>) control->setText(caption);
-    parts_[static_cast<std::size_t>(part)] = control;
-    return control;
+std::array<QWidget*, std::size(splintra::window::kFormParts)> MainForm::madeParts() {
+    using splintra::window::ControlKind;
+    std::array<QWidget*, std::size(splintra::window::kFormParts)> parts{};
+    for (const splintra::window::PartForm& form : splintra::window::kFormParts) {
+        QWidget* const parent = form.inPanel ? optionsPanel : this;
+        const QString caption = fromUtf8(form.caption);
+        QWidget* made = nullptr;
+        switch (form.kind) {
+            case ControlKind::Label:
+            case ControlKind::WrappedLabel: {
+                auto* label = new QLabel(caption, parent);
+                if (form.kind == ControlKind::WrappedLabel) {
+                    label->setWordWrap(true);
+                    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+                }
+                made = label;
+                break;
+            }
+            case ControlKind::TextBox:
+                made = new QLineEdit(parent);
+                break;
+            case ControlKind::Button:
+            case ControlKind::Toggle: {
+                auto* button = new QPushButton(caption, parent);
+                button->setCheckable(form.kind == ControlKind::Toggle);
+                // A click leaves the focus where it was, so that it can go back there after a
+                // run; Return presses it, as Space does.
+                button->setFocusPolicy(Qt::TabFocus);
+                button->installEventFilter(this);
+                made = button;
+                break;
+            }
+            case ControlKind::List:
+            case ControlKind::EditableList: {
+                auto* list = new QComboBox(parent);
+                if (form.kind == ControlKind::EditableList) {
+                    list->setEditable(true);
+                    list->setInsertPolicy(QComboBox::NoInsert);
+                }
+                made = list;
+                break;
+            }
+            case ControlKind::CheckBox:
+                made = new QCheckBox(caption, parent);
+                break;
+            case ControlKind::Progress: {
+                auto* bar = new QProgressBar(parent);
+                bar->setRange(0, 100);
+                bar->setTextVisible(false);
+                bar->setFocusPolicy(Qt::NoFocus);
+                made = bar;
+                break;
+            }
+            case ControlKind::NumberBox:
+                made = new SpinEdit(parent);
+                break;
+        }
+        made->setObjectName(QLatin1String(form.name));
+        made->setGeometry(form.left, form.top, form.width, form.height);
+        parts[static_cast<std::size_t>(form.part)] = made;
+    }
+    return parts;
 }
 
 MainForm::~MainForm() = default;
@@ -369,9 +407,20 @@ void MainForm::checkClicked() {
 }
 
 splintra::window::PanelOptions MainForm::panelOptions() const {
-    return {optionsButton->isChecked(),      sizeBox->text().toStdString(),
-            sizeUnitBox->currentIndex(),     groupsBox->currentText().toStdString(),
-            folderBox->text().toStdString(), repairBox->isChecked()};
+    using splintra::window::ControlKind;
+    splintra::window::PanelOptions panel;
+    panel.open = optionsButton->isChecked();
+    for (const splintra::window::PartForm& form : splintra::window::kFormParts) {
+        if (!form.holds) continue;
+        QString value;
+        if (form.kind == ControlKind::TextBox) value = control<QLineEdit>(form.part)->text();
+        if (form.kind == ControlKind::List || form.kind == ControlKind::EditableList)
+            value = control<QComboBox>(form.part)->currentText();
+        if (form.kind == ControlKind::CheckBox && control<QCheckBox>(form.part)->isChecked())
+            value = QStringLiteral("1");
+        panel[form.part] = value.toStdString();
+    }
+    return panel;
 }
 
 // Return or Enter on a focused button presses it, as Space does.

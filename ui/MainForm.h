@@ -78,37 +78,44 @@ class MainForm : public QWidget, private splintra::window::WindowView {
 
   private:
     using Part = splintra::window::Part;
-    /// Each control of the form, by its part: filed as the members below are made.
-    std::array<QWidget*, std::size(splintra::window::kFormParts)> parts_{};
-    /// Makes the control of `part` where the form puts it, named, placed and captioned as the
-    /// form says, and files it under its part.
+    /// Every control of the form, made as its kind is, named, placed and captioned as the form
+    /// says, by its part.
+    std::array<QWidget*, std::size(splintra::window::kFormParts)> madeParts();
+    /// The control of `part`, as what it is.
     template <class Control>
-    Control* made(Part part);
+    Control* control(Part part) const {
+        return static_cast<Control*>(parts_[static_cast<std::size_t>(part)]);
+    }
 
   public:
     SourceDialog openDialog;
     QWidget* const optionsPanel;  ///< below the window's controls; optionsButton opens it
-    QLabel* const sourceLabel = made<QLabel>(Part::SourceLabel);
-    QLineEdit* const sourceBox = made<QLineEdit>(Part::SourceBox);
-    QPushButton* const browseButton = made<QPushButton>(Part::Browse);
-    QPushButton* const infoButton = made<QPushButton>(Part::Info);
-    QPushButton* const endButton = made<QPushButton>(Part::End);
-    QPushButton* const startButton = made<QPushButton>(Part::Start);
-    QProgressBar* const progressBar = made<QProgressBar>(Part::Progress);
-    QLabel* const recordsLabel = made<QLabel>(Part::RecordsLabel);
-    SpinEdit* const numberBox = made<SpinEdit>(Part::NumberBox);
-    QPushButton* const optionsButton = made<QPushButton>(Part::OptionsToggle);
-    QLabel* const sizeLabel = made<QLabel>(Part::SizeLabel);
-    QLineEdit* const sizeBox = made<QLineEdit>(Part::SizeBox);
-    QComboBox* const sizeUnitBox = made<QComboBox>(Part::SizeUnit);
-    QLabel* const groupsLabel = made<QLabel>(Part::GroupsLabel);
-    QComboBox* const groupsBox = made<QComboBox>(Part::GroupsBox);
-    QLabel* const folderLabel = made<QLabel>(Part::FolderLabel);
-    QLineEdit* const folderBox = made<QLineEdit>(Part::FolderBox);
-    QPushButton* const folderBrowseButton = made<QPushButton>(Part::FolderBrowse);
-    QCheckBox* const repairBox = made<QCheckBox>(Part::Repair);
-    QPushButton* const previewButton = made<QPushButton>(Part::Preview);
-    QPushButton* const checkButton = made<QPushButton>(Part::Check);
+
+  private:
+    const std::array<QWidget*, std::size(splintra::window::kFormParts)> parts_ = madeParts();
+
+  public:
+    QLabel* const sourceLabel = control<QLabel>(Part::SourceLabel);
+    QLineEdit* const sourceBox = control<QLineEdit>(Part::SourceBox);
+    QPushButton* const browseButton = control<QPushButton>(Part::Browse);
+    QPushButton* const infoButton = control<QPushButton>(Part::Info);
+    QPushButton* const endButton = control<QPushButton>(Part::End);
+    QPushButton* const startButton = control<QPushButton>(Part::Start);
+    QProgressBar* const progressBar = control<QProgressBar>(Part::Progress);
+    QLabel* const recordsLabel = control<QLabel>(Part::RecordsLabel);
+    SpinEdit* const numberBox = control<SpinEdit>(Part::NumberBox);
+    QPushButton* const optionsButton = control<QPushButton>(Part::OptionsToggle);
+    QLabel* const sizeLabel = control<QLabel>(Part::SizeLabel);
+    QLineEdit* const sizeBox = control<QLineEdit>(Part::SizeBox);
+    QComboBox* const sizeUnitBox = control<QComboBox>(Part::SizeUnit);
+    QLabel* const groupsLabel = control<QLabel>(Part::GroupsLabel);
+    QComboBox* const groupsBox = control<QComboBox>(Part::GroupsBox);
+    QLabel* const folderLabel = control<QLabel>(Part::FolderLabel);
+    QLineEdit* const folderBox = control<QLineEdit>(Part::FolderBox);
+    QPushButton* const folderBrowseButton = control<QPushButton>(Part::FolderBrowse);
+    QCheckBox* const repairBox = control<QCheckBox>(Part::Repair);
+    QPushButton* const previewButton = control<QPushButton>(Part::Preview);
+    QPushButton* const checkButton = control<QPushButton>(Part::Check);
 
     FormDialogs dialogs = FormDialogs::standard();
 

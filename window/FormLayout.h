@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "RunOptions.h"
 
@@ -61,15 +62,32 @@ enum class DuringRun : std::uint8_t {
     Waits,     ///< disabled until the run ends
 };
 
-/// One control: its name, by its role; its caption ("&" before a mnemonic); its place at 96 DPI
-/// (in the options panel for those in it); and what it does during a run.
+/// What a control is; each toolkit makes each kind in its own way.
+enum class ControlKind : std::uint8_t {
+    Label,         ///< one line of text
+    WrappedLabel,  ///< text that wraps onto the lines below
+    TextBox,
+    Button,
+    Toggle,        ///< a button that stays down until pressed again
+    List,          ///< a drop-down list to choose from
+    EditableList,  ///< a drop-down list, or any text typed
+    CheckBox,
+    Progress,
+    NumberBox,  ///< a whole number with up and down arrows
+};
+
+/// One control: its name, by its role; what it is; its caption ("&" before a mnemonic); its
+/// place at 96 DPI (in the options panel for those in it); what it does during a run; and the
+/// option whose value it holds, if any (a size's unit holds the size's suffix).
 struct PartForm {
     Part part;
     const char* name;
+    ControlKind kind;
     const char* caption;
     bool inPanel;
     int left, top, width, height;
     DuringRun duringRun;
+    std::optional<Option> holds = std::nullopt;
 };
 
 /// The window's client area with the panel closed, and the panel below the controls, which the
@@ -81,33 +99,48 @@ inline constexpr int kPanelHeight = 112;
 
 /// Every control, in the order of Part. The progress bar lies along the window's bottom.
 inline constexpr PartForm kFormParts[] = {
-    {Part::SourceLabel, "sourceLabel", "Source file:", false, 16, 0, 53, 13, DuringRun::Acts},
-    {Part::SourceBox, "sourceBox", "", false, 16, 16, 265, 21, DuringRun::ReadOnly},
-    {Part::Browse, "browseButton", "Browse", false, 304, 16, 75, 25, DuringRun::Waits},
-    {Part::Info, "infoButton", "Info", false, 304, 56, 75, 21, DuringRun::Acts},
-    {Part::End, "endButton", "End", false, 304, 84, 75, 21, DuringRun::Acts},
-    {Part::Start, "startButton", "Start", false, 208, 56, 75, 49, DuringRun::Waits},
-    {Part::Progress, "progressBar", "", false, 0, kFormHeight - 10, kFormWidth, 10,
+    {Part::SourceLabel, "sourceLabel", ControlKind::Label, "Source file:", false, 16, 0, 53, 13,
      DuringRun::Acts},
+    {Part::SourceBox, "sourceBox", ControlKind::TextBox, "", false, 16, 16, 265, 21,
+     DuringRun::ReadOnly},
+    {Part::Browse, "browseButton", ControlKind::Button, "Browse", false, 304, 16, 75, 25,
+     DuringRun::Waits},
+    {Part::Info, "infoButton", ControlKind::Button, "Info", false, 304, 56, 75, 21,
+     DuringRun::Acts},
+    {Part::End, "endButton", ControlKind::Button, "End", false, 304, 84, 75, 21, DuringRun::Acts},
+    {Part::Start, "startButton", ControlKind::Button, "Start", false, 208, 56, 75, 49,
+     DuringRun::Waits},
+    {Part::Progress, "progressBar", ControlKind::Progress, "", false, 0, kFormHeight - 10,
+     kFormWidth, 10, DuringRun::Acts},
     // Wider than its two lines need, so that they show whole in any sans-serif font.
-    {Part::RecordsLabel, "recordsLabel", optionRow(Option::Records).caption, false, 16, 48, 86, 25,
-     DuringRun::Acts},
-    {Part::NumberBox, "numberBox", "", false, 16, 80, 73, 22, DuringRun::ReadOnly},
-    {Part::OptionsToggle, "optionsButton", kOptionsCaption, false, 104, 80, 89, 22,
+    {Part::RecordsLabel, "recordsLabel", ControlKind::WrappedLabel,
+     optionRow(Option::Records).caption, false, 16, 48, 86, 25, DuringRun::Acts},
+    {Part::NumberBox, "numberBox", ControlKind::NumberBox, "", false, 16, 80, 73, 22,
+     DuringRun::ReadOnly},
+    {Part::OptionsToggle, "optionsButton", ControlKind::Toggle, kOptionsCaption, false, 104, 80, 89,
+     22, DuringRun::Waits},
+    {Part::SizeLabel, "sizeLabel", ControlKind::Label, kSizeLabel, true, 16, 8, 100, 13,
      DuringRun::Waits},
-    {Part::SizeLabel, "sizeLabel", kSizeLabel, true, 16, 8, 100, 13, DuringRun::Waits},
-    {Part::SizeBox, "sizeBox", "", true, 120, 4, 73, 21, DuringRun::Waits},
-    {Part::SizeUnit, "sizeUnitBox", "", true, 200, 4, 60, 21, DuringRun::Waits},
-    {Part::GroupsLabel, "groupsLabel", kGroupsLabel, true, 16, 36, 100, 13, DuringRun::Waits},
-    {Part::GroupsBox, "groupsBox", "", true, 120, 32, 161, 21, DuringRun::Waits},
-    {Part::FolderLabel, "folderLabel", kFolderLabel, true, 16, 64, 100, 13, DuringRun::Waits},
-    {Part::FolderBox, "folderBox", "", true, 120, 60, 161, 21, DuringRun::Waits},
-    {Part::FolderBrowse, "folderBrowseButton", "Browse...", true, 304, 58, 75, 25,
+    {Part::SizeBox, "sizeBox", ControlKind::TextBox, "", true, 120, 4, 73, 21, DuringRun::Waits,
+     Option::MaxBytes},
+    {Part::SizeUnit, "sizeUnitBox", ControlKind::List, "", true, 200, 4, 60, 21, DuringRun::Waits,
+     Option::MaxBytes},
+    {Part::GroupsLabel, "groupsLabel", ControlKind::Label, kGroupsLabel, true, 16, 36, 100, 13,
      DuringRun::Waits},
-    {Part::Repair, "repairBox", optionRow(Option::Repair).caption, true, 16, 88, 265, 17,
+    {Part::GroupsBox, "groupsBox", ControlKind::EditableList, "", true, 120, 32, 161, 21,
+     DuringRun::Waits, Option::GroupBy},
+    {Part::FolderLabel, "folderLabel", ControlKind::Label, kFolderLabel, true, 16, 64, 100, 13,
      DuringRun::Waits},
-    {Part::Preview, "previewButton", kPreviewCaption, true, 304, 2, 75, 25, DuringRun::Waits},
-    {Part::Check, "checkButton", kCheckCaption, true, 304, 30, 75, 25, DuringRun::Waits},
+    {Part::FolderBox, "folderBox", ControlKind::TextBox, "", true, 120, 60, 161, 21,
+     DuringRun::Waits, Option::OutputFolder},
+    {Part::FolderBrowse, "folderBrowseButton", ControlKind::Button, "Browse...", true, 304, 58, 75,
+     25, DuringRun::Waits},
+    {Part::Repair, "repairBox", ControlKind::CheckBox, optionRow(Option::Repair).caption, true, 16,
+     88, 265, 17, DuringRun::Waits, Option::Repair},
+    {Part::Preview, "previewButton", ControlKind::Button, kPreviewCaption, true, 304, 2, 75, 25,
+     DuringRun::Waits},
+    {Part::Check, "checkButton", ControlKind::Button, kCheckCaption, true, 304, 30, 75, 25,
+     DuringRun::Waits},
 };
 
 static_assert(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,12 +13,15 @@ namespace splintra::window {
 
 /// What the options panel holds, as the user left it. Texts are UTF-8.
 struct PanelOptions {
-    bool open = false;    ///< closed, the panel's options do not apply
-    std::string size;     ///< "Max. file size:", a whole number; "" or 0: no size limit
-    int unit = 1;         ///< an index into sizeUnits()
-    std::string groups;   ///< "Separate files by:", a choice's label or field names
-    std::string folder;   ///< "Output folder:"; "": beside the log
-    bool repair = false;  ///< the Repair box: mend lengths, set broken QSOs aside
+    bool open = false;  ///< closed, the panel's options do not apply
+    /// What each control that holds an option's value holds, by its part: a box's text, a list's
+    /// shown entry, "1" for a ticked box (see PartForm::holds).
+    std::array<std::string, std::size(kFormParts)> values{};
+
+    std::string& operator[](Part part) { return values[static_cast<std::size_t>(part)]; }
+    const std::string& operator[](Part part) const {
+        return values[static_cast<std::size_t>(part)];
+    }
 };
 
 /// One entry of the size unit list: the suffix that the size takes, as the tool reads it.
@@ -39,10 +43,10 @@ const std::vector<GroupChoice>& groupChoices();
 inline constexpr const char* kNoRecordLimitTip =
     "With a size limit or groups, 0 or less means no record limit.";
 
-/// The run's options from the number box's value and the panel, or, in `error`, why they are
-/// none: a size that is not a number, a field list with an empty or repeated name, an output
-/// folder that is a file or, unless `preview`, cannot be made (it is made here, with its
-/// parents, so that nothing is read before it is known to be there).
+/// The run's options from the number box's value and the panel, each by its row's rule, or, in
+/// `error`, why they are none: a size that is not a number, a field list with an empty or
+/// repeated name, an output folder that is a file or, unless `preview`, cannot be made (it is
+/// made here, with its parents, so that nothing is read before it is known to be there).
 struct ReadOptions {
     DivisionOptions options;
     std::string error;

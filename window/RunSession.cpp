@@ -122,7 +122,7 @@ void RunSession::start(const std::string& sourceText, std::int64_t recordsPerFil
                        const PanelOptions& panel) {
     if (running_) return;
     // Repair mends or sets aside every record with an error: nothing to ask then.
-    const bool repairs = panel.open && panel.repair;
+    const bool repairs = panel.open && panel[Part::Repair] == "1";
     if (checkedErrors_ > 0 && !repairs && expandHome(sourceText) == checkedPath_ &&
         !view_.askYesNo(divideAnywayText(checkedErrors_)))
         return;

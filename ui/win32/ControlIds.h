@@ -3,29 +3,30 @@
 // The Win32 window's control identifiers, also known to the tests that drive the window through
 // its messages. Kept clear of IDOK and IDCANCEL, which the dialog manager sends on its own.
 enum ControlId : int {
-    kSourceLabelId = 101,
-    kSourceBoxId = 102,
-    kBrowseButtonId = 103,
-    kInfoButtonId = 104,
-    kEndButtonId = 105,
-    kStartButtonId = 106,
-    kProgressBarId = 107,
-    kNumberBoxId = 108,      // the number box's text
-    kNumberButtonsId = 109,  // its up-down buddy
-    kRecordsLabelId = 110,
-    // The options panel.
-    kOptionsButtonId = 111,  // Options, a toggle
-    kSizeLabelId = 112,
-    kSizeBoxId = 113,      // Max. file size
-    kSizeUnitBoxId = 114,  // its unit
-    kGroupsLabelId = 115,
-    kGroupsBoxId = 116,  // Separate files by
-    kFolderLabelId = 117,
-    kFolderBoxId = 118,           // Output folder
-    kFolderBrowseButtonId = 119,  // its Browse
-    kPreviewButtonId = 120,
-    kCheckButtonId = 121,
-    kRepairBoxId = 122,
+    // The form's controls, from kFirstControlId in the order of their parts.
+    kFirstControlId = 101,
+    kSourceLabelId = kFirstControlId,
+    kSourceBoxId,
+    kBrowseButtonId,
+    kInfoButtonId,
+    kEndButtonId,
+    kStartButtonId,
+    kProgressBarId,
+    kRecordsLabelId,
+    kNumberBoxId,  // the number box's text
+    kOptionsButtonId,
+    kSizeLabelId,
+    kSizeBoxId,
+    kSizeUnitBoxId,
+    kGroupsLabelId,
+    kGroupsBoxId,
+    kFolderLabelId,
+    kFolderBoxId,
+    kFolderBrowseButtonId,
+    kRepairBoxId,
+    kPreviewButtonId,
+    kCheckButtonId,
+    kNumberButtonsId,  // the number box's up-down buddy
     // The preview.
     kPreviewList = 130,
     kPreviewText = 131,

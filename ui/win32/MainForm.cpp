@@ -62,61 +62,69 @@ std::wstring windowText(HWND window) {
 
 }  // namespace
 
-// Every control of the form but the number box: its window, its class and style, its identifier
-// and, for a button, what a click does.
-struct MainForm::Made {
-    splintra::window::Part part;
-    HWND MainForm::*window;
-    const wchar_t* kind;
-    DWORD style;
-    int id;
-    DWORD exStyle;
+namespace {
+
+using splintra::window::ControlKind;
+
+// The identifier of a control: from kFirstControlId, in the order of the parts.
+constexpr int controlId(Part part) {
+    return kFirstControlId + static_cast<int>(part);
+}
+static_assert(controlId(Part::SourceBox) == kSourceBoxId &&
+                  controlId(Part::Start) == kStartButtonId &&
+                  controlId(Part::NumberBox) == kNumberBoxId &&
+                  controlId(Part::Repair) == kRepairBoxId &&
+                  controlId(Part::Check) == kCheckButtonId &&
+                  controlId(Part::Check) < kNumberButtonsId,
+              "the identifiers follow the parts");
+
+// The window class and styles that make a control of each kind.
+struct KindClass {
+    const wchar_t* windowClass;
+    DWORD style, exStyle;
+};
+KindClass classOf(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::Label:
+            return {WC_STATICW, SS_LEFTNOWORDWRAP, 0};
+        case ControlKind::WrappedLabel:
+            return {WC_STATICW, SS_LEFT, 0};
+        case ControlKind::TextBox:
+            return {WC_EDITW, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+        case ControlKind::Button:
+            return {WC_BUTTONW, WS_TABSTOP | BS_PUSHBUTTON, 0};
+        case ControlKind::Toggle:
+            return {WC_BUTTONW, WS_TABSTOP | BS_AUTOCHECKBOX | BS_PUSHLIKE, 0};
+        case ControlKind::List:
+            return {WC_COMBOBOXW, WS_TABSTOP | CBS_DROPDOWNLIST, 0};
+        case ControlKind::EditableList:
+            return {WC_COMBOBOXW, WS_TABSTOP | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0};
+        case ControlKind::CheckBox:
+            return {WC_BUTTONW, WS_TABSTOP | BS_AUTOCHECKBOX, 0};
+        case ControlKind::Progress:
+        case ControlKind::NumberBox:  // made by SpinEdit
+            break;
+    }
+    return {PROGRESS_CLASSW, 0, 0};
+}
+
+// What a click on each button does.
+struct Click {
+    Part part;
     void (MainForm::*clicked)();
 };
-
-namespace {
-constexpr DWORD kPush = WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kBox = WS_TABSTOP | ES_AUTOHSCROLL;
-}  // namespace
-
-const MainForm::Made MainForm::kMade[] = {
-    {Part::SourceLabel, &MainForm::sourceLabel, WC_STATICW, SS_LEFTNOWORDWRAP, kSourceLabelId, 0,
-     nullptr},
-    {Part::SourceBox, &MainForm::sourceBox, WC_EDITW, kBox, kSourceBoxId, WS_EX_CLIENTEDGE,
-     nullptr},
-    {Part::Browse, &MainForm::browseButton, WC_BUTTONW, kPush, kBrowseButtonId, 0,
-     &MainForm::browseClicked},
-    {Part::Info, &MainForm::infoButton, WC_BUTTONW, kPush, kInfoButtonId, 0,
-     &MainForm::infoClicked},
-    {Part::End, &MainForm::endButton, WC_BUTTONW, kPush, kEndButtonId, 0, &MainForm::endClicked},
-    {Part::Start, &MainForm::startButton, WC_BUTTONW, kPush, kStartButtonId, 0,
-     &MainForm::startClicked},
-    {Part::Progress, &MainForm::progressBar, PROGRESS_CLASSW, 0, kProgressBarId, 0, nullptr},
-    {Part::RecordsLabel, &MainForm::recordsLabel, WC_STATICW, SS_LEFT, kRecordsLabelId, 0, nullptr},
-    {Part::OptionsToggle, &MainForm::optionsButton, WC_BUTTONW,
-     WS_TABSTOP | BS_AUTOCHECKBOX | BS_PUSHLIKE, kOptionsButtonId, 0, &MainForm::optionsToggled},
-    {Part::SizeLabel, &MainForm::sizeLabel, WC_STATICW, SS_LEFTNOWORDWRAP, kSizeLabelId, 0,
-     nullptr},
-    {Part::SizeBox, &MainForm::sizeBox, WC_EDITW, kBox, kSizeBoxId, WS_EX_CLIENTEDGE, nullptr},
-    {Part::SizeUnit, &MainForm::sizeUnitBox, WC_COMBOBOXW, WS_TABSTOP | CBS_DROPDOWNLIST,
-     kSizeUnitBoxId, 0, nullptr},
-    {Part::GroupsLabel, &MainForm::groupsLabel, WC_STATICW, SS_LEFTNOWORDWRAP, kGroupsLabelId, 0,
-     nullptr},
-    {Part::GroupsBox, &MainForm::groupsBox, WC_COMBOBOXW,
-     WS_TABSTOP | CBS_DROPDOWN | CBS_AUTOHSCROLL, kGroupsBoxId, 0, nullptr},
-    {Part::FolderLabel, &MainForm::folderLabel, WC_STATICW, SS_LEFTNOWORDWRAP, kFolderLabelId, 0,
-     nullptr},
-    {Part::FolderBox, &MainForm::folderBox, WC_EDITW, kBox, kFolderBoxId, WS_EX_CLIENTEDGE,
-     nullptr},
-    {Part::FolderBrowse, &MainForm::folderBrowseButton, WC_BUTTONW, kPush, kFolderBrowseButtonId, 0,
-     &MainForm::folderBrowseClicked},
-    {Part::Repair, &MainForm::repairBox, WC_BUTTONW, WS_TABSTOP | BS_AUTOCHECKBOX, kRepairBoxId, 0,
-     nullptr},
-    {Part::Preview, &MainForm::previewButton, WC_BUTTONW, kPush, kPreviewButtonId, 0,
-     &MainForm::previewClicked},
-    {Part::Check, &MainForm::checkButton, WC_BUTTONW, kPush, kCheckButtonId, 0,
-     &MainForm::checkClicked},
+constexpr Click kClicks[] = {
+    {Part::Browse, &MainForm::browseClicked},
+    {Part::Info, &MainForm::infoClicked},
+    {Part::End, &MainForm::endClicked},
+    {Part::Start, &MainForm::startClicked},
+    {Part::OptionsToggle, &MainForm::optionsToggled},
+    {Part::FolderBrowse, &MainForm::folderBrowseClicked},
+    {Part::Preview, &MainForm::previewClicked},
+    {Part::Check, &MainForm::checkClicked},
 };
+
+}  // namespace
 
 MainForm::MainForm(HINSTANCE instance) : instance_(instance) {
     registerWindowClass(
@@ -134,12 +142,15 @@ MainForm::MainForm(HINSTANCE instance) : instance_(instance) {
 
     using namespace splintra::window;
     // Every control of the form, made as its part asks; the panel's hidden until it opens.
-    for (const Made& m : kMade) {
-        const PartForm& form = formOf(m.part);
-        const DWORD visible = form.inPanel || m.part == Part::Progress ? 0 : WS_VISIBLE;
-        this->*m.window = parts_[static_cast<std::size_t>(m.part)] = ::CreateWindowExW(
-            m.exStyle, m.kind, widen(form.caption).c_str(), WS_CHILD | visible | m.style, 0, 0, 0,
-            0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(m.id)), instance_, nullptr);
+    for (const PartForm& form : kFormParts) {
+        if (form.kind == ControlKind::NumberBox) continue;
+        const KindClass made = classOf(form.kind);
+        const DWORD visible = form.inPanel || form.part == Part::Progress ? 0 : WS_VISIBLE;
+        parts_[static_cast<std::size_t>(form.part)] =
+            ::CreateWindowExW(made.exStyle, made.windowClass, widen(form.caption).c_str(),
+                              WS_CHILD | visible | made.style, 0, 0, 0, 0, window_,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId(form.part))),
+                              instance_, nullptr);
     }
     numberBox = std::make_unique<SpinEdit>(window_, instance_);
     parts_[static_cast<std::size_t>(Part::NumberBox)] = numberBox->edit();
@@ -152,13 +163,13 @@ MainForm::MainForm(HINSTANCE instance) : instance_(instance) {
                            SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     for (const SizeUnit& unit : sizeUnits())
-        ::SendMessageW(sizeUnitBox, CB_ADDSTRING, 0,
+        ::SendMessageW(sizeUnitBox(), CB_ADDSTRING, 0,
                        reinterpret_cast<LPARAM>(widen(unit.label).c_str()));
-    ::SendMessageW(sizeUnitBox, CB_SETCURSEL, 1, 0);  // MB
+    ::SendMessageW(sizeUnitBox(), CB_SETCURSEL, 1, 0);  // MB
     for (const GroupChoice& choice : groupChoices())
-        ::SendMessageW(groupsBox, CB_ADDSTRING, 0,
+        ::SendMessageW(groupsBox(), CB_ADDSTRING, 0,
                        reinterpret_cast<LPARAM>(widen(choice.label).c_str()));
-    ::SendMessageW(progressBar, PBM_SETRANGE32, 0, 100);
+    ::SendMessageW(progressBar(), PBM_SETRANGE32, 0, 100);
     ::DragAcceptFiles(window_, TRUE);
     layOut();
     formCreated();
@@ -171,8 +182,8 @@ MainForm::~MainForm() {
 }
 
 void MainForm::formCreated() {
-    ::SetWindowTextW(sourceBox, L"");
-    ::ShowWindow(progressBar, SW_HIDE);
+    ::SetWindowTextW(sourceBox(), L"");
+    ::ShowWindow(progressBar(), SW_HIDE);
     numberBox->setText(splintra::window::number_box::kDefaultText);
 }
 
@@ -185,15 +196,15 @@ void MainForm::layOut() {
     font_ = ::CreateFontIndirectW(&face);
     auto scale = [this](int pixels) { return ::MulDiv(pixels, static_cast<int>(dpi_), 96); };
 
-    // sourceLabel as wide as its text needs, at least as designed; recordsLabel a little wider and
-    // taller than designed, so that its two lines show whole in the system's font.
+    // sourceLabel() as wide as its text needs, at least as designed; recordsLabel() a little wider
+    // and taller than designed, so that its two lines show whole in the system's font.
     SIZE label1{};
-    const HDC dc = ::GetDC(sourceLabel);
+    const HDC dc = ::GetDC(sourceLabel());
     const HGDIOBJ previous = ::SelectObject(dc, font_);
-    const std::wstring text = windowText(sourceLabel);
+    const std::wstring text = windowText(sourceLabel());
     ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &label1);
     ::SelectObject(dc, previous);
-    ::ReleaseDC(sourceLabel, dc);
+    ::ReleaseDC(sourceLabel(), dc);
 
     for (const splintra::window::PartForm& part : splintra::window::kFormParts) {
         using splintra::window::Part;
@@ -219,8 +230,8 @@ void MainForm::layOut() {
 }
 
 int MainForm::clientHeight() const {
-    const bool open =
-        optionsButton != nullptr && ::SendMessageW(optionsButton, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    const bool open = optionsButton() != nullptr &&
+                      ::SendMessageW(optionsButton(), BM_GETCHECK, 0, 0) == BST_CHECKED;
     return open ? kFormHeight + kPanelHeight : kFormHeight;
 }
 
@@ -246,15 +257,15 @@ void MainForm::show(int showCommand) {
                    SWP_NOZORDER | SWP_NOACTIVATE);
     ::ShowWindow(window_, showCommand);
     ::UpdateWindow(window_);
-    ::SetFocus(sourceBox);
+    ::SetFocus(sourceBox());
 }
 
 void MainForm::setSource(const std::string& path) {
-    ::SetWindowTextW(sourceBox, widen(path).c_str());
+    ::SetWindowTextW(sourceBox(), widen(path).c_str());
 }
 
 std::string MainForm::sourceText() const {
-    return narrow(windowText(sourceBox));
+    return narrow(windowText(sourceBox()));
 }
 
 int MainForm::messageLoop() {
@@ -267,9 +278,9 @@ void MainForm::dispatch(MSG& msg) {
     // Return on a focused button presses it, as Space does.
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) {
         const HWND focus = ::GetFocus();
-        for (const Made& m : kMade) {
-            const HWND button = this->*m.window;
-            if (m.clicked != nullptr && focus == button && ::IsWindowEnabled(button)) {
+        for (const Click& click : kClicks) {
+            const HWND button = windowOf(click.part);
+            if (focus == button && ::IsWindowEnabled(button)) {
                 ::SendMessageW(button, BM_CLICK, 0, 0);
                 return;
             }
@@ -283,7 +294,7 @@ void MainForm::dispatch(MSG& msg) {
 void MainForm::browseClicked() {
     if (session_.running()) return;
     if (boxes::openSource(window_, lastFileName_))
-        ::SetWindowTextW(sourceBox, lastFileName_.c_str());
+        ::SetWindowTextW(sourceBox(), lastFileName_.c_str());
 }
 
 void MainForm::infoClicked() {
@@ -299,7 +310,7 @@ void MainForm::startClicked() {
 }
 
 void MainForm::optionsToggled() {
-    const bool open = ::SendMessageW(optionsButton, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    const bool open = ::SendMessageW(optionsButton(), BM_GETCHECK, 0, 0) == BST_CHECKED;
     for (const splintra::window::PartForm& part : splintra::window::kFormParts)
         if (part.inPanel) ::ShowWindow(windowOf(part.part), open ? SW_SHOW : SW_HIDE);
     layOut();
@@ -308,8 +319,8 @@ void MainForm::optionsToggled() {
 }
 
 void MainForm::folderBrowseClicked() {
-    std::wstring folder = windowText(folderBox);
-    if (boxes::chooseFolder(window_, folder)) ::SetWindowTextW(folderBox, folder.c_str());
+    std::wstring folder = windowText(folderBox());
+    if (boxes::chooseFolder(window_, folder)) ::SetWindowTextW(folderBox(), folder.c_str());
 }
 
 void MainForm::previewClicked() {
@@ -321,12 +332,17 @@ void MainForm::checkClicked() {
 }
 
 splintra::window::PanelOptions MainForm::panelOptions() const {
-    return {::SendMessageW(optionsButton, BM_GETCHECK, 0, 0) == BST_CHECKED,
-            narrow(windowText(sizeBox)),
-            static_cast<int>(::SendMessageW(sizeUnitBox, CB_GETCURSEL, 0, 0)),
-            narrow(windowText(groupsBox)),
-            narrow(windowText(folderBox)),
-            ::SendMessageW(repairBox, BM_GETCHECK, 0, 0) == BST_CHECKED};
+    splintra::window::PanelOptions panel;
+    panel.open = ::SendMessageW(optionsButton(), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    for (const splintra::window::PartForm& form : splintra::window::kFormParts) {
+        if (!form.holds) continue;
+        const HWND control = windowOf(form.part);
+        panel[form.part] =
+            form.kind == ControlKind::CheckBox
+                ? (::SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? "1" : "")
+                : narrow(windowText(control));
+    }
+    return panel;
 }
 
 LRESULT CALLBACK MainForm::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -345,9 +361,9 @@ LRESULT MainForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND:
             if (HIWORD(wParam) == BN_CLICKED) {
-                for (const Made& m : kMade) {
-                    if (m.id != LOWORD(wParam) || m.clicked == nullptr) continue;
-                    (this->*m.clicked)();
+                for (const Click& click : kClicks) {
+                    if (controlId(click.part) != LOWORD(wParam)) continue;
+                    (this->*click.clicked)();
                     return 0;
                 }
             }
@@ -370,7 +386,7 @@ LRESULT MainForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (!session_.running() && ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
                 std::wstring name(::DragQueryFileW(drop, 0, nullptr, 0) + 1, L'\0');
                 name.resize(::DragQueryFileW(drop, 0, name.data(), static_cast<UINT>(name.size())));
-                ::SetWindowTextW(sourceBox, name.c_str());
+                ::SetWindowTextW(sourceBox(), name.c_str());
             }
             ::DragFinish(drop);
             return 0;
@@ -425,13 +441,13 @@ void MainForm::actDuringRun(bool act) {
 }
 
 void MainForm::showProgress(int position, int steps) {
-    ::SendMessageW(progressBar, PBM_SETRANGE32, 0, steps);
-    ::SendMessageW(progressBar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
-    ::ShowWindow(progressBar, SW_SHOWNA);
+    ::SendMessageW(progressBar(), PBM_SETRANGE32, 0, steps);
+    ::SendMessageW(progressBar(), PBM_SETPOS, static_cast<WPARAM>(position), 0);
+    ::ShowWindow(progressBar(), SW_SHOWNA);
 }
 
 void MainForm::hideProgress() {
-    ::ShowWindow(progressBar, SW_HIDE);
+    ::ShowWindow(progressBar(), SW_HIDE);
 }
 
 void MainForm::processEvents() {

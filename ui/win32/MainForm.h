@@ -21,29 +21,29 @@ class MainForm : private splintra::window::WindowView {
     MainForm& operator=(const MainForm&) = delete;
 
     HWND handle() const { return window_; }
-    // The form's controls, named by their role; the panel's are below the others, shown while
-    // optionsButton is down.
-    HWND sourceLabel = nullptr;
-    HWND sourceBox = nullptr;
-    HWND browseButton = nullptr;
-    HWND infoButton = nullptr;
-    HWND endButton = nullptr;
-    HWND startButton = nullptr;
-    HWND progressBar = nullptr;
-    HWND recordsLabel = nullptr;
+    // The form's controls, named by their role, each reached by its part; the panel's are shown
+    // while optionsButton() is down.
+    HWND sourceLabel() const { return windowOf(splintra::window::Part::SourceLabel); }
+    HWND sourceBox() const { return windowOf(splintra::window::Part::SourceBox); }
+    HWND browseButton() const { return windowOf(splintra::window::Part::Browse); }
+    HWND infoButton() const { return windowOf(splintra::window::Part::Info); }
+    HWND endButton() const { return windowOf(splintra::window::Part::End); }
+    HWND startButton() const { return windowOf(splintra::window::Part::Start); }
+    HWND progressBar() const { return windowOf(splintra::window::Part::Progress); }
+    HWND recordsLabel() const { return windowOf(splintra::window::Part::RecordsLabel); }
     std::unique_ptr<SpinEdit> numberBox;
-    HWND optionsButton = nullptr;
-    HWND sizeLabel = nullptr;
-    HWND sizeBox = nullptr;
-    HWND sizeUnitBox = nullptr;
-    HWND groupsLabel = nullptr;
-    HWND groupsBox = nullptr;
-    HWND folderLabel = nullptr;
-    HWND folderBox = nullptr;
-    HWND folderBrowseButton = nullptr;
-    HWND repairBox = nullptr;
-    HWND previewButton = nullptr;
-    HWND checkButton = nullptr;
+    HWND optionsButton() const { return windowOf(splintra::window::Part::OptionsToggle); }
+    HWND sizeLabel() const { return windowOf(splintra::window::Part::SizeLabel); }
+    HWND sizeBox() const { return windowOf(splintra::window::Part::SizeBox); }
+    HWND sizeUnitBox() const { return windowOf(splintra::window::Part::SizeUnit); }
+    HWND groupsLabel() const { return windowOf(splintra::window::Part::GroupsLabel); }
+    HWND groupsBox() const { return windowOf(splintra::window::Part::GroupsBox); }
+    HWND folderLabel() const { return windowOf(splintra::window::Part::FolderLabel); }
+    HWND folderBox() const { return windowOf(splintra::window::Part::FolderBox); }
+    HWND folderBrowseButton() const { return windowOf(splintra::window::Part::FolderBrowse); }
+    HWND repairBox() const { return windowOf(splintra::window::Part::Repair); }
+    HWND previewButton() const { return windowOf(splintra::window::Part::Preview); }
+    HWND checkButton() const { return windowOf(splintra::window::Part::Check); }
 
     /// Shows the window, centred on the screen.
     void show(int showCommand);
@@ -101,8 +101,6 @@ class MainForm : private splintra::window::WindowView {
     void showFolder(const std::string& folder, const std::string& firstFile) override;
     void closeWindow() override;
 
-    struct Made;
-    static const Made kMade[];
     /// Each control of the form, by its part.
     std::array<HWND, std::size(splintra::window::kFormParts)> parts_{};
     HINSTANCE instance_;
