@@ -15,6 +15,14 @@ Place PlaceCounter::placeOf(std::int64_t offset, const SourceBlock& block) {
         if (before.offset() > lines_.offset() || offset < lines_.offset()) lines_ = before;
     }
     if (offset < lines_.offset()) lines_ = LineCount();
+    const std::int64_t blockEnd = block.offset + static_cast<std::int64_t>(block.bytes.size());
+    if (lines_.offset() >= block.offset && offset < blockEnd) {
+        // Most places are in the block in hand, after the last one.
+        const char* from = block.bytes.data() + (lines_.offset() - block.offset);
+        lines_.feed(from, static_cast<std::size_t>(offset - lines_.offset()));
+        const char c = block.bytes[static_cast<std::size_t>(offset - block.offset)];
+        return {lines_.line(c), lines_.column(c)};
+    }
     while (offset > lines_.offset()) {
         // Up to the block in hand read again, a megabyte at a time; in it, from it.
         const std::int64_t to =
