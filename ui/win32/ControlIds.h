@@ -26,7 +26,8 @@ enum ControlId : int {
     kRepairBoxId,
     kPreviewButtonId,
     kCheckButtonId,
-    kNumberButtonsId,  // the number box's up-down buddy
+    // Past the form's controls, and any it may gain.
+    kNumberButtonsId = 129,  // the number box's up-down buddy
     // The preview.
     kPreviewList = 130,
     kPreviewText = 131,

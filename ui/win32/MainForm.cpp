@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "Boxes.h"
 #include "ControlIds.h"
@@ -70,13 +71,27 @@ using splintra::window::ControlKind;
 constexpr int controlId(Part part) {
     return kFirstControlId + static_cast<int>(part);
 }
-static_assert(controlId(Part::SourceBox) == kSourceBoxId &&
-                  controlId(Part::Start) == kStartButtonId &&
-                  controlId(Part::NumberBox) == kNumberBoxId &&
-                  controlId(Part::Repair) == kRepairBoxId &&
-                  controlId(Part::Check) == kCheckButtonId &&
-                  controlId(Part::Check) < kNumberButtonsId,
-              "the identifiers follow the parts");
+static_assert(
+    [] {
+        constexpr std::pair<Part, int> kNamed[] = {
+            {Part::SourceLabel, kSourceLabelId}, {Part::SourceBox, kSourceBoxId},
+            {Part::Browse, kBrowseButtonId},     {Part::Info, kInfoButtonId},
+            {Part::End, kEndButtonId},           {Part::Start, kStartButtonId},
+            {Part::Progress, kProgressBarId},    {Part::RecordsLabel, kRecordsLabelId},
+            {Part::NumberBox, kNumberBoxId},     {Part::OptionsToggle, kOptionsButtonId},
+            {Part::SizeLabel, kSizeLabelId},     {Part::SizeBox, kSizeBoxId},
+            {Part::SizeUnit, kSizeUnitBoxId},    {Part::GroupsLabel, kGroupsLabelId},
+            {Part::GroupsBox, kGroupsBoxId},     {Part::FolderLabel, kFolderLabelId},
+            {Part::FolderBox, kFolderBoxId},     {Part::FolderBrowse, kFolderBrowseButtonId},
+            {Part::Repair, kRepairBoxId},        {Part::Preview, kPreviewButtonId},
+            {Part::Check, kCheckButtonId},
+        };
+        for (const auto& [part, id] : kNamed)
+            if (controlId(part) != id) return false;
+        return kFirstControlId + static_cast<int>(std::size(splintra::window::kFormParts)) <=
+               kNumberButtonsId;
+    }(),
+    "the identifiers follow the parts, below the number box's buttons");
 
 // The window class and styles that make a control of each kind.
 struct KindClass {
