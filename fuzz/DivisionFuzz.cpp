@@ -33,7 +33,7 @@ class QuietHost : public splintra::RunHost {
     void started(std::int64_t) override {}
     void progressed(std::int64_t) override {}
     void finished(const splintra::RunResult&) override {}
-    void refused(const Refusal& refusal) override { refusals.push_back(refusal.text); }
+    void refused(const splintra::Refusal& refusal) override { refusals.push_back(refusal.text); }
     std::vector<std::string> refusals;
 };
 

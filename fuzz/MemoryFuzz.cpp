@@ -63,7 +63,7 @@ class Host : public splintra::RunHost {
     void started(std::int64_t) override {}
     void progressed(std::int64_t) override {}
     void finished(const splintra::RunResult&) override {}
-    void refused(const std::string& message) override { refusal = message; }
+    void refused(const splintra::Refusal& refused) override { refusal = refused.text; }
     void fileEnded(const splintra::FileReport& file) override { reports.push_back(file); }
     std::string refusal;
     std::vector<splintra::FileReport> reports;
@@ -84,8 +84,9 @@ Division divide(const std::string& data, const splintra::DivisionOptions& option
     MemoryOutputs outputs;
     Host host;
     Division out;
-    out.refusal = divider.divide(source, {"LOG", ".adi"}, options.dryRun ? nullptr : &outputs, host,
-                                 out.result);
+    if (const std::optional<splintra::Refusal> refusal = divider.divide(
+            source, {"LOG", ".adi"}, options.dryRun ? nullptr : &outputs, host, out.result))
+        out.refusal = refusal->text;
     out.files = std::move(outputs.committed);
     out.reports = std::move(host.reports);
     return out;
