@@ -2,6 +2,10 @@
 
 namespace splintra {
 
+std::string noHeaderEndText(const std::string& path) {
+    return path + ": " + kNoHeaderEndText;
+}
+
 std::string endOfFileMarkText(const std::string& fileName, std::int64_t line) {
     return fileName + ": line " + std::to_string(line) +
            ": an end-of-file mark (byte 0x1A) is followed by more records; they are divided too";

@@ -9,6 +9,8 @@ namespace splintra {
 
 inline constexpr const char* kNoHeaderEndText = "<EOH> not found - no valid ADIF file!";
 inline constexpr const char* kNoRecordsText = "No QSO records after <EOH> - nothing to divide!";
+/// The refusal of a file that is no ADIF log: "notes.txt: <EOH> not found - no valid ADIF file!".
+std::string noHeaderEndText(const std::string& path);
 
 /// The warning for a 0x1A byte outside field values, on line `line` of the source, that records
 /// follow: it ends no data.

@@ -63,8 +63,9 @@ class RunHost {
     virtual void fileEnded(const FileReport&) {}
     /// Something the user should know, that does not stop the run.
     virtual void warned(const std::string&) {}
-    /// A record set aside by --repair, told as a check tells it: "LOG.adi:12:1: error: record
-    /// 3: CALL: the length 9 ... (set aside)".
+    /// A record set aside by --repair, told as a check tells it, with the path as given:
+    /// "logs/LOG.adi:12:1: error: record 3: CALL: the length 9 ... (set aside)". When the run is
+    /// refused, nothing is written and the line ends without " (set aside)".
     virtual void recordSetAside(const std::string&) {}
     /// Files numbered on from the last output remain from an earlier run (see olderOutputs);
     /// told before finished(), and only when there are some.

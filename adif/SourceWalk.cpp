@@ -21,8 +21,14 @@ SourceWalk::SourceWalk(LogSource& source, RecordSink& sink, RunHost& host,
       watching_(watchedFields > 0) {}
 
 std::optional<Refusal> SourceWalk::walk(RunResult& result) {
+    std::optional<Refusal> refusal = walkAll(result);
+    if (refusal && repair_) repair_->runRefused();
+    return refusal;
+}
+
+std::optional<Refusal> SourceWalk::walkAll(RunResult& result) {
     constexpr std::int64_t kMax = kMaxHeaderBytes;
-    const Refusal noHeaderEnd{Refusal::Kind::NoHeaderEnd, kNoHeaderEndText};
+    const Refusal noHeaderEnd{Refusal::Kind::NoHeaderEnd, noHeaderEndText(source_.path())};
     const Refusal noRecords{Refusal::Kind::NoRecords, kNoRecordsText};
     SourceBlock& block = block_;
     while (source_.next(block)) {
@@ -171,6 +177,7 @@ bool SourceWalk::recordEnded(const Marker& marker, const SourceBlock& block) {
         ++kept_;
         values_.recordEndedIn(block);
         goesOn = sink_.recordEnded(marker.cut, values_, block);
+        if (goesOn && kept_ == 1 && repair_) repair_->firstRecordKept();
     }
     values_.clear();
     return goesOn;

@@ -44,6 +44,8 @@ class SourceWalk {
   private:
     enum class Start { Unknown, Tag, Other };
 
+    std::optional<Refusal> walkAll(RunResult& result);
+
     void noteStart(const SourceBlock& block);
     void touchValues(const SourceBlock& block, std::size_t from);
     void takeHeader(const Marker& marker);

@@ -27,6 +27,10 @@ class WalkRepair {
     /// the number they would have. They go into no file.
     virtual void tailSetAside(std::int64_t record, std::int64_t start, std::int64_t end,
                               const SourceBlock& block) = 0;
+    /// The first record that was not set aside has gone into a file.
+    virtual void firstRecordKept() = 0;
+    /// The run was refused: nothing is written, the records set aside included.
+    virtual void runRefused() = 0;
     /// The data has ended: what was done goes into `report`.
     virtual void dataEnded(RepairReport& report) = 0;
 };

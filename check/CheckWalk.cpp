@@ -495,8 +495,12 @@ CheckSummary CheckWalk::finish(const std::optional<Refusal>& refusal,
         }
         // A log that is none has no records: the finding is the header's.
         if (!counted(FindingKind::NotALog))
-            emit(Finding{FindingKind::NotALog, place.line, place.column, 0, "",
-                         findingMessage(FindingKind::NotALog, {refusal->text, why})});
+            emit(Finding{
+                FindingKind::NotALog, place.line, place.column, 0, "",
+                findingMessage(
+                    FindingKind::NotALog,
+                    {refusal->kind == Refusal::Kind::NoHeaderEnd ? kNoHeaderEndText : refusal->text,
+                     why})});
     }
     // Only the repeats that can still be told are listed; the others are counted.
     std::int64_t repeats = 0;

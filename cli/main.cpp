@@ -101,7 +101,8 @@ class ConsoleHost : public splintra::RunHost {
                               : splintra::summaryText(result.files))
                   << '\n';
         if (!result.groups.empty()) std::cout << splintra::groupLinesText(result.groups) << '\n';
-        if (result.repair.repaired) std::cout << splintra::repairSummaryText(result.repair) << '\n';
+        if (result.repair.repaired)
+            std::cout << splintra::repairSummaryText(result.repair, dryRun_) << '\n';
     }
     void recordSetAside(const std::string& line) override {
         eraseBar();
@@ -209,6 +210,13 @@ int main(int argc, char** argv) {
             }
         }
         if (e.get_exit_code() == 0) return app.exit(e);
+        if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
+            for (const std::string& extra : app.remaining()) {
+                if (extra.size() < 2 || extra[0] != '-') continue;
+                printError("unknown option " + extra + "; see " + kProgram + " --help");
+                return 2;
+            }
+        }
         printError(e.what());
         std::cerr << "Run with --help for more information.\n";
         return 2;

@@ -137,7 +137,20 @@ void RecordRepair::setAside(std::int64_t record, std::int64_t start, std::int64_
 void RecordRepair::tell(std::int64_t record, const Fault& fault, const SourceBlock& block) {
     const Place place = places_.placeOf(fault.at, block);
     const Finding finding{fault.kind, place.line, place.column, record, fault.field, fault.text};
-    host_.recordSetAside(findingText(fileNameOf(source_.path()), finding) + " (set aside)");
+    std::string line = findingText(source_.path(), finding);
+    if (kept_) return host_.recordSetAside(line + setAsideWords());
+    told_.push_back(std::move(line));
+}
+
+void RecordRepair::firstRecordKept() {
+    kept_ = true;
+    for (const std::string& line : told_) host_.recordSetAside(line + setAsideWords());
+    told_.clear();
+}
+
+void RecordRepair::runRefused() {
+    for (const std::string& line : told_) host_.recordSetAside(line);
+    told_.clear();
 }
 
 void RecordRepair::dataEnded(RepairReport& report) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "AdifScanner.h"
 #include "FindingPlace.h"
@@ -55,6 +56,8 @@ class RecordRepair : public WalkRepair {
     void tailSetAside(std::int64_t record, std::int64_t start, std::int64_t end,
                       const SourceBlock& block) override;
     /// Completes the rejected file, if any, and puts what was done into `report`.
+    void firstRecordKept() override;
+    void runRefused() override;
     void dataEnded(RepairReport& report) override;
 
   private:
@@ -69,6 +72,10 @@ class RecordRepair : public WalkRepair {
     void setAside(std::int64_t record, std::int64_t start, std::int64_t end, const Fault* fault,
                   const SourceBlock& block);
     void tell(std::int64_t record, const Fault& fault, const SourceBlock& block);
+    // What a line about a record set aside ends in: a dry run writes nothing.
+    const char* setAsideWords() const {
+        return outputs_ != nullptr ? " (set aside)" : " (would be set aside)";
+    }
 
     LogSource& source_;
     const std::string path_;
@@ -85,6 +92,10 @@ class RecordRepair : public WalkRepair {
     std::int64_t recordMends_ = 0;  // in the record being read
     std::int64_t mendedLengths_ = 0, mendedRecords_ = 0;
     PlaceCounter places_;
+    // Until a record goes into a file, the records set aside may yet be written nowhere: what
+    // is told of them waits, to be told as set aside or, if the run is refused, as found.
+    bool kept_ = false;
+    std::vector<std::string> told_;
 };
 
 }  // namespace splintra

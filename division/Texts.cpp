@@ -31,18 +31,21 @@ std::string plannedSummaryText(std::int64_t files) {
     return "ADIF file would be divided for " + std::to_string(files) + " files";
 }
 
-std::string repairSummaryText(const RepairReport& report) {
+std::string repairSummaryText(const RepairReport& report, bool dryRun) {
     const auto count = [](std::int64_t n, const char* one, const char* many) {
         return std::to_string(n) + " " + (n == 1 ? one : many);
     };
     std::string text = report.mendedLengths == 0
                            ? std::string("No length to mend")
-                           : "Mended " + count(report.mendedLengths, "length", "lengths") + " in " +
+                           : (dryRun ? "Would mend " : "Mended ") +
+                                 count(report.mendedLengths, "length", "lengths") + " in " +
                                  count(report.mendedRecords, "QSO", "QSOs");
-    text += report.setAside == 0 ? std::string("; no QSO set aside")
-                                 : "; " + count(report.setAside, "QSO", "QSOs") + " set aside in " +
-                                       fileNameOf(report.rejectedPath);
-    return text;
+    if (report.setAside == 0)
+        return text + (dryRun ? "; no QSO to set aside" : "; no QSO set aside");
+    const std::string rejected = fileNameOf(report.rejectedPath);
+    const std::string qsos = count(report.setAside, "QSO", "QSOs");
+    return text + (dryRun ? "; would set aside " + qsos + " in " + rejected
+                          : "; " + qsos + " set aside in " + rejected);
 }
 
 std::string groupLinesText(std::vector<GroupReport> groups) {
@@ -52,7 +55,7 @@ std::string groupLinesText(std::vector<GroupReport> groups) {
     for (const GroupReport& group : groups) {
         if (!text.empty()) text += '\n';
         text += "  " + group.name + ": " + std::to_string(group.files) + " files, " +
-                std::to_string(group.records) + " records";
+                std::to_string(group.records) + (group.records == 1 ? " QSO" : " QSOs");
     }
     return text;
 }

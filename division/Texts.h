@@ -18,9 +18,11 @@ inline constexpr const char* kSummaryCaption = "Information";
 std::string summaryText(std::int64_t files);
 /// The summary of a dry run that planned `files` files.
 std::string plannedSummaryText(std::int64_t files);
-/// What --repair did: "Mended 12 lengths in 9 QSOs; 2 QSOs set aside in LOG_rejected.adi".
-std::string repairSummaryText(const RepairReport& report);
-/// A line for each group, by name: "  2023: 3 files, 2500 records".
+/// What --repair did: "Mended 12 lengths in 9 QSOs; 2 QSOs set aside in LOG_rejected.adi"; in a
+/// dry run, what it would do: "Would mend 12 lengths in 9 QSOs; would set aside 2 QSOs in
+/// LOG_rejected.adi".
+std::string repairSummaryText(const RepairReport& report, bool dryRun = false);
+/// A line for each group, by name: "  2023: 3 files, 2500 QSOs".
 std::string groupLinesText(std::vector<GroupReport> groups);
 /// "2 older files from an earlier run remain:", then each file's whole name on a line of its own,
 /// indented: "\n  LOG_4.adi\n  LOG_2024_7.adi"; for one file "1 older file ... remains:".

@@ -120,8 +120,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     const model::Division expected = model::divide(data, n);
     if (!expected.error.empty()) {
-        check(files == 0 && host.refusals == std::vector<std::string>{expected.error},
-              "refused with " + expected.error);
+        // A file that is no ADIF is named.
+        const std::string refusal =
+            expected.error == model::kNoHeaderEnd ? source + ": " + expected.error : expected.error;
+        check(files == 0 && host.refusals == std::vector<std::string>{refusal},
+              "refused with " + refusal);
     } else {
         check(host.refusals.empty(), "not refused");
     }

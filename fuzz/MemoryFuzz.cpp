@@ -99,8 +99,10 @@ std::string nameOf(std::size_t i) {
 // The files are the model's, in order, and the result and the reports say so.
 void checkFiles(const Division& got, const model::Division& expected, const std::string& what) {
     if (!expected.error.empty()) {
-        check(got.refusal == expected.error && got.files.empty() && got.reports.empty(),
-              what + ": refused with " + expected.error);
+        const std::string refusal =
+            expected.error == model::kNoHeaderEnd ? "LOG.adi: " + expected.error : expected.error;
+        check(got.refusal == refusal && got.files.empty() && got.reports.empty(),
+              what + ": refused with " + refusal);
         return;
     }
     check(got.refusal.empty(), what + ": not refused");

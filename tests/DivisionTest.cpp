@@ -96,7 +96,11 @@ TEST_F(DivisionTest, ExpectedConditionsAreReportedAndWriteNothing) {
         writeFile(path, c.content);
         RecordingHost h;
         EXPECT_EQ(run.run(path, 1000, h).files, 0);
-        EXPECT_EQ(h.refusals, std::vector<std::string>{c.refusal});
+        // A file that is no ADIF log is named.
+        const std::string refusal = c.refusal == kNoHeaderEndText
+                                        ? path + ": <EOH> not found - no valid ADIF file!"
+                                        : c.refusal;
+        EXPECT_EQ(h.refusals, std::vector<std::string>{refusal});
         EXPECT_EQ(h.files, -1);
         EXPECT_EQ(test::listFolder(here.path()), std::set<std::string>{"LOG.adi"});
     }
@@ -250,7 +254,7 @@ TEST_F(DivisionTest, AHeaderEndMustComeWithinTheLimit) {
     run = DivisionRun();
     const std::string filler(DivisionRun::kMaxHeaderBytes + 1024, 'x');
     EXPECT_EQ(divide(filler + "<eoh>\r\na<eor>\r\n", 1), 0);
-    EXPECT_EQ(host.refusals, std::vector<std::string>{kNoHeaderEndText});
+    EXPECT_EQ(host.refusals, std::vector<std::string>{source + ": " + kNoHeaderEndText});
     EXPECT_EQ(files().size(), 1u);
     EXPECT_EQ(divide("<C:1>A" + filler + "<eor>\r\n", 1), 0);  // no header, no record end
     EXPECT_EQ(files().size(), 1u);

@@ -1343,7 +1343,7 @@ void MainFormTest::panelOpensAndItsOptionsApplyOnlyThen() {
     QTest::mouseClick(form.startButton, Qt::LeftButton);
     QCOMPARE(rec.information,
              QStringList{QStringLiteral("Information: ADIF file is divided for 2 files\n"
-                                        "  20M: 1 files, 2 records\n  40M: 1 files, 1 records")});
+                                        "  20M: 1 files, 2 QSOs\n  40M: 1 files, 1 QSO")});
     QTest::mouseClick(form.optionsButton, Qt::LeftButton);  // closed: plain files again
     QCOMPARE(form.size(), QSize(398, 125));
     QVERIFY(form.optionsPanel->isHidden());

@@ -59,7 +59,10 @@ TEST_P(RepairTableTest, MendsAndSetsAside) {
         EXPECT_EQ(test::listFolder(dir.path()), files);
         EXPECT_EQ(host.repair.mendedLengths, c.mended);
         EXPECT_EQ(host.repair.setAside, static_cast<std::int64_t>(c.told.size()));
-        EXPECT_EQ(host.setAside, c.told);
+        // Each line names the log by its path as given, as the check's lines do.
+        std::vector<std::string> told;
+        for (const std::string& line : c.told) told.push_back(dir.path() + "/" + line);
+        EXPECT_EQ(host.setAside, told);
         EXPECT_EQ(readFile(dir.file("LOG.adi")), kHead + c.records);
     }
 }

@@ -139,7 +139,7 @@ TEST(RunSessionTest, RepairPreviewAndSummary) {
     EXPECT_EQ(view.planned[2].records, 1);
     EXPECT_EQ(view.previewText,
               "ADIF file would be divided for 2 files\n"
-              "Mended 1 length in 1 QSO; 1 QSO set aside in LOG_rejected.adi");
+              "Would mend 1 length in 1 QSO; would set aside 1 QSO in LOG_rejected.adi");
     ASSERT_EQ(view.summaries.size(), 1u);
     EXPECT_EQ(view.summaries[0],
               "ADIF file is divided for 2 files\n"

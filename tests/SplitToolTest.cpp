@@ -136,8 +136,9 @@ TEST(SplitToolTest, FailuresAndUsage) {
          "splintra-split: " + dir.file("DIR.ADI") + ": Is a directory\n"},
         {"-n 1 '" + dir.file("LOG.adi") + "'",
          "splintra-split: " + dir.file("LOG_2.adi") + ": Is a directory\n"},
-        {"'" + dir.file("NOHEADER.ADI") + "'",
-         "splintra-split: <EOH> not found - no valid ADIF file!\n"},
+        // A file that is no ADIF is named as it was given.
+        {"'" + dir.file("NOHEADER.ADI") + "'", "splintra-split: " + dir.file("NOHEADER.ADI") +
+                                                   ": <EOH> not found - no valid ADIF file!\n"},
         {"''", "splintra-split: No source file set!\n"},
         {"'" + dir.file("FIFO.adi") + "'",
          "splintra-split: Cannot open file " + dir.file("FIFO.adi") + ": not a regular file\n"},
@@ -161,6 +162,17 @@ TEST(SplitToolTest, FailuresAndUsage) {
         const CommandResult r = runCommand(tool + args);
         EXPECT_EQ(r.exitCode, 2) << args << ": " << r.out;
         EXPECT_EQ(r.out.rfind("splintra-split: ", 0), 0u) << r.out;
+    }
+    // An option it does not know is named, with where to look.
+    for (const char* args : {"--bogus a.adi", "a.adi --split", "a.adi -x 3"}) {
+        const CommandResult r = runCommand(tool + args);
+        EXPECT_EQ(r.exitCode, 2) << args;
+        const std::string option = std::string(args).find("--bogus") == 0 ? "--bogus"
+                                   : std::string(args).find("--split") != std::string::npos
+                                       ? "--split"
+                                       : "-x";
+        EXPECT_EQ(r.out,
+                  "splintra-split: unknown option " + option + "; see splintra-split --help\n");
     }
     CommandResult r = runCommand(tool + "--by band,Band a.adi");
     EXPECT_EQ(r.exitCode, 2);
@@ -248,8 +260,8 @@ TEST(SplitToolTest, OptionsEndToEnd) {
          {"LOG.adi", "LOG_1.adi", "LOG_2.adi", "LOG_3.adi"}},
         {"ByYearIntoAFolder",
          "--by year -o out/logs LOG.adi",
-         "ADIF file is divided for 3 files\n  2023: 1 files, 2 records\n"
-         "  2024: 1 files, 1 records\n  _none: 1 files, 1 records\n",
+         "ADIF file is divided for 3 files\n  2023: 1 files, 2 QSOs\n"
+         "  2024: 1 files, 1 QSO\n  _none: 1 files, 1 QSO\n",
          {"LOG.adi", "out"}},
     };
     for (const auto& c : cases) {
@@ -304,8 +316,9 @@ TEST(SplitToolTest, RepairMendsAndSetsAside) {
     const std::string good = "<CALL:4>K1AB<eor>\n";
     test::writeFile(dir.file("LOG.adi"),
                     header + "<NAME:6>J\xC3\xBCrgen<eor>\n<CALL:x>K1AB<eor>\n" + good);
-    const std::string told =
-        "LOG.adi:3:1: error: record 2: CALL: the length in <CALL:x> is not a number (set aside)\n";
+    const std::string found =
+        "LOG.adi:3:1: error: record 2: CALL: the length in <CALL:x> is not a number";
+    const std::string told = found + " (set aside)\n";
     CommandResult r = runCommand(tool + "--repair LOG.adi");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, told +
@@ -317,12 +330,24 @@ TEST(SplitToolTest, RepairMendsAndSetsAside) {
 
     r = runCommand(tool + "--dry-run --repair -n 1 LOG.adi");
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, told +
-                         "LOG_1.adi: 1 records, 28 bytes\n"
-                         "LOG_2.adi: 1 records, 25 bytes\n"
-                         "LOG_rejected.adi: 1 records, 25 bytes\n"
-                         "ADIF file would be divided for 2 files\n"
-                         "Mended 1 length in 1 QSO; 1 QSO set aside in LOG_rejected.adi\n");
+    EXPECT_EQ(r.out,
+              found + " (would be set aside)\n" +
+                  "LOG_1.adi: 1 records, 28 bytes\n"
+                  "LOG_2.adi: 1 records, 25 bytes\n"
+                  "LOG_rejected.adi: 1 records, 25 bytes\n"
+                  "ADIF file would be divided for 2 files\n"
+                  "Would mend 1 length in 1 QSO; would set aside 1 QSO in LOG_rejected.adi\n");
+
+    // The log as given names it; when no record is kept, nothing is written and nothing said
+    // to be set aside.
+    std::filesystem::create_directory(dir.file("sub"));
+    test::writeFile(dir.file("sub/ALL.adi"), header + "<CALL:x>K1AB<eor>\n");
+    r = runCommand(tool + "--repair sub/ALL.adi");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out,
+              "sub/ALL.adi:2:1: error: record 1: CALL: the length in <CALL:x> is not a number\n"
+              "splintra-split: No QSO records after <EOH> - nothing to divide!\n");
+    EXPECT_EQ(test::listFolder(dir.file("sub")), std::set<std::string>{"ALL.adi"});
 
     r = runCommand(tool + "--check LOG.adi");
     EXPECT_EQ(r.exitCode, 1);

@@ -59,7 +59,8 @@ class RunSession::Host : public RunHost {
         view.hideProgress();
         if (dryRun_) {
             std::string text = plannedSummaryText(files);
-            if (result.repair.repaired) text.append("\n").append(repairSummaryText(result.repair));
+            if (result.repair.repaired)
+                text.append("\n").append(repairSummaryText(result.repair, true));
             planned_ = view.showPreview(files_, text);
             return;
         }
