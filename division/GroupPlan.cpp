@@ -84,6 +84,8 @@ bool GroupPlan::recordEnded(std::int64_t cut, const RecordValues& values,
     }
     keyValues_.clear();
     for (const FieldId field : keyFields_) keyValues_.push_back(values.value(field));
+    for (std::size_t k = 0; k < keyValues_.size(); ++k)
+        if (!keyValues_[k].empty()) keyFieldHeld_[k] = true;
     key_.name(keyValues_, groupName_);
     const std::uint32_t index = groupOf(groupName_);
     if (index == kNone) return false;  // refused
@@ -160,6 +162,11 @@ RunResult GroupPlan::dataEnded(std::int64_t offset) {
         for (const File& file : files_) host_.fileEnded(reportOf(file));
     }
     oversized_.dataEnded();
+    // A field that no record holds is most likely misspelt.
+    const bool noneHeld =
+        std::find(keyFieldHeld_.begin(), keyFieldHeld_.end(), true) == keyFieldHeld_.end();
+    for (std::size_t k = 0; k < keyFieldHeld_.size(); ++k)
+        if (!keyFieldHeld_[k]) host_.warned(noQsoHasFieldText(key_.fields()[k], noneHeld));
     RunResult result;
     result.files = static_cast<std::int64_t>(files_.size());
     for (const Group& g : groups_) result.groups.push_back({g.fileName, g.files, 0});

@@ -117,6 +117,8 @@ class GroupPlan : public RecordSink {
     RunHost& host_;
     OversizeWarnings oversized_;
     std::vector<std::string_view> keyValues_;
+    // Whether any record held each of keyFields_, for the warning about a field none holds.
+    std::vector<bool> keyFieldHeld_ = std::vector<bool>(keyFields_.size());
     std::string groupName_;
     const std::string* header_ = nullptr;
     std::int64_t dataEnd_ = 0;

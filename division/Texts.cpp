@@ -116,6 +116,15 @@ std::string moreOversizedRecordsText(std::int64_t more, std::int64_t limit) {
            " one record over the limit of " + std::to_string(limit) + " bytes";
 }
 
+std::string noQsoHasFieldText(const std::string& field, bool noneOfTheKey) {
+    std::string name = field;
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return "no QSO has the field " + name +
+           (noneOfTheKey ? ": every QSO went into the group _none"
+                         : ": its place in every group's name is _none");
+}
+
 std::string emptyKeyNameText() {
     return "an empty name in the list";
 }

@@ -53,6 +53,10 @@ std::string oversizedRecordText(const std::string& fileName, std::int64_t record
 /// The warning, after the first few, for the `more` further files of one record over the limit.
 std::string moreOversizedRecordsText(std::int64_t more, std::int64_t limit);
 
+/// The warning for a field of a group key that no QSO has: "no QSO has the field GRIDSQARE:
+/// every QSO went into the group _none" when no QSO has any field of the key.
+std::string noQsoHasFieldText(const std::string& field, bool noneOfTheKey);
+
 /// What is wrong with a group key.
 std::string emptyKeyNameText();
 std::string noSuchFieldText(const std::string& name);

@@ -243,7 +243,8 @@ INSTANTIATE_TEST_SUITE_P(
             kHead,
             {{"LOG__none_1.adi", qso("20230101", "20m", "K1ABC/P") +
                                      qso("20231231", "40M", "k1abc-p") + qso("20240105", "20M")},
-             {"LOG__none_2.adi", qso("20230615", "20m", "W1AW") + "\r\n<APP_LoTW_EOF>\r\n"}}},
+             {"LOG__none_2.adi", qso("20230615", "20m", "W1AW") + "\r\n<APP_LoTW_EOF>\r\n"}},
+            1},  // the field no record has, most likely misspelt
         LimitCase{"GroupsWithAByteLimit",
                   kHead + kQsos,
                   limits(0, 120, "band"),

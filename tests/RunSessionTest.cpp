@@ -221,5 +221,22 @@ TEST(RunSessionTest, RemoveLeavesAFileChangedSinceItWasListed) {
     EXPECT_EQ(readFile(dir.file("LOG_4.adi")), kHead + kGood);
 }
 
+// What the tool warns of, the summary and the preview say below what was made.
+TEST(RunSessionTest, TheSummaryTellsWhatTheToolWarnsOf) {
+    ScopedTempDir dir;
+    writeFile(dir.file("LOG.adi"), kHead + kGood + kGood);
+    StandInView view;
+    RunSession session(view);
+    const PanelOptions panel = panelOf(true, "", "MB", "gridsqare", "", false);
+    const std::string warning =
+        "no QSO has the field GRIDSQARE: every QSO went into the group _none";
+    session.preview(dir.file("LOG.adi"), 1000, panel);
+    EXPECT_EQ(view.previewText, "ADIF file would be divided for 1 files\n" + warning);
+    session.start(dir.file("LOG.adi"), 1000, panel);
+    ASSERT_EQ(view.summaries.size(), 1u);
+    EXPECT_EQ(view.summaries[0],
+              "ADIF file is divided for 1 files\n  _none: 1 files, 2 QSOs\n" + warning);
+}
+
 }  // namespace
 }  // namespace splintra::window

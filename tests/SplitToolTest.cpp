@@ -258,6 +258,17 @@ TEST(SplitToolTest, OptionsEndToEnd) {
          "-q -C 60 LOG.adi",
          "",
          {"LOG.adi", "LOG_1.adi", "LOG_2.adi", "LOG_3.adi"}},
+        {"AFieldNoQsoHasIsMostLikelyMisspelt",
+         "--by gridsqare LOG.adi",
+         "splintra-split: warning: no QSO has the field GRIDSQARE: every QSO went into the group "
+         "_none\nADIF file is divided for 1 files\n  _none: 1 files, 4 QSOs\n",
+         {"LOG.adi", "LOG__none_1.adi"}},
+        {"AndOneOfTwoFields",
+         "--by year,gridsqare -n 0 LOG.adi",
+         "splintra-split: warning: no QSO has the field GRIDSQARE: its place in every group's "
+         "name is _none\nADIF file is divided for 3 files\n  2023-_none: 1 files, 2 QSOs\n"
+         "  2024-_none: 1 files, 1 QSO\n  _none: 1 files, 1 QSO\n",
+         {"LOG.adi", "LOG_2023-_none_1.adi", "LOG_2024-_none_1.adi", "LOG__none_1.adi"}},
         {"ByYearIntoAFolder",
          "--by year -o out/logs LOG.adi",
          "ADIF file is divided for 3 files\n  2023: 1 files, 2 QSOs\n"

@@ -53,6 +53,8 @@ class RunSession::Host : public RunHost {
         older_ = paths;
         for (const std::string& path : paths) stamps_.push_back(fileStamp(path));
     }
+    // What the user should know goes into the summary, below what was made.
+    void warned(const std::string& message) override { warnings_.push_back(message); }
     void finished(const RunResult& result) override {
         const std::int64_t files = result.files;
         WindowView& view = session_.view_;
@@ -61,12 +63,14 @@ class RunSession::Host : public RunHost {
             std::string text = plannedSummaryText(files);
             if (result.repair.repaired)
                 text.append("\n").append(repairSummaryText(result.repair, true));
+            for (const std::string& warning : warnings_) text.append("\n").append(warning);
             planned_ = view.showPreview(files_, text);
             return;
         }
         std::string text = summaryText(files);
         if (!result.groups.empty()) text.append("\n").append(groupLinesText(result.groups));
         if (result.repair.repaired) text.append("\n").append(repairSummaryText(result.repair));
+        for (const std::string& warning : warnings_) text.append("\n").append(warning);
         if (!older_.empty()) text.append("\n").append(olderFilesText(older_));
         switch (view.askSummary(text, kSummaryCaption, !older_.empty())) {
             case SummaryChoice::OpenFolder: {
@@ -114,6 +118,7 @@ class RunSession::Host : public RunHost {
     std::string firstFile_;
     std::vector<FileReport> files_;  // in a dry run, for the preview
     std::optional<ErrorReport> failure_;
+    std::vector<std::string> warnings_;
     std::vector<std::string> older_;
     std::vector<FileStamp> stamps_;
     bool planned_ = false;
