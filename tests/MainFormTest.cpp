@@ -214,6 +214,8 @@ void MainFormTest::defaults() {
     QCOMPARE(form.sourceBox->text(), QString());
     QCOMPARE(form.numberBox->Text(), QStringLiteral("1000"));
     QCOMPARE(form.numberBox->Value(), 1000);
+    // The size's units say what they are: powers of 1000, as the tool's.
+    QCOMPARE(form.sizeUnitBox->toolTip(), QStringLiteral("KB = 1,000 bytes; MB = 1,000,000 bytes"));
     QVERIFY(form.progressBar->isHidden());
     QCOMPARE(form.windowTitle(), QStringLiteral("  Splintra"));
     QCOMPARE(form.size(), QSize(398, 125));

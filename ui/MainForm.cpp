@@ -326,6 +326,7 @@ std::array<QWidget*, std::size(splintra::window::kFormParts)> MainForm::madePart
                 break;
         }
         made->setObjectName(QLatin1String(form.name));
+        if (form.tip != nullptr) made->setToolTip(fromUtf8(form.tip));
         made->setGeometry(form.left, form.top, form.width, form.height);
         parts[static_cast<std::size_t>(form.part)] = made;
     }

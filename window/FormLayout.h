@@ -88,7 +88,11 @@ struct PartForm {
     int left, top, width, height;
     DuringRun duringRun;
     std::optional<Option> holds = std::nullopt;
+    const char* tip = nullptr;  ///< what its tooltip says, if it has one
 };
+
+/// What the size's units mean, powers of 1000 as the tool's KB and MB are.
+inline constexpr const char* kSizeUnitTip = "KB = 1,000 bytes; MB = 1,000,000 bytes";
 
 /// The window's client area with the panel closed, and the panel below the controls, which the
 /// window grows by when it opens.
@@ -124,7 +128,7 @@ inline constexpr PartForm kFormParts[] = {
     {Part::SizeBox, "sizeBox", ControlKind::TextBox, "", true, 120, 4, 73, 21, DuringRun::Waits,
      Option::MaxBytes},
     {Part::SizeUnit, "sizeUnitBox", ControlKind::List, "", true, 200, 4, 60, 21, DuringRun::Waits,
-     Option::MaxBytes},
+     Option::MaxBytes, kSizeUnitTip},
     {Part::GroupsLabel, "groupsLabel", ControlKind::Label, kGroupsLabel, true, 16, 36, 100, 13,
      DuringRun::Waits},
     {Part::GroupsBox, "groupsBox", ControlKind::EditableList, "", true, 120, 32, 161, 21,

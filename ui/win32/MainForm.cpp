@@ -169,6 +169,21 @@ MainForm::MainForm(HINSTANCE instance) : instance_(instance) {
     }
     numberBox = std::make_unique<SpinEdit>(window_, instance_);
     parts_[static_cast<std::size_t>(Part::NumberBox)] = numberBox->edit();
+    // The controls' own tooltips, as the form gives them.
+    tips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                              WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance_, nullptr);
+    for (const PartForm& form : kFormParts) {
+        if (form.tip == nullptr) continue;
+        std::wstring text = widen(form.tip);
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = window_;
+        tool.uId = reinterpret_cast<UINT_PTR>(windowOf(form.part));
+        tool.lpszText = text.data();
+        ::SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
     // The dialog manager tabs in the order of the windows: the form's tab order, below the rest.
     for (const Part part : kTabOrder) {
         ::SetWindowPos(windowOf(part), HWND_BOTTOM, 0, 0, 0, 0,

@@ -104,6 +104,7 @@ class MainForm : private splintra::window::WindowView {
     /// Each control of the form, by its part.
     std::array<HWND, std::size(splintra::window::kFormParts)> parts_{};
     HINSTANCE instance_;
+    HWND tips_ = nullptr;  // the tooltips of the controls that have one
     HWND window_ = nullptr;
     HFONT font_ = nullptr;
     UINT dpi_ = 96;
