@@ -15,13 +15,22 @@ bool isAdiName(const std::string& path) {
     return ext == ".adi" || ext == ".adif";
 }
 
-// A walk that writes nothing has nothing to tell but its refusal, which the check words itself.
+// A walk that writes nothing has nothing to tell but its refusal, which the check words itself,
+// and its progress, which goes on to whoever asked for it.
 class Unheard : public RunHost {
   public:
-    void started(std::int64_t) override {}
-    void progressed(std::int64_t) override {}
+    explicit Unheard(RunHost* progress) : progress_(progress) {}
+    void started(std::int64_t totalBytes) override {
+        if (progress_ != nullptr) progress_->started(totalBytes);
+    }
+    void progressed(std::int64_t doneBytes) override {
+        if (progress_ != nullptr) progress_->progressed(doneBytes);
+    }
     void finished(const RunResult&) override {}
     void refused(const Refusal&) override {}
+
+  private:
+    RunHost* progress_;
 };
 
 }  // namespace
@@ -30,14 +39,20 @@ CheckSummary LogCheck::run(const std::string& path, const Sink& found) {
     return run(path, found, SourceReader::kDefaultBlockSize);
 }
 
-CheckSummary LogCheck::run(const std::string& path, const Sink& found, std::size_t blockSize) {
+CheckSummary LogCheck::run(const std::string& path, const Sink& found, RunHost& progress) {
+    return run(path, found, SourceReader::kDefaultBlockSize, &progress);
+}
+
+CheckSummary LogCheck::run(const std::string& path, const Sink& found, std::size_t blockSize,
+                           RunHost* progress) {
     try {
         SourceReader source(blockSize);
         source.watchFields(CheckWalk::watchedFields());
         source.reportEveryTag(true);
         source.open(path);
         CheckWalk check(source, isAdiName(path), found);
-        Unheard host;
+        Unheard host(progress);
+        host.started(source.size());
         SourceWalk walk(source, check, host, 0);
         RunResult result;
         const std::optional<Refusal> refusal = walk.walk(result);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Findings.h"
+#include "RunHost.h"
 
 namespace splintra {
 
@@ -22,8 +23,12 @@ class LogCheck {
     /// .adif). A log that a division would refuse is an error. Throws Error when the file
     /// cannot be read, and Error::Kind::CheckedSourceChanged when it changes meanwhile.
     static CheckSummary run(const std::string& path, const Sink& found);
+    /// The same, telling `progress` the log's size once it is open, and how far the check has
+    /// read as it goes; it may end the check early by throwing from progressed().
+    static CheckSummary run(const std::string& path, const Sink& found, RunHost& progress);
     /// The same, read in blocks of `blockSize` bytes: the findings are the same for any size.
-    static CheckSummary run(const std::string& path, const Sink& found, std::size_t blockSize);
+    static CheckSummary run(const std::string& path, const Sink& found, std::size_t blockSize,
+                            RunHost* progress = nullptr);
 };
 
 }  // namespace splintra

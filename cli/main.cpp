@@ -142,15 +142,23 @@ bool reportWritten() {
 // Prints where the log breaks the ADIF rules; 0 without errors, 1 with them or when it cannot
 // be read.
 int checkLog(const std::string& source, bool quiet) {
+    // The same bar as a division's, on a terminal, once the check takes a while.
+    ConsoleHost progress(quiet, false);
     try {
-        const splintra::CheckSummary summary =
-            splintra::LogCheck::run(source, [&](const splintra::Finding& finding) {
-                if (!quiet) std::cout << splintra::findingText(source, finding) << '\n';
-            });
+        const splintra::CheckSummary summary = splintra::LogCheck::run(
+            source,
+            [&](const splintra::Finding& finding) {
+                if (quiet) return;
+                progress.eraseBar();
+                std::cout << splintra::findingText(source, finding) << '\n';
+            },
+            progress);
+        progress.eraseBar();
         std::cout << splintra::checkReportEnd(source, summary, "--repair", quiet) << '\n';
         if (!reportWritten()) return 1;
         return summary.errors > 0 ? 1 : 0;
     } catch (const splintra::Error& e) {
+        progress.eraseBar();
         printFailure(e);
         return 1;
     }

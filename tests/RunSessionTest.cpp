@@ -158,6 +158,8 @@ TEST(RunSessionTest, StartAsksAfterErrorsUnlessRepairing) {
     StandInView view;
     RunSession session(view);
     session.check(dir.file("LOG.adi"));
+    // A check locks the window and shows its progress as a run does.
+    EXPECT_EQ(view.events, (std::vector<std::string>{"started", "ended"}));
     EXPECT_EQ(view.findingsSummary.substr(view.findingsSummary.rfind('\n') + 1),
               "1 length can be mended with Repair");
     PanelOptions panel;

@@ -146,15 +146,26 @@ void RunSession::preview(const std::string& sourceText, std::int64_t recordsPerF
 }
 
 bool RunSession::run(const std::string& sourceText, const DivisionOptions& options) {
+    bool divide = false;
+    const bool done = whileRunning(
+        [&](Host& host) {
+            division_.run(expandHome(sourceText), options, host);
+            divide = options.dryRun && host.divideAsPlanned();
+        },
+        options.dryRun);
+    return done && divide;
+}
+
+bool RunSession::whileRunning(const std::function<void(Host&)>& work, bool dryRun) {
     running_ = true;
     view_.runStarted();
     std::optional<ErrorReport> failure;
-    bool divide = false;
+    bool done = false;
     try {
-        Host host(*this, options.dryRun);
-        division_.run(expandHome(sourceText), options, host);
-        divide = options.dryRun && host.divideAsPlanned();
+        Host host(*this, dryRun);
+        work(host);
         failure = host.failure();
+        done = !failure;
     } catch (const RunCancelled&) {
     } catch (const std::exception& e) {
         failure = errorReportFor(e);
@@ -169,7 +180,7 @@ bool RunSession::run(const std::string& sourceText, const DivisionOptions& optio
         view_.closeWindow();
         return false;
     }
-    return divide;
+    return done;
 }
 
 void RunSession::check(const std::string& sourceText) {
@@ -179,20 +190,22 @@ void RunSession::check(const std::string& sourceText) {
     const std::string name = fileNameOf(path);
     std::vector<FindingRow> rows;
     CheckSummary summary;
-    try {
-        summary = LogCheck::run(path, [&](const Finding& f) {
-            rows.push_back({std::to_string(f.line), std::to_string(f.column),
-                            f.record > 0 ? std::to_string(f.record) : "header", f.field, f.text,
-                            findingText(name, f), f.isError()});
-        });
-        // Errors first, each kind in the log's order: a few errors are not lost among many
-        // warnings.
-        std::stable_partition(rows.begin(), rows.end(),
-                              [](const FindingRow& r) { return r.error; });
-    } catch (const std::exception& e) {
-        const ErrorReport failure = errorReportFor(e);
-        return view_.showErrorReport(failure.text, failure.detail);
-    }
+    // A check shows its progress and keeps the controls locked as a run does.
+    const bool checked = whileRunning(
+        [&](Host& host) {
+            summary = LogCheck::run(
+                path,
+                [&](const Finding& f) {
+                    rows.push_back({std::to_string(f.line), std::to_string(f.column),
+                                    f.record > 0 ? std::to_string(f.record) : "header", f.field,
+                                    f.text, findingText(name, f), f.isError()});
+                },
+                host);
+        },
+        false);
+    if (!checked) return;
+    // Errors first, each kind in the log's order: a few errors are not lost among many warnings.
+    std::stable_partition(rows.begin(), rows.end(), [](const FindingRow& r) { return r.error; });
     checkedPath_ = path;
     checkedErrors_ = summary.errors;
     const std::string text = checkReportEnd(name, summary, kRepairCaption);

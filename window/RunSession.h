@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "Division.h"
@@ -52,6 +53,10 @@ class RunSession {
 
     WindowView& view_;
     DivisionRun division_;
+    // Runs `work` as a run: the controls locked, the progress shown, End and the close box
+    // heard; then reports a failure. Whether it ended as it should, the window staying open.
+    bool whileRunning(const std::function<void(Host&)>& work, bool dryRun);
+
     bool running_ = false;
     bool quitPending_ = false;
     bool cancelPending_ = false;
