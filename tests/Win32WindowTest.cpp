@@ -584,6 +584,80 @@ std::wstring clipboardText() {
     return text;
 }
 
+// The width of `text` in `list`'s font, as the list view measures it in its own process.
+int stringWidthIn(HWND list, const std::wstring& text) {
+    DWORD id = 0;
+    ::GetWindowThreadProcessId(list, &id);
+    const HANDLE process =
+        ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, id);
+    if (process == nullptr) return -1;
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    void* remote = ::VirtualAllocEx(process, nullptr, bytes, MEM_COMMIT, PAGE_READWRITE);
+    ::WriteProcessMemory(process, remote, text.c_str(), bytes, nullptr);
+    const auto width = static_cast<int>(
+        ::SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(remote)));
+    ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    ::CloseHandle(process);
+    return width;
+}
+
+// A list window resized smaller and larger: it can be, its list gives way to its text, and the
+// text and the button `buttonId` stay whole inside it, in that order.
+void resizesKeepingItsParts(HWND window, int listId, int textId, int buttonId) {
+    const LONG style = ::GetWindowLongW(window, GWL_STYLE);
+    EXPECT_NE(style & WS_THICKFRAME, 0);
+    EXPECT_NE(style & WS_MAXIMIZEBOX, 0);
+    int lastListHeight = -1;
+    for (const SIZE size : {SIZE{420, 300}, SIZE{900, 640}}) {
+        ::SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+        RECT client{}, list{}, text{}, button{};
+        ::GetClientRect(window, &client);
+        ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        ::GetWindowRect(::GetDlgItem(window, listId), &list);
+        ::GetWindowRect(::GetDlgItem(window, textId), &text);
+        ::GetWindowRect(::GetDlgItem(window, buttonId), &button);
+        EXPECT_LE(list.bottom, text.top) << size.cx;
+        EXPECT_GT(text.bottom, text.top) << size.cx;
+        EXPECT_LE(text.bottom, button.top) << size.cx;
+        EXPECT_LE(button.bottom, client.bottom) << size.cx;
+        EXPECT_LE(button.right, client.right) << size.cx;
+        EXPECT_GT(list.bottom - list.top, lastListHeight) << size.cx;
+        lastListHeight = list.bottom - list.top;
+    }
+}
+
+// The preview and the check's list can be resized and maximized, and show whole names: a long
+// file name's column is as wide as the name.
+TEST_F(Win32WindowTest, ListWindowsResizeAndShowNamesWhole) {
+    const std::wstring name = L"ADIF_316_test_QSOs_2025_08_27_from_the_field_day_weekend.adi";
+    writeFile(dir / name, "h<eoh>\r\n<CALL:9>K1AB<MODE:3>FT8<eor>\r\n<CALL:4>W1AW<eor>\r\n");
+    Splintra app(dir.path());
+    ::SendMessageW(app[kOptionsButtonId], BM_CLICK, 0, 0);
+    app.setText(kSourceBoxId, (dir / name).wstring());
+
+    ::PostMessageW(app[kPreviewButtonId], BM_CLICK, 0, 0);
+    const HWND preview = app.waitForWindow(kPreviewClassName, L"Preview");
+    ASSERT_NE(preview, nullptr);
+    const HWND list = ::GetDlgItem(preview, kPreviewList);
+    const auto rows = rowsOf(list);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_GE(::SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), stringWidthIn(list, rows[0][0]));
+    resizesKeepingItsParts(preview, kPreviewList, kPreviewText, IDCANCEL);
+    press(preview, L"Close");
+    ASSERT_TRUE(waitFor([&] { return ::IsWindowEnabled(app[kStartButtonId]); }));
+
+    ::PostMessageW(app[kCheckButtonId], BM_CLICK, 0, 0);
+    const HWND check = app.waitForWindow(kFindingsClassName, L"Check");
+    ASSERT_NE(check, nullptr);
+    const HWND findings = ::GetDlgItem(check, kFindingsList);
+    const auto found = rowsOf(findings);
+    ASSERT_FALSE(found.empty());
+    EXPECT_GE(::SendMessageW(findings, LVM_GETCOLUMNWIDTH, 5, 0),
+              stringWidthIn(findings, found[0][5]));
+    resizesKeepingItsParts(check, kFindingsList, kFindingsText, kCopyAll);
+    press(check, L"Close");
+}
+
 // Check lists the findings, Copy all copies them as the tool prints them, and Start then asks
 // before dividing: No writes nothing, Yes divides.
 TEST_F(Win32WindowTest, CheckAndTheQuestionBeforeStart) {

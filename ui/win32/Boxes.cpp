@@ -139,7 +139,50 @@ struct ListWindow {
 
     int closedBy = IDCANCEL;
     bool done = false;
+    int dpi = 96;
+    SIZE least{};  // the window's least size, frame included
 };
+
+int scaled(const ListWindow& box, int pixels) {
+    return ::MulDiv(pixels, box.dpi, 96);
+}
+
+// The height of `text` in `window`'s font, wrapped at `width`.
+int textHeight(HWND window, const std::wstring& text, int width) {
+    const HDC dc = ::GetDC(window);
+    const HGDIOBJ old =
+        ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(window, WM_GETFONT, 0, 0)));
+    RECT r{0, 0, width, 0};
+    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+                DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(window, dc);
+    return r.bottom - r.top;
+}
+
+// Places the list, the text below it and the buttons at the bottom right in the client area:
+// the text as tall as its lines, the list in what is left.
+void layOutListWindow(HWND window, const ListWindow& box) {
+    RECT client{};
+    ::GetClientRect(window, &client);
+    const int margin = scaled(box, 8), gap = scaled(box, 10);
+    const int buttonWidth = scaled(box, 75), buttonHeight = scaled(box, 25);
+    const int width = std::max<int>(client.right - 2 * margin, 0);
+    const HWND text = ::GetDlgItem(window, box.textId);
+    const int lines = textHeight(text, widen(box.text), width);
+    const int buttonsTop = client.bottom - margin - buttonHeight;
+    const int textTop = buttonsTop - gap - lines;
+    ::MoveWindow(::GetDlgItem(window, box.listId), margin, margin, width,
+                 std::max(textTop - gap - margin, 0), TRUE);
+    ::MoveWindow(text, margin, textTop, width, lines, TRUE);
+    int left = client.right - margin - static_cast<int>(box.buttons.size()) * buttonWidth -
+               (static_cast<int>(box.buttons.size()) - 1) * gap;
+    for (const ListWindow::Button& button : box.buttons) {
+        ::MoveWindow(::GetDlgItem(window, button.id), left, buttonsTop, buttonWidth, buttonHeight,
+                     TRUE);
+        left += buttonWidth + gap;
+    }
+}
 
 LRESULT CALLBACK listWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* box = reinterpret_cast<ListWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -167,6 +210,12 @@ LRESULT CALLBACK listWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         case WM_CLOSE:
             box->done = true;
             return 0;
+        case WM_SIZE:
+            layOutListWindow(window, *box);
+            return 0;
+        case WM_GETMINMAXINFO:
+            reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {box->least.cx, box->least.cy};
+            return 0;
         default:
             break;
     }
@@ -179,23 +228,17 @@ int showListWindow(HWND owner, ListWindow& box) {
     registerWindowClass(box.className, listWindowProc, instance);
 
     const HDC screen = ::GetDC(owner);
-    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+    box.dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
     ::ReleaseDC(owner, screen);
-    auto scale = [dpi](int pixels) { return ::MulDiv(pixels, dpi, 96); };
+    auto scale = [&box](int pixels) { return scaled(box, pixels); };
     int listWidth = 0;
     for (const ListWindow::Column& column : box.columns) listWidth += column.width;
     listWidth += 24;
-    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    RECT frame{0, 0, scale(listWidth + 16), scale(300)};
-    ::AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
-    RECT ownerRect{};
-    ::GetWindowRect(owner, &ownerRect);
-    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    // It can be resized and maximized; it is laid out again at each size.
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX;
     const HWND window =
-        ::CreateWindowExW(WS_EX_DLGMODALFRAME, box.className, widen(box.caption).c_str(), style,
-                          ownerRect.left + (ownerRect.right - ownerRect.left - width) / 2,
-                          ownerRect.top, width, height, owner, nullptr, instance, nullptr);
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&box));
+        ::CreateWindowExW(WS_EX_DLGMODALFRAME, box.className, widen(box.caption).c_str(), style, 0,
+                          0, 0, 0, owner, nullptr, instance, nullptr);
     const HFONT font = reinterpret_cast<HFONT>(::SendMessageW(owner, WM_GETFONT, 0, 0));
     auto control = [&](const wchar_t* kind, const std::wstring& caption, DWORD controlStyle, int id,
                        int left, int top, int w, int h, DWORD exStyle = 0) {
@@ -249,12 +292,48 @@ int showListWindow(HWND owner, ListWindow& box) {
                            reinterpret_cast<LPARAM>(&item));
         }
     }
-    control(WC_STATICW, widen(box.text), SS_LEFT, box.textId, 8, 252, listWidth - 180, 40);
-    int left = listWidth + 8 - 85 * static_cast<int>(box.buttons.size()) + 10;
-    for (std::size_t i = 0; i < box.buttons.size(); ++i, left += 85)
+    control(WC_STATICW, widen(box.text), SS_LEFT | SS_NOPREFIX, box.textId, 8, 252, listWidth - 180,
+            40);
+    for (std::size_t i = 0; i < box.buttons.size(); ++i)
         control(WC_BUTTONW, widen(box.buttons[i].caption),
-                WS_TABSTOP | (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), box.buttons[i].id, left,
-                266, 75, 25);
+                WS_TABSTOP | (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), box.buttons[i].id, 0, 0,
+                75, 25);
+
+    // Each column as wide as its widest cell or its heading, and no narrower than designed, so
+    // that names show whole; the window as wide as its columns, as far as the screen allows.
+    int columnsWidth = 0;
+    for (std::size_t column = 0; column < box.columns.size(); ++column) {
+        ::SendMessageW(list, LVM_SETCOLUMNWIDTH, column, LVSCW_AUTOSIZE);
+        const int cells = static_cast<int>(::SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
+        const int heading = static_cast<int>(::SendMessageW(
+                                list, LVM_GETSTRINGWIDTHW, 0,
+                                reinterpret_cast<LPARAM>(box.columns[column].heading.c_str()))) +
+                            scale(16);
+        const int width = std::max({cells, heading, scale(box.columns[column].width)});
+        ::SendMessageW(list, LVM_SETCOLUMNWIDTH, column, width);
+        columnsWidth += width;
+    }
+    RECT work{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RECT frame{0, 0,
+               columnsWidth + ::GetSystemMetrics(SM_CXVSCROLL) + scale(2 * 8) +
+                   2 * ::GetSystemMetrics(SM_CXEDGE),
+               scale(300)};
+    ::AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
+    const int width = std::min<int>(frame.right - frame.left, work.right - work.left);
+    const int height = std::min<int>(frame.bottom - frame.top, work.bottom - work.top);
+    RECT least{0, 0, scale(360), scale(200)};
+    ::AdjustWindowRectEx(&least, style, FALSE, WS_EX_DLGMODALFRAME);
+    box.least = {least.right - least.left, least.bottom - least.top};
+    RECT ownerRect{};
+    ::GetWindowRect(owner, &ownerRect);
+    const int left =
+        std::clamp<int>(ownerRect.left + (ownerRect.right - ownerRect.left - width) / 2, work.left,
+                        std::max<int>(work.left, work.right - width));
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&box));
+    ::SetWindowPos(window, nullptr, left, std::max<int>(ownerRect.top, work.top), width, height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    layOutListWindow(window, box);
 
     // Modal: the main window waits until the box is answered.
     ::EnableWindow(owner, FALSE);
