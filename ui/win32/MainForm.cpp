@@ -226,31 +226,36 @@ void MainForm::layOut() {
     font_ = ::CreateFontIndirectW(&face);
     auto scale = [this](int pixels) { return ::MulDiv(pixels, static_cast<int>(dpi_), 96); };
 
-    // sourceLabel() as wide as its text needs, at least as designed; recordsLabel() a little wider
-    // and taller than designed, so that its two lines show whole in the system's font.
-    SIZE label1{};
-    const HDC dc = ::GetDC(sourceLabel());
+    // Every label measured in the font in use, never smaller than designed: one line as wide
+    // as its text, wrapped text as tall as its lines.
+    const HDC dc = ::GetDC(window_);
     const HGDIOBJ previous = ::SelectObject(dc, font_);
-    const std::wstring text = windowText(sourceLabel());
-    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &label1);
-    ::SelectObject(dc, previous);
-    ::ReleaseDC(sourceLabel(), dc);
-
     for (const splintra::window::PartForm& part : splintra::window::kFormParts) {
+        using splintra::window::ControlKind;
         using splintra::window::Part;
         if (part.part == Part::NumberBox) continue;  // placed with its buttons, below
         const HWND window = windowOf(part.part);
         ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-        int width = scale(part.width), height = part.height;
-        int top = part.inPanel ? splintra::window::kPanelTop + part.top : part.top;
-        if (part.part == Part::SourceLabel)
-            width = std::max(width, static_cast<int>(label1.cx) + scale(2));
-        if (part.part == Part::RecordsLabel) ++height;
+        int width = scale(part.width), height = scale(part.height);
+        const int top = part.part == Part::Progress ? clientHeight() - part.height
+                        : part.inPanel              ? splintra::window::kPanelTop + part.top
+                                                    : part.top;
+        if (part.kind == ControlKind::Label || part.kind == ControlKind::WrappedLabel) {
+            const std::wstring text = windowText(window);
+            RECT r{0, 0, width, 0};
+            const UINT wrap = part.kind == ControlKind::WrappedLabel ? DT_WORDBREAK : DT_SINGLELINE;
+            ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+                        DT_CALCRECT | DT_NOPREFIX | wrap);
+            width = std::max<int>(width, r.right + scale(2));
+            height = std::max<int>(height, r.bottom);
+        }
         // A combo box's height holds its drop-down list.
-        if (part.part == Part::SizeUnit || part.part == Part::GroupsBox) height = 200;
-        if (part.part == Part::Progress) top = clientHeight() - part.height;
-        ::MoveWindow(window, scale(part.left), scale(top), width, scale(height), TRUE);
+        if (part.kind == ControlKind::List || part.kind == ControlKind::EditableList)
+            height = scale(200);
+        ::MoveWindow(window, scale(part.left), scale(top), width, height, TRUE);
     }
+    ::SelectObject(dc, previous);
+    ::ReleaseDC(window_, dc);
     const splintra::window::PartForm& number =
         splintra::window::formOf(splintra::window::Part::NumberBox);
     numberBox->place({scale(number.left), scale(number.top), scale(number.left + number.width),
