@@ -2,8 +2,10 @@
 # Takes the README's screenshots of the real windows under Xvfb and openbox: docs/screenshot.png,
 # the Qt window, docs/summary.png, its summary box after a run that found older files, and
 # docs/windows.png, the Win32 window under Wine's X11 driver (when scripts/windows.sh has built it)
-# in Tahoma, the font Windows draws its dialogs in; and docs/options.png and
-# docs/options-windows.png, the two windows with their options panel open and Repair ticked.
+# in Tahoma, the font Windows draws its dialogs in; docs/options.png and
+# docs/options-windows.png, the two windows with their options panel open and Repair ticked;
+# and docs/preview.png, docs/check.png and their -windows twins, the preview and the check's list
+# of a log with a long name and some faults.
 # Usage: scripts/screenshot.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,6 +32,41 @@ sleep 0.5
 printf 'log\r\n<EOH>\r\n' > "$logs/CONTEST.ADI"
 for i in 1 2 3 4; do printf '<CALL:4>K00%d <EOR>\r\n' "$i" >> "$logs/CONTEST.ADI"; done
 for i in 1 2 3 4 5 6; do echo old > "$logs/CONTEST_$i.adi"; done
+# A log with a long name, lengths counted in characters and a QSO whose length runs into the next
+# tag.
+faulty="$logs/FIELD_DAY_2024_portable_from_the_hill.adi"
+{
+    printf 'Field day log\r\n<EOH>\r\n'
+    printf '<CALL:5>DL1AB<NAME:6>J\xc3\xbcrgen<QSO_DATE:8>20240622<BAND:3>20m<MODE:3>SSB<EOR>\r\n'
+    printf '<CALL:9>K1AB<MODE:3>FT8<QSO_DATE:8>20240622<BAND:3>20m<EOR>\r\n'
+    for i in 1 2 3 4 5; do
+        printf '<CALL:5>W1AW%d<QSO_DATE:8>20240623<BAND:3>40m<MODE:2>CW<EOR>\r\n' "$i"
+    done
+} > "$faulty"
+
+# shoot_lists WINDOW SUFFIX: with the panel open, the preview and the check's list of the faulty
+# log, each shot and closed.
+shoot_lists() {
+    local window=$1 suffix=$2 list
+    focus_window "$window"
+    xdotool mousemove --window "$window" 100 26 click 1
+    xdotool key ctrl+a BackSpace
+    xdotool type --delay 5 "$faulty"
+    xdotool mousemove --window "$window" 341 126 click 1
+    list=$(timeout 20 xdotool search --sync --onlyvisible --name '^Preview$' | head -1)
+    sleep 1
+    /usr/bin/import -window "$list" "docs/preview$suffix.png"
+    echo "wrote docs/preview$suffix.png"
+    xdotool windowfocus --sync "$list" key Escape
+    sleep 0.5
+    xdotool mousemove --window "$window" 341 154 click 1
+    list=$(timeout 20 xdotool search --sync --onlyvisible --name '^Check$' | head -1)
+    sleep 1
+    /usr/bin/import -window "$list" "docs/check$suffix.png"
+    echo "wrote docs/check$suffix.png"
+    xdotool windowfocus --sync "$list" key Escape
+    sleep 0.5
+}
 
 "$build/splintra" &
 pid=$!
@@ -54,6 +91,7 @@ xdotool mousemove --window "$window" 22 208 click 1
 sleep 0.5
 /usr/bin/import -window "$window" docs/options.png
 echo "wrote docs/options.png"
+shoot_lists "$window" ""
 
 kill $pid 2>/dev/null || true
 exe=build-windows/ui/win32/splintra.exe
@@ -80,3 +118,4 @@ xdotool mousemove --window "$window" 22 208 click 1
 sleep 1
 /usr/bin/import -window "$window" docs/options-windows.png
 echo "wrote docs/options-windows.png"
+shoot_lists "$window" "-windows"

@@ -338,7 +338,13 @@ TEST_F(Win32WindowTest, OpensWithItsDefaults) {
         EXPECT_EQ(r.left, c.place.left);
         EXPECT_EQ(r.top, c.place.top);
         if (c.place.right != 0) EXPECT_EQ(r.right, c.place.right);
-        EXPECT_EQ(r.bottom, c.place.bottom);
+        // A label is measured in the font in use: as designed, or larger where its text needs it.
+        const bool label = c.id == kSourceLabelId || c.id == kRecordsLabelId;
+        if (label) {
+            EXPECT_GE(r.bottom, c.place.bottom);
+        } else {
+            EXPECT_EQ(r.bottom, c.place.bottom);
+        }
     }
     // The number box and its buttons fill the box's place together.
     EXPECT_EQ(placeOf(app[kNumberBoxId]).left, 16);
