@@ -14,7 +14,7 @@ build=${1:-build}
 [ -x /usr/bin/import ] || { echo "needs ImageMagick's import: apt-get install imagemagick" >&2; exit 1; }
 if [ -z "${SHOT_INSIDE_X:-}" ]; then
     export SHOT_INSIDE_X=1
-    exec xvfb-run -a -s "-screen 0 640x480x24" "$0" "$@"
+    exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
 mkdir -p docs
 logs=$(mktemp -d)
