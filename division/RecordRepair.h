@@ -11,6 +11,7 @@
 #include "Findings.h"
 #include "LineCount.h"
 #include "Naming.h"
+#include "RecordJudge.h"
 #include "RunHost.h"
 #include "WalkRepair.h"
 
@@ -61,12 +62,7 @@ class RecordRepair : public WalkRepair {
     void dataEnded(RepairReport& report) override;
 
   private:
-    struct Fault {
-        std::int64_t at;  // the tag's "<"
-        FindingKind kind;
-        std::string field, text;
-    };
-    bool mend(Marker& marker, const SourceBlock& block);
+    using Fault = RecordJudge::Fault;
     // Writes [start, end) to the rejected file; with a fault, as a QSO of its own, told to the
     // host; without, as the rest of the QSO set aside before.
     void setAside(std::int64_t record, std::int64_t start, std::int64_t end, const Fault* fault,
@@ -84,12 +80,7 @@ class RecordRepair : public WalkRepair {
     const std::string* header_ = nullptr;
     std::unique_ptr<Output> rejected_;
     std::int64_t rejectedRecords_ = 0, rejectedBytes_ = 0;
-    std::optional<Fault> fault_;     // the record's first
-    std::int64_t mendedUntil_ = -1;  // the end of the last value whose length was mended
-    // The stated end of a length in the record being read that ran into a tag and was not
-    // mended; once that record is set aside, the records that start before it go with it.
-    std::int64_t coverUntil_ = -1, coveredUntil_ = -1;
-    std::int64_t recordMends_ = 0;  // in the record being read
+    RecordJudge judge_;
     std::int64_t mendedLengths_ = 0, mendedRecords_ = 0;
     PlaceCounter places_;
     // Until a record goes into a file, the records set aside may yet be written nowhere: what
