@@ -115,6 +115,9 @@ struct CheckSummary {
     std::array<std::int64_t, Finding::kKinds> perKind{};
     /// The records' lengths that --repair would mend (see readLength).
     std::int64_t mendable = 0;
+    /// The records that --repair would set aside, each once (see RecordJudge); their lengths are
+    /// not among those it would mend.
+    std::int64_t setAside = 0;
 
     bool operator==(const CheckSummary&) const = default;
 };

@@ -8,8 +8,8 @@
 
 namespace splintra {
 
-RecordJudge::Verdict RecordJudge::take(const Marker& m, const SourceBlock& block,
-                                       std::optional<MendedField>& mended) {
+RecordJudge::Verdict RecordJudge::judged(const Marker& m, const SourceBlock& block,
+                                         std::optional<MendedField>& mended) {
     if (m.start < mendedUntil_) return Verdict::NoMarker;
     const bool field = m.kind == MarkerKind::FieldValue;
     if (!field && m.kind != MarkerKind::BadTag) return Verdict::AsItIs;
@@ -69,7 +69,7 @@ void RecordJudge::forgetRecord() {
     coverUntil_ = -1;
 }
 
-RecordJudge::Ending RecordJudge::recordEnded(std::int64_t start) {
+RecordJudge::Ending RecordJudge::ended(std::int64_t start) {
     Ending ending;
     if (!fault_ && start < coveredUntil_) {
         // It starts inside the stated value of a length set aside that took in an <eor>: the

@@ -4,13 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "AdifScanner.h"
 #include "Findings.h"
 #include "LengthReading.h"
 
 namespace splintra {
 
 class LogSource;
-struct Marker;
 struct SourceBlock;
 
 /// How a mending judges a log as it is walked: which lengths it mends (see readLength), and
@@ -39,7 +39,14 @@ class RecordJudge {
     };
     /// Takes the next marker of the log, before the walk acts on it.
     Verdict take(const Marker& marker, const SourceBlock& block,
-                 std::optional<MendedField>& mended);
+                 std::optional<MendedField>& mended) {
+        // Most markers are sound fields and record ends, past any mended value.
+        const bool sound = marker.kind == MarkerKind::FieldValue
+                               ? marker.flags == 0
+                               : marker.kind != MarkerKind::BadTag;
+        if (sound && marker.start >= mendedUntil_) return Verdict::AsItIs;
+        return judged(marker, block, mended);
+    }
     /// The header has ended: what was noted was the header's, which stays as it is.
     void headerEnded();
 
@@ -50,12 +57,21 @@ class RecordJudge {
         std::int64_t mends = 0;      ///< its lengths mended, when it is kept
     };
     /// The record that started at `start` has ended.
-    Ending recordEnded(std::int64_t start);
+    Ending recordEnded(std::int64_t start) {
+        // Most records are sound: kept, nothing mended, nothing noted.
+        if (!fault_ && recordMends_ == 0 && coverUntil_ < 0 && start >= coveredUntil_) return {};
+        return ended(start);
+    }
     /// Fields with no <eor> after them, from `start` to the end of the data at `end`, are set
     /// aside: their fault, or none where they go with the record set aside before them.
     std::optional<Fault> tailEnded(std::int64_t start, std::int64_t end);
+    /// Whether fields with no <eor> after them from `start` go with the record set aside before.
+    bool tailGoesWithRecordBefore(std::int64_t start) const { return start < coveredUntil_; }
 
   private:
+    Verdict judged(const Marker& marker, const SourceBlock& block,
+                   std::optional<MendedField>& mended);
+    Ending ended(std::int64_t start);
     void forgetRecord();
 
     LogSource& source_;

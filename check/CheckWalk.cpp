@@ -151,7 +151,7 @@ const std::vector<std::string>& CheckWalk::watchedFields() {
 }
 
 CheckWalk::CheckWalk(LogSource& source, bool adi, Tell tell)
-    : source_(source), adi_(adi), tell_(std::move(tell)), places_(source) {
+    : source_(source), adi_(adi), tell_(std::move(tell)), places_(source), judge_(source) {
     record_.values.resize(kWatched);
 }
 
@@ -209,11 +209,11 @@ void CheckWalk::decide(std::int64_t record) {
         (kFindingRules[k].error ? summary_.errors : summary_.warnings) += uncounted;
     }
     if (firstHigh_ && firstHigh_->record < 0) firstHigh_->record = record;
-    if (record > 0) summary_.mendable += mendableWaiting_;
-    mendableWaiting_ = 0;
 }
 
 void CheckWalk::markerRead(const Marker& m, const SourceBlock& block) {
+    std::optional<MendedField> mended;
+    judge_.take(m, block, mended);
     switch (m.kind) {
         case MarkerKind::FieldValue:
             field(m, block);
@@ -248,8 +248,6 @@ void CheckWalk::field(const Marker& m, const SourceBlock& block) {
     };
     const auto name = [&] { return quotedBytes(nameIn(tag)); };
     if (!record_.started) startRecord(m.start, place());
-    if (m.flags != 0 && mendField(source_, block, m))
-        ++(undecided_ ? mendableWaiting_ : summary_.mendable);
     if ((m.flags & Marker::kPastEnd) != 0) {
         if (!counted(FindingKind::LengthPastEnd))
             report(FindingKind::LengthPastEnd, place(), name(),
@@ -370,15 +368,22 @@ void CheckWalk::badTag(const Marker& m, const SourceBlock& block) {
     if (!counted(fault.kind)) report(fault.kind, place, fault.field, fault.text);
 }
 
-void CheckWalk::headerEnded(std::int64_t /*offset*/, const std::string& header) {
+void CheckWalk::headerEnded(std::int64_t offset, const std::string& header) {
+    lastCut_ = offset;
     if (header.empty()) return;  // none: the first record has ended
+    judge_.headerEnded();
     decide(0);
     record_ = Record();
     record_.values.resize(kWatched);
 }
 
-bool CheckWalk::recordEnded(std::int64_t /*cut*/, const RecordValues& /*values*/,
+bool CheckWalk::recordEnded(std::int64_t cut, const RecordValues& /*values*/,
                             const SourceBlock& block) {
+    // What a mending would do: mend the lengths of the records it keeps, and set the others aside.
+    const RecordJudge::Ending ending = judge_.recordEnded(lastCut_);
+    lastCut_ = cut;
+    if (!ending.setAside) summary_.mendable += ending.mends;
+    if (ending.fault) ++summary_.setAside;
     decide(1);  // with no header, the fields so far were the first record's
     if (!record_.started) startRecord(lastRecordEnd_.start, placeOf(lastRecordEnd_.start, block));
     checkRecord(block);
@@ -463,10 +468,12 @@ CheckSummary CheckWalk::finish(const std::optional<Refusal>& refusal,
                                const SourceBlock& lastBlock) {
     // A log the division takes has records; one it refuses has none, and says why.
     decide(0);
-    if (!refusal && record_.started && (dataEnd_ < 0 || record_.start < dataEnd_))
+    if (!refusal && record_.started && (dataEnd_ < 0 || record_.start < dataEnd_)) {
         if (!counted(FindingKind::NoRecordEnd))
             report(FindingKind::NoRecordEnd, record_.place, "",
                    findingMessage(FindingKind::NoRecordEnd, {}));
+        if (!judge_.tailGoesWithRecordBefore(lastCut_)) ++summary_.setAside;
+    }
     if (refusal) {
         // What the division would say, and why.
         std::string first;

@@ -13,6 +13,7 @@
 #include "Findings.h"
 #include "LineCount.h"
 #include "LogSource.h"
+#include "RecordJudge.h"
 #include "RecordSink.h"
 #include "SameQsos.h"
 
@@ -86,13 +87,14 @@ class CheckWalk : public RecordSink {
     const bool adi_;
     Tell tell_;
     PlaceCounter places_;
-    std::string scratch_;  // a value read again
+    RecordJudge judge_;         // what a mending would mend and set aside
+    std::int64_t lastCut_ = 0;  // where the last record, or the header, ended
+    std::string scratch_;       // a value read again
     CheckSummary summary_;
     std::array<std::int64_t, Finding::kKinds> told_{};
     // Until the first <eoh> or record, it is not known whether the fields so far are the
     // header's or the first record's: their findings wait, the first kMaxPerKind of each kind.
     bool undecided_ = true;
-    std::int64_t mendableWaiting_ = 0;  // while undecided: the header's, or the first record's
     std::vector<Finding> waiting_;
     std::array<std::int64_t, Finding::kKinds> waitingCounts_{};
     Record record_;

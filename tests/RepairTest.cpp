@@ -64,6 +64,12 @@ TEST_P(RepairTableTest, MendsAndSetsAside) {
         for (const std::string& line : c.told) told.push_back(dir.path() + "/" + line);
         EXPECT_EQ(host.setAside, told);
         EXPECT_EQ(readFile(dir.file("LOG.adi")), kHead + c.records);
+        // The check counts what the mending does: the lengths of the QSOs kept, and the QSOs
+        // set aside.
+        const CheckSummary checked = LogCheck::run(
+            dir.file("LOG.adi"), [](const Finding&) {}, blockSize);
+        EXPECT_EQ(checked.mendable, c.mended);
+        EXPECT_EQ(checked.setAside, static_cast<std::int64_t>(c.told.size()));
     }
 }
 
@@ -300,6 +306,9 @@ TEST(RepairPropertyTest, GivesBackTheKnownRecords) {
         }
         EXPECT_EQ(host.repair.setAside, log.setAside);
         EXPECT_EQ(host.repair.mendedLengths, log.wrongLengths);
+        const CheckSummary checked = LogCheck::run(dir.file("LOG.adi"), [](const Finding&) {});
+        EXPECT_EQ(checked.mendable, log.wrongLengths);
+        EXPECT_EQ(checked.setAside, log.setAside);
     }
 }
 
@@ -329,8 +338,12 @@ TEST(RepairSamplesTest, RealLogs) {
         RecordingHost plainHost;
         DivisionRun().run(plain.file(name), options, plainHost);
         options.repair = true;
+        // The check of the log says what the mending then does: one count.
+        const CheckSummary before = LogCheck::run(mended.file(name), [](const Finding&) {});
         RecordingHost host;
         const std::int64_t files = DivisionRun().run(mended.file(name), options, host).files;
+        EXPECT_EQ(before.mendable, host.repair.mendedLengths);
+        EXPECT_EQ(before.setAside, host.repair.setAside);
         const auto it = expected.find(name);
         if (it == expected.end()) {
             EXPECT_EQ(host.repair.mendedLengths, 0);

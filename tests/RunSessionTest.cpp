@@ -161,7 +161,7 @@ TEST(RunSessionTest, StartAsksAfterErrorsUnlessRepairing) {
     // A check locks the window and shows its progress as a run does.
     EXPECT_EQ(view.events, (std::vector<std::string>{"started", "ended"}));
     EXPECT_EQ(view.findingsSummary.substr(view.findingsSummary.rfind('\n') + 1),
-              "1 length can be mended with Repair");
+              "1 length can be mended with Repair, which would set 1 QSO aside");
     PanelOptions panel;
     panel.open = true;
     session.start(dir.file("LOG.adi"), 1000, panel);

@@ -362,7 +362,9 @@ TEST(SplitToolTest, RepairMendsAndSetsAside) {
 
     r = runCommand(tool + "--check LOG.adi");
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.out.find("1 length can be mended with --repair\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1 length can be mended with --repair, which would set 1 QSO aside\n"),
+              std::string::npos)
+        << r.out;
     r = runCommand(tool + "--check --repair LOG.adi");
     EXPECT_EQ(r.exitCode, 2);
 
@@ -395,9 +397,10 @@ TEST(SplitToolTest, CheckReportsWhereALogBreaks) {
         {"'" + bad + "'",
          bad + ":2:1: error: record 1: CALL: the length 6 ends inside the next tag <QSO_DATE:8>\n" +
              bad + ":3:1: warning: record 2: CALL: the value is 1 byte longer than its length 3\n" +
-             "2 records checked: 1 error, 1 warning\n",
+             "2 records checked: 1 error, 1 warning\n--repair would set 1 QSO aside\n",
          1},
-        {"-q '" + bad + "'", "2 records checked: 1 error, 1 warning\n", 1},
+        {"-q '" + bad + "'",
+         "2 records checked: 1 error, 1 warning\n--repair would set 1 QSO aside\n", 1},
         {"'" + dir.file("NOPE.adi") + "'",
          "splintra-split: " + dir.file("NOPE.adi") + ": No such file or directory\n", 1},
         {"", "splintra-split: SOURCE is required\nRun with --help for more information.\n", 2},
