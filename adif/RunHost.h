@@ -35,6 +35,12 @@ struct RepairReport {
     std::string rejectedPath;        ///< where they went (in a dry run: would go)
 };
 
+/// What a division that does not mend met that a mending would act on (see RecordJudge).
+struct FaultCount {
+    std::int64_t mendable = 0;  ///< lengths that count characters or CR LF, in QSOs it keeps
+    std::int64_t broken = 0;    ///< QSOs it would set aside
+};
+
 /// What a run found.
 struct RunResult {
     std::int64_t files = 0;           ///< made (in a dry run: planned); 0 when refused
@@ -42,6 +48,7 @@ struct RunResult {
     std::vector<GroupReport> groups;  ///< in the order first met; none unless grouped
     std::string header;               ///< at the top of every file
     RepairReport repair;
+    FaultCount faults;  ///< in a run that does not mend
 };
 
 /// What a division run tells its surroundings: the window, the command-line tool or a test.

@@ -114,10 +114,13 @@ std::optional<Refusal> SourceWalk::walkAll(RunResult& result) {
         dataEnd = lastCut_;
     }
     if (kept_ == 0) return noRecords;  // every record was set aside
+    if (tally_ && fieldsInData > fieldsAtLastCut_ && !tally_->tailGoesWithRecordBefore(lastCut_))
+        ++faults_.broken;
     result = sink_.dataEnded(dataEnd);
     result.records = records_;
     if (repair_) repair_->dataEnded(result.repair);
     result.header = header_;
+    result.faults = faults_;
     return std::nullopt;
 }
 
@@ -148,6 +151,7 @@ void SourceWalk::noteStart(const SourceBlock& block) {
 void SourceWalk::takeHeader(const Marker& marker) {
     const std::int64_t bodyStart = marker.wholeLine ? marker.cut : marker.end;
     if (repair_) repair_->headerEnded(bodyStart, header_);  // the header is copied as it is
+    if (tally_) tally_->headerEnded();
     source_.copyRange(0, bodyStart, [this](std::string_view bytes) { header_.append(bytes); });
     if (!marker.wholeLine) {
         const std::string lineEnd = source_.lineEndFrom(marker.end);
@@ -175,6 +179,11 @@ bool SourceWalk::recordEnded(const Marker& marker, const SourceBlock& block) {
         sink_.recordSetAside(marker.cut, block);
     } else {
         ++kept_;
+        if (tally_) {
+            const RecordJudge::Ending ending = tally_->recordEnded(start);
+            if (ending.fault) ++faults_.broken;
+            if (!ending.setAside) faults_.mendable += ending.mends;
+        }
         values_.recordEndedIn(block);
         goesOn = sink_.recordEnded(marker.cut, values_, block);
         if (goesOn && kept_ == 1 && repair_) repair_->firstRecordKept();
@@ -184,7 +193,13 @@ bool SourceWalk::recordEnded(const Marker& marker, const SourceBlock& block) {
 }
 
 const Marker* SourceWalk::taken(const Marker& m, const SourceBlock& block) {
-    if (!repair_) return &m;
+    if (!repair_) {
+        if (tally_) {
+            std::optional<MendedField> mended;
+            tally_->take(m, block, mended);
+        }
+        return &m;
+    }
     mended_ = m;
     return repair_->take(mended_, block) ? &mended_ : nullptr;
 }

@@ -6,6 +6,7 @@
 
 #include "LogSource.h"
 #include "RecordValues.h"
+#include "RecordJudge.h"
 #include "Refusal.h"
 #include "RunHost.h"
 
@@ -38,6 +39,9 @@ class SourceWalk {
     /// end, with what it made and the header in `result`; or why there is nothing to divide, or
     /// why the sink refused.
     std::optional<Refusal> walk(RunResult& result);
+    /// Has a walk without a mending count what a mending would do (RunResult::faults); the
+    /// source must be scanned for faults.
+    void countFaults() { tally_.emplace(source_); }
     /// The last block walk() was given: the log's last, unless it refused before.
     const SourceBlock& lastBlock() const { return block_; }
 
@@ -64,6 +68,8 @@ class SourceWalk {
     LogSource& source_;
     RecordSink& sink_;
     WalkRepair* repair_;
+    std::optional<RecordJudge> tally_;
+    FaultCount faults_;
     Marker mended_;
     std::int64_t lastCut_ = 0;          // where the last record ends, or the records start
     std::int64_t fieldsAtLastCut_ = 0;  // the fields read before the last record's end

@@ -97,6 +97,10 @@ class ConsoleHost : public splintra::RunHost {
     void finished(const splintra::RunResult& result) override {
         eraseBar();
         if (quiet_) return;
+        // What log services would cut or refuse, told on every division.
+        if (const std::string faults = splintra::faultsText(result.faults, "--repair", "--check");
+            !faults.empty())
+            printError("warning: " + faults);
         std::cout << (dryRun_ ? splintra::plannedSummaryText(result.files)
                               : splintra::summaryText(result.files))
                   << '\n';

@@ -37,8 +37,10 @@ std::optional<Refusal> Divider::divide(LogSource& source, const OutputStem& stem
     std::optional<RecordRepair> repair;
     if (options_.repair) repair.emplace(source, stem, outputs, host);
     if (refusal_) return refusal_;
-    return SourceWalk(source, *sink, host, watched_.names().size(), repair ? &*repair : nullptr)
-        .walk(result);
+    SourceWalk walk(source, *sink, host, watched_.names().size(), repair ? &*repair : nullptr);
+    // A division that does not mend tells what a mending would have done.
+    if (!repair) walk.countFaults();
+    return walk.walk(result);
 }
 
 }  // namespace splintra

@@ -27,7 +27,7 @@ RunResult DivisionRun::run(const std::string& sourcePath, const DivisionOptions&
     }
     SourceReader source(blockSize_);
     source.watchFields(divider.watchedFields());
-    source.reportFaults(divider.repairs());
+    source.reportFaults(divider.readsFaults());
     source.open(sourcePath);
     // The outputs are named after the file the log is, which a path through /dev or /proc is
     // not: they go beside it, or, where it has no folder of its own, only into one given.

@@ -48,6 +48,27 @@ std::string repairSummaryText(const RepairReport& report, bool dryRun) {
                           : "; " + qsos + " set aside in " + rejected);
 }
 
+std::string faultsText(const FaultCount& faults, const std::string& repairName,
+                       const std::string& checkName) {
+    const std::string lengths =
+        std::to_string(faults.mendable) +
+        (faults.mendable == 1 ? " length counts characters" : " lengths count characters");
+    const std::string broken = std::to_string(faults.broken) +
+                               (faults.broken == 1 ? " QSO is broken" : " QSOs are broken");
+    const std::string check = "; " + checkName + " lists them";
+    if (faults.mendable > 0 && faults.broken > 0)
+        return lengths + " and " + broken + ": " + repairName +
+               " mends the lengths and sets the broken QSOs aside" + check;
+    const auto them = [](std::int64_t n) { return n == 1 ? "it" : "them"; };
+    if (faults.mendable > 0)
+        return lengths + ": " + repairName + " mends " + them(faults.mendable) + "; " + checkName +
+               " lists " + them(faults.mendable);
+    if (faults.broken > 0)
+        return broken + ": " + repairName + " sets " + them(faults.broken) + " aside; " +
+               checkName + " lists " + them(faults.broken);
+    return {};
+}
+
 std::string groupLinesText(std::vector<GroupReport> groups) {
     std::sort(groups.begin(), groups.end(),
               [](const GroupReport& a, const GroupReport& b) { return a.name < b.name; });

@@ -6,6 +6,7 @@
 
 namespace splintra {
 
+struct FaultCount;
 struct GroupReport;
 struct RepairReport;
 
@@ -22,6 +23,11 @@ std::string plannedSummaryText(std::int64_t files);
 /// dry run, what it would do: "Would mend 12 lengths in 9 QSOs; would set aside 2 QSOs in
 /// LOG_rejected.adi".
 std::string repairSummaryText(const RepairReport& report, bool dryRun = false);
+/// What a division that does not mend met, with the words for the mending and the check:
+/// "836 lengths count characters and 2 QSOs are broken: --repair mends the lengths and sets the
+/// broken QSOs aside; --check lists them"; "" when it met nothing.
+std::string faultsText(const FaultCount& faults, const std::string& repairName,
+                       const std::string& checkName);
 /// A line for each group, by name: "  2023: 3 files, 2500 QSOs".
 std::string groupLinesText(std::vector<GroupReport> groups);
 /// "2 older files from an earlier run remain:", then each file's whole name on a line of its own,

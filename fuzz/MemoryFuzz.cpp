@@ -80,7 +80,7 @@ Division divide(const std::string& data, const splintra::DivisionOptions& option
                 std::size_t blockSize) {
     const splintra::Divider divider(options);
     splintra::MemorySource source(data, blockSize, divider.watchedFields(), "LOG.adi");
-    source.reportFaults(divider.repairs());
+    source.reportFaults(divider.readsFaults());
     MemoryOutputs outputs;
     Host host;
     Division out;

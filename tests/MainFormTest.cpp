@@ -142,8 +142,10 @@ std::map<std::string, std::string> tree(const std::string& folder) {
 }
 
 /// Runs splintra-split with `arguments` in `folder`; its standard output.
-QString runTool(const std::string& folder, const QStringList& arguments) {
+QString runTool(const std::string& folder, const QStringList& arguments,
+                bool withWarnings = false) {
     QProcess tool;
+    if (withWarnings) tool.setProcessChannelMode(QProcess::MergedChannels);
     tool.setWorkingDirectory(qs(folder));
     tool.start(QStringLiteral(SPLINTRA_SPLIT), arguments);
     tool.waitForFinished(60000);
@@ -1119,13 +1121,29 @@ void MainFormTest::previewShowsTheDryRunsPlan() {
                 shown += qs(", QSO_DATE " + file.firstDate + " to " + file.lastDate);
             shown += QLatin1Char('\n');
         }
-        shown += sample.rec.previewTexts[0] + QLatin1Char('\n');
-        const QString dryRun = runTool(sample.dir.path(), {"--dry-run", "-n", "1000", "-C", "100KB",
-                                                           "--by", "band", qs(sample.name)});
+        // The summary's first line, then what the tool warns of, in the window's words.
+        const QStringList text = sample.rec.previewTexts[0].split(QLatin1Char('\n'));
+        shown += text.first() + QLatin1Char('\n');
+        const QString dryRun = runTool(
+            sample.dir.path(),
+            {"--dry-run", "-n", "1000", "-C", "100KB", "--by", "band", qs(sample.name)}, true);
         QString plan;
-        for (const QString& line : dryRun.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            if (!line.startsWith(QLatin1String("  "))) plan += line + QLatin1Char('\n');
+        QStringList warnings;
+        const QString warning = QStringLiteral("splintra-split: warning: ");
+        for (QString line : dryRun.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (line.startsWith(warning)) {
+                warnings << line.mid(warning.size())
+                                .replace(QStringLiteral("--repair"), QStringLiteral("Repair"))
+                                .replace(QStringLiteral("--check"), QStringLiteral("Check"));
+            } else if (!line.startsWith(QLatin1String("  "))) {
+                plan += line + QLatin1Char('\n');
+            }
+        }
         QCOMPARE(shown, plan);
+        QStringList shownWarnings = text.mid(1);
+        shownWarnings.sort();
+        warnings.sort();
+        QCOMPARE(shownWarnings, warnings);
 
         sample.rec.divide = true;
         QTest::mouseClick(sample.form.previewButton, Qt::LeftButton);

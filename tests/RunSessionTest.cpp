@@ -223,6 +223,25 @@ TEST(RunSessionTest, RemoveLeavesAFileChangedSinceItWasListed) {
     EXPECT_EQ(readFile(dir.file("LOG_4.adi")), kHead + kGood);
 }
 
+// Every division tells, in the window's words, what log services would cut or refuse.
+TEST(RunSessionTest, TheSummaryTellsOfFaults) {
+    ScopedTempDir dir;
+    writeFile(
+        dir.file("LOG.adi"),
+        kHead + "<NAME:6>J\xC3\xBCrgen<eor>\n<NAME:6>J\xC3\xBCrgen<eor>\n<CALL:x>K1AB<eor>\n");
+    StandInView view;
+    RunSession session(view);
+    session.start(dir.file("LOG.adi"), 1000);
+    ASSERT_EQ(view.summaries.size(), 1u);
+    EXPECT_EQ(view.summaries[0],
+              "ADIF file is divided for 1 files\n2 lengths count characters and 1 QSO is broken: "
+              "Repair mends the lengths and sets the broken QSOs aside; Check lists them");
+    writeFile(dir.file("LOG.adi"), kHead + kGood);
+    session.start(dir.file("LOG.adi"), 1000);
+    ASSERT_EQ(view.summaries.size(), 2u);
+    EXPECT_EQ(view.summaries[1], "ADIF file is divided for 1 files");
+}
+
 // What the tool warns of, the summary and the preview say below what was made.
 TEST(RunSessionTest, TheSummaryTellsWhatTheToolWarnsOf) {
     ScopedTempDir dir;

@@ -330,6 +330,15 @@ TEST(SplitToolTest, RepairMendsAndSetsAside) {
     const std::string found =
         "LOG.adi:3:1: error: record 2: CALL: the length in <CALL:x> is not a number";
     const std::string told = found + " (set aside)\n";
+    // A division without --repair tells what log services would cut or refuse, unless quiet.
+    CommandResult plain = runCommand(tool + "--dry-run LOG.adi");
+    EXPECT_NE(plain.out.find("splintra-split: warning: 1 length counts characters and 1 QSO is "
+                             "broken: --repair mends the lengths and sets the broken QSOs aside; "
+                             "--check lists them\n"),
+              std::string::npos)
+        << plain.out;
+    plain = runCommand(tool + "-q --dry-run LOG.adi");
+    EXPECT_EQ(plain.out, "");
     CommandResult r = runCommand(tool + "--repair LOG.adi");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, told +
@@ -421,7 +430,9 @@ TEST(SplitToolTest, CheckReportsWhereALogBreaks) {
           "--dry-run '" + bad + "'"}) {
         const CommandResult r =
             runCommand("{ '" + std::string(SPLINTRA_SPLIT) + "' " + args + " >/dev/full; }");
-        EXPECT_EQ(r.out, "splintra-split: write error: No space left on device\n") << args;
+        const std::string failed = "splintra-split: write error: No space left on device\n";
+        ASSERT_GE(r.out.size(), failed.size()) << args;
+        EXPECT_EQ(r.out.substr(r.out.size() - failed.size()), failed) << args;
         EXPECT_EQ(r.exitCode, 1) << args;
     }
     EXPECT_EQ(test::listFolder(dir.path()), (std::set<std::string>{"BAD.adi", "GOOD.adi"}));

@@ -63,14 +63,14 @@ class RunSession::Host : public RunHost {
             std::string text = plannedSummaryText(files);
             if (result.repair.repaired)
                 text.append("\n").append(repairSummaryText(result.repair, true));
-            for (const std::string& warning : warnings_) text.append("\n").append(warning);
+            appendWarnings(text, result);
             planned_ = view.showPreview(files_, text);
             return;
         }
         std::string text = summaryText(files);
         if (!result.groups.empty()) text.append("\n").append(groupLinesText(result.groups));
         if (result.repair.repaired) text.append("\n").append(repairSummaryText(result.repair));
-        for (const std::string& warning : warnings_) text.append("\n").append(warning);
+        appendWarnings(text, result);
         if (!older_.empty()) text.append("\n").append(olderFilesText(older_));
         switch (view.askSummary(text, kSummaryCaption, !older_.empty())) {
             case SummaryChoice::OpenFolder: {
@@ -102,6 +102,13 @@ class RunSession::Host : public RunHost {
     }
     /// A refusal that the window reports as a failure.
     const std::optional<ErrorReport>& failure() const { return failure_; }
+
+    // What the tool warns of, and what log services would cut or refuse.
+    void appendWarnings(std::string& text, const RunResult& result) const {
+        for (const std::string& warning : warnings_) text.append("\n").append(warning);
+        const std::string faults = faultsText(result.faults, kRepairCaption, kCheckCaption);
+        if (!faults.empty()) text.append("\n").append(faults);
+    }
 
     /// After a dry run: whether the user chose to divide as planned.
     bool divideAsPlanned() const { return planned_; }
