@@ -707,7 +707,7 @@ void AdifScanner::finish(std::vector<Marker>& out) {
     std::vector<std::string> watched = std::move(watched_);
     const std::array<std::uint64_t, 256> lengths = watchedLengths_;
     const bool every = everyTag_;
-    const bool faults = faults_;
+    const bool faults = faults_, searchesFaults = searchesFaults_;
     const std::int64_t dataEnd = dataEnd_;
     *this = AdifScanner();
     dataEnd_ = dataEnd;
@@ -715,6 +715,7 @@ void AdifScanner::finish(std::vector<Marker>& out) {
     watchedLengths_ = lengths;
     everyTag_ = every;
     faults_ = faults;
+    searchesFaults_ = searchesFaults;
     endedInsideTag_ = endedInside;
 }
 

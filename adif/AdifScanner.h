@@ -89,7 +89,14 @@ class AdifScanner {
     void reportEveryTag(bool every) { everyTag_ = every; }
     /// Also reports what a mending of the log needs: every BadTag, and every field whose length
     /// is wrong (a FieldValue with flags; the unwatched with Marker::kUnwatched).
-    void reportFaults(bool faults) { faults_ = faults; }
+    void reportFaults(bool faults) { faults_ = searchesFaults_ = faults; }
+    /// Also reports, at little cost, the faults a division tells of: as reportFaults(), but
+    /// without searching a value whose length is right for a record end inside it
+    /// (Marker::kHoldsRecordEnd).
+    void flagFaults(bool faults) {
+        faults_ = faults;
+        searchesFaults_ = false;
+    }
     /// The stream's size, when it is known before its end: a length that runs past it is wrong,
     /// and its value is read as any wrong one (it ends at the first field or marker inside; with
     /// none, at the data's end, with kPastEnd). Unknown (-1): such a value ends with the data.
@@ -195,11 +202,12 @@ class AdifScanner {
     void recordEndInValue(ValueRead& value, const char* at, const char* base);
     // Searches the bytes of that value from `from` on, which the scan passed over, for an <eor>.
     void searchPassedOver(ValueRead& value, const char* from, const char* base);
-    bool searchesValues() const { return everyTag_ || faults_; }
+    bool searchesValues() const { return everyTag_ || searchesFaults_; }
 
     State state_ = State::Text;
     bool everyTag_ = false;
     bool faults_ = false;
+    bool searchesFaults_ = false;
     bool probing_ = false;      // a tag being stepped through lies inside a value being probed
     bool rewound_ = false;      // the piece's scan stopped to go back
     std::int64_t offset_ = 0;   // stream offset of the current piece's first byte

@@ -22,6 +22,8 @@ class MemorySource : public LogSource {
         scanner_.reportFaults(faults);
         countLines_ = faults;
     }
+    /// See AdifScanner::flagFaults; before the first block.
+    void flagFaults(bool faults) { scanner_.flagFaults(faults); }
 
     bool next(SourceBlock& block) override;
     const std::string& path() const override { return path_; }

@@ -58,10 +58,16 @@ class RecordJudge {
     };
     /// The record that started at `start` has ended.
     Ending recordEnded(std::int64_t start) {
-        // Most records are sound: kept, nothing mended, nothing noted.
-        if (!fault_ && recordMends_ == 0 && coverUntil_ < 0 && start >= coveredUntil_) return {};
+        if (sound(start)) return {};
         return ended(start);
     }
+    /// Whether the record that started at `start` is sound so far: kept, nothing mended,
+    /// nothing noted; most are, and their end changes nothing.
+    bool sound(std::int64_t start) const {
+        return !fault_ && recordMends_ == 0 && coverUntil_ < 0 && start >= coveredUntil_;
+    }
+    /// The same, for a record that is not sound.
+    Ending ended(std::int64_t start);
     /// Fields with no <eor> after them, from `start` to the end of the data at `end`, are set
     /// aside: their fault, or none where they go with the record set aside before them.
     std::optional<Fault> tailEnded(std::int64_t start, std::int64_t end);
@@ -71,7 +77,6 @@ class RecordJudge {
   private:
     Verdict judged(const Marker& marker, const SourceBlock& block,
                    std::optional<MendedField>& mended);
-    Ending ended(std::int64_t start);
     void forgetRecord();
 
     LogSource& source_;

@@ -44,11 +44,15 @@ class SourceReader::ReadAhead {
     static constexpr unsigned kBlocks = 8;
 
     ReadAhead(InputFile& file, std::size_t capacity, const std::vector<std::string>& watched,
-              bool everyTag, bool faults)
+              bool everyTag, bool faults, bool flagged)
         : file_(file), capacity_(capacity), memory_(kBlocks * capacity) {
         scanner_.watchFields(watched);
         scanner_.reportEveryTag(everyTag);
-        scanner_.reportFaults(faults);
+        if (faults) {
+            scanner_.reportFaults(true);
+        } else if (flagged) {
+            scanner_.flagFaults(true);
+        }
         scanner_.setDataEnd(file.size());
         countLines_ = faults;
         for (unsigned i = 0; i < kBlocks; ++i) slots_[i].data = memory_.data() + i * capacity;
@@ -234,7 +238,8 @@ void SourceReader::open(const std::string& path) {
     fieldsRead_ = 0;
     endedInsideTag_ = -1;
     forgetReads();
-    readAhead_ = std::make_unique<ReadAhead>(file_, blockSize_, watched_, everyTag_, faults_);
+    readAhead_ =
+        std::make_unique<ReadAhead>(file_, blockSize_, watched_, everyTag_, faults_, flagged_);
 }
 
 bool SourceReader::next(SourceBlock& block) {

@@ -32,6 +32,8 @@ class SourceReader : public LogSource {
     /// Also reports the faults a mending needs (see AdifScanner::reportFaults), and counts the
     /// lines before each block (SourceBlock::linesBefore); before open().
     void reportFaults(bool faults) { faults_ = faults; }
+    /// Also reports the faults a division tells of (see AdifScanner::flagFaults); before open().
+    void flagFaults(bool faults) { flagged_ = faults; }
     /// Opens the source (see InputFile::open) and starts the thread that scans its blocks.
     void open(const std::string& path);
     /// The file's size when it was opened.
@@ -58,6 +60,7 @@ class SourceReader : public LogSource {
     std::vector<std::string> watched_;
     bool everyTag_ = false;
     bool faults_ = false;
+    bool flagged_ = false;
     std::int64_t dataEnd_ = 0;  // the offset after the last byte handed out
     std::int64_t fieldsRead_ = 0;
     std::int64_t endedInsideTag_ = -1;

@@ -179,8 +179,8 @@ bool SourceWalk::recordEnded(const Marker& marker, const SourceBlock& block) {
         sink_.recordSetAside(marker.cut, block);
     } else {
         ++kept_;
-        if (tally_) {
-            const RecordJudge::Ending ending = tally_->recordEnded(start);
+        if (tally_ && !tally_->sound(start)) {
+            const RecordJudge::Ending ending = tally_->ended(start);
             if (ending.fault) ++faults_.broken;
             if (!ending.setAside) faults_.mendable += ending.mends;
         }

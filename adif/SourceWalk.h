@@ -5,8 +5,8 @@
 #include <string>
 
 #include "LogSource.h"
-#include "RecordValues.h"
 #include "RecordJudge.h"
+#include "RecordValues.h"
 #include "Refusal.h"
 #include "RunHost.h"
 
@@ -40,7 +40,8 @@ class SourceWalk {
     /// why the sink refused.
     std::optional<Refusal> walk(RunResult& result);
     /// Has a walk without a mending count what a mending would do (RunResult::faults); the
-    /// source must be scanned for faults.
+    /// source must be scanned for faults (AdifScanner::flagFaults: a value whose length is
+    /// right but that holds a record end is not counted).
     void countFaults() { tally_.emplace(source_); }
     /// The last block walk() was given: the log's last, unless it refused before.
     const SourceBlock& lastBlock() const { return block_; }

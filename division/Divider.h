@@ -28,9 +28,9 @@ class Divider {
     /// The fields the log must be scanned for, before it is opened.
     const std::vector<std::string>& watchedFields() const { return watched_.names(); }
     bool grouped() const { return key_.has_value(); }
-    /// Whether the source must be scanned for faults: every run, as it mends or tells what a
-    /// mending would do.
-    bool readsFaults() const { return true; }
+    /// Whether the source must be scanned for the faults a mending needs (reportFaults); else
+    /// for those a division tells of (flagFaults).
+    bool mends() const { return options_.repair; }
 
     /// Divides `source` (scanned for watchedFields()) into outputs named after `stem`, made by
     /// `outputs`, or, with none, only reported (a dry run). Returns nothing, with what it made in

@@ -27,7 +27,11 @@ RunResult DivisionRun::run(const std::string& sourcePath, const DivisionOptions&
     }
     SourceReader source(blockSize_);
     source.watchFields(divider.watchedFields());
-    source.reportFaults(divider.readsFaults());
+    if (divider.mends()) {
+        source.reportFaults(true);
+    } else {
+        source.flagFaults(true);
+    }
     source.open(sourcePath);
     // The outputs are named after the file the log is, which a path through /dev or /proc is
     // not: they go beside it, or, where it has no folder of its own, only into one given.

@@ -80,7 +80,11 @@ Division divide(const std::string& data, const splintra::DivisionOptions& option
                 std::size_t blockSize) {
     const splintra::Divider divider(options);
     splintra::MemorySource source(data, blockSize, divider.watchedFields(), "LOG.adi");
-    source.reportFaults(divider.readsFaults());
+    if (divider.mends()) {
+        source.reportFaults(true);
+    } else {
+        source.flagFaults(true);
+    }
     MemoryOutputs outputs;
     Host host;
     Division out;
