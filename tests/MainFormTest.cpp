@@ -76,7 +76,8 @@ struct Recorder {
     bool divide = false;  // the preview's answer
     QList<std::vector<splintra::window::FindingRow>> findings;
     QStringList findingSummaries, questions;
-    bool yes = false;  // the answer to a question
+    // The answer to a question.
+    splintra::window::DivideChoice answer = splintra::window::DivideChoice::Cancel;
     std::function<void()> onInformation = [] {};
 
     void attach(MainForm& form) {
@@ -109,7 +110,7 @@ struct Recorder {
         };
         form.dialogs.question = [this](QWidget*, const QString& question) {
             questions << question;
-            return yes;
+            return answer;
         };
     }
 };
@@ -1208,7 +1209,7 @@ void MainFormTest::startAsksOnlyAfterCheckFoundErrors() {
     QCOMPARE(rec.findings.size(), 1);
     QCOMPARE(rec.findings[0].size(), 2u);  // the error, and the fields it took
     QCOMPARE(qs(rec.findings[0][0].field), QStringLiteral("CALL"));
-    rec.yes = false;
+    rec.answer = splintra::window::DivideChoice::Cancel;
     QTest::mouseClick(form.startButton, Qt::LeftButton);
     QCOMPARE(rec.questions,
              QStringList{QStringLiteral(
@@ -1216,11 +1217,24 @@ void MainFormTest::startAsksOnlyAfterCheckFoundErrors() {
     QCOMPARE(rec.information.size(), 1);
     QCOMPARE(splintra::test::listFolder(dir.path()),
              (std::set<std::string>{"BAD.adi", "GOOD.adi"}));
-    rec.yes = true;
+    // Repair and divide: mended and set aside, as with Repair ticked, and the summary says so.
+    rec.answer = splintra::window::DivideChoice::RepairAndDivide;
     QTest::mouseClick(form.startButton, Qt::LeftButton);
     QCOMPARE(rec.questions.size(), 2);
     QCOMPARE(rec.information.size(), 2);
+    QVERIFY(rec.information[1].contains(QStringLiteral("1 QSO set aside in BAD_rejected.adi")));
+    QVERIFY(std::filesystem::exists(dir.file("BAD_rejected.adi")));
+    std::filesystem::remove(dir.file("BAD_1.adi"));
+    std::filesystem::remove(dir.file("BAD_rejected.adi"));
+    rec.answer = splintra::window::DivideChoice::Divide;
+    QTest::mouseClick(form.startButton, Qt::LeftButton);
+    QCOMPARE(rec.questions.size(), 3);
+    QCOMPARE(rec.information.size(), 3);
     QVERIFY(std::filesystem::exists(dir.file("BAD_1.adi")));
+    // Divided without mending, the summary tells of the fault.
+    QVERIFY2(rec.information[2].endsWith(
+                 QStringLiteral("1 QSO is broken: Repair sets it aside; Check lists it")),
+             qPrintable(rec.information[2]));
 
     // Another log: no question; a check without errors asks none either.
     form.sourceBox->setText(qs(dir.file("GOOD.adi")));
@@ -1229,8 +1243,8 @@ void MainFormTest::startAsksOnlyAfterCheckFoundErrors() {
     QCOMPARE(rec.findings.size(), 2);
     QVERIFY(rec.findings[1].empty());
     QTest::mouseClick(form.startButton, Qt::LeftButton);
-    QCOMPARE(rec.questions.size(), 2);
-    QCOMPARE(rec.information.size(), 4);
+    QCOMPARE(rec.questions.size(), 3);
+    QCOMPARE(rec.information.size(), 5);
 
     // With Repair ticked, Start asks nothing: the record in error is set aside, and the summary
     // says so.
@@ -1239,7 +1253,7 @@ void MainFormTest::startAsksOnlyAfterCheckFoundErrors() {
     QTest::mouseClick(form.repairBox, Qt::LeftButton, {}, QPoint(4, 8));
     QVERIFY(form.repairBox->isChecked());
     QTest::mouseClick(form.startButton, Qt::LeftButton);
-    QCOMPARE(rec.questions.size(), 2);
+    QCOMPARE(rec.questions.size(), 3);
     QCOMPARE(rec.information.last(),
              QStringLiteral("Information: ADIF file is divided for 1 files\n"
                             "No length to mend; 1 QSO set aside in BAD_rejected.adi"));

@@ -44,9 +44,9 @@ class StandInView : public WindowView {
         findings = rows;
         findingsSummary = summary;
     }
-    bool askYesNo(const std::string& question) override {
+    DivideChoice askDivideAnyway(const std::string& question) override {
         questions.push_back(question);
-        return yes;
+        return answer;
     }
     void showFolder(const std::string&, const std::string&) override {}
     void closeWindow() override { events.push_back("closed"); }
@@ -55,7 +55,8 @@ class StandInView : public WindowView {
     std::vector<FileReport> planned;
     std::string previewText, findingsSummary;
     std::vector<FindingRow> findings;
-    bool removalOffered = false, divide = false, yes = false;
+    bool removalOffered = false, divide = false;
+    DivideChoice answer = DivideChoice::Cancel;  ///< to the question before dividing
     SummaryChoice choice = SummaryChoice::Ok;
     std::function<void()> whileAsked;  ///< what happens while the summary is shown
 };
@@ -167,9 +168,20 @@ TEST(RunSessionTest, StartAsksAfterErrorsUnlessRepairing) {
     session.start(dir.file("LOG.adi"), 1000, panel);
     EXPECT_EQ(view.questions.size(), 1u);
     EXPECT_TRUE(view.summaries.empty());
+    // Repair and divide: as with Repair ticked.
+    view.answer = DivideChoice::RepairAndDivide;
+    session.start(dir.file("LOG.adi"), 1000, panel);
+    EXPECT_EQ(view.questions.size(), 2u);
+    ASSERT_EQ(view.summaries.size(), 1u);
+    EXPECT_EQ(view.summaries[0],
+              "ADIF file is divided for 1 files\nMended 1 length in 1 QSO; 1 QSO set aside in "
+              "LOG_rejected.adi");
+    EXPECT_EQ(readFile(dir.file("LOG_rejected.adi")), kHead + "<CALL:9>K1AB<eor>\n");
+    view.summaries.clear();
+    view.answer = DivideChoice::Cancel;
     panel[Part::Repair] = "1";
     session.start(dir.file("LOG.adi"), 1000, panel);
-    EXPECT_EQ(view.questions.size(), 1u);
+    EXPECT_EQ(view.questions.size(), 2u);
     ASSERT_EQ(view.summaries.size(), 1u);
     EXPECT_EQ(readFile(dir.file("LOG_1.adi")), kHead + "<NAME:7>J\xC3\xBCrgen<eor>\n");
 }

@@ -697,8 +697,9 @@ TEST_F(Win32WindowTest, CheckAndTheQuestionBeforeStart) {
     ::PostMessageW(app[kStartButtonId], BM_CLICK, 0, 0);
     HWND question = app.waitForBox(L"Splintra");
     ASSERT_NE(question, nullptr);
-    EXPECT_EQ(boxText(question),
-              L"This log has 1 errors that log services may refuse. Divide it anyway?\n");
+    EXPECT_NE(boxText(question).find(
+                  L"This log has 1 errors that log services may refuse. Divide it anyway?"),
+              std::wstring::npos);
     press(question, L"No");
     ASSERT_TRUE(waitFor([&] { return !::IsWindow(question); }));
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::wstring>{L"BAD.adi"});
@@ -712,6 +713,22 @@ TEST_F(Win32WindowTest, CheckAndTheQuestionBeforeStart) {
     press(summary, L"OK");
     ASSERT_TRUE(waitFor([&] { return ::IsWindowEnabled(app[kStartButtonId]); }));
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::wstring>{L"BAD.adi", L"BAD_1.adi"}));
+
+    // Repair and divide: what the tool's --repair writes.
+    fs::remove(dir / L"BAD_1.adi");
+    ::PostMessageW(app[kStartButtonId], BM_CLICK, 0, 0);
+    question = app.waitForBox(L"Splintra");
+    ASSERT_NE(question, nullptr);
+    press(question, L"Repair and divide");
+    const HWND mended = app.waitForBox(L"Information");
+    ASSERT_NE(mended, nullptr);
+    EXPECT_NE(boxText(mended).find(L"1 QSO set aside in BAD_rejected.adi"), std::wstring::npos);
+    press(mended, L"OK");
+    ASSERT_TRUE(waitFor([&] { return ::IsWindowEnabled(app[kStartButtonId]); }));
+    EXPECT_EQ(filesIn(dir.path()),
+              toolFiles(readFile(dir / L"BAD.adi"), L"BAD.adi", L"-n 1000 --repair"));
+    fs::remove(dir / L"BAD_1.adi");
+    fs::remove(dir / L"BAD_rejected.adi");
 
     // With Repair ticked, Start asks nothing, and writes what the tool's --repair writes.
     EXPECT_EQ(app.text(kRepairBoxId), L"&Repair lengths, set broken QSOs aside");

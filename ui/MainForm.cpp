@@ -155,9 +155,16 @@ FormDialogs FormDialogs::standard() {
     d.findings = [](QWidget* parent, const std::vector<splintra::window::FindingRow>& rows,
                     const QString& summary) { findingsDialog(parent, rows, summary)->exec(); };
     d.question = [](QWidget* parent, const QString& question) {
-        return QMessageBox::question(parent, QApplication::applicationName(), question,
-                                     QMessageBox::Yes | QMessageBox::No,
-                                     QMessageBox::No) == QMessageBox::Yes;
+        using splintra::window::DivideChoice;
+        QMessageBox box(QMessageBox::Question, QApplication::applicationName(), question,
+                        QMessageBox::Yes | QMessageBox::No, parent);
+        QPushButton* repair = box.addButton(fromUtf8(splintra::window::kRepairAndDivideCaption),
+                                            QMessageBox::AcceptRole);
+        box.setDefaultButton(QMessageBox::No);
+        box.exec();
+        if (box.clickedButton() == repair) return DivideChoice::RepairAndDivide;
+        return box.clickedButton() == box.button(QMessageBox::Yes) ? DivideChoice::Divide
+                                                                   : DivideChoice::Cancel;
     };
     return d;
 }
@@ -521,7 +528,7 @@ void MainForm::showFindings(const std::vector<splintra::window::FindingRow>& row
     dialogs.findings(this, rows, fromUtf8(summary));
 }
 
-bool MainForm::askYesNo(const std::string& question) {
+splintra::window::DivideChoice MainForm::askDivideAnyway(const std::string& question) {
     return dialogs.question(this, fromUtf8(question));
 }
 

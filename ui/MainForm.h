@@ -58,8 +58,9 @@ struct FormDialogs {
     std::function<void(QWidget* parent, const std::vector<splintra::window::FindingRow>& rows,
                        const QString& summary)>
         findings;
-    /// A question with Yes and No (the default); true for Yes.
-    std::function<bool(QWidget* parent, const QString& question)> question;
+    /// A question with Yes, Repair and divide, and No (the default).
+    std::function<splintra::window::DivideChoice(QWidget* parent, const QString& question)>
+        question;
 
     static FormDialogs standard();
 };
@@ -167,7 +168,7 @@ class MainForm : public QWidget, private splintra::window::WindowView {
                      const std::string& text) override;
     void showFindings(const std::vector<splintra::window::FindingRow>& rows,
                       const std::string& summary) override;
-    bool askYesNo(const std::string& question) override;
+    splintra::window::DivideChoice askDivideAnyway(const std::string& question) override;
     void showFolder(const std::string& folder, const std::string& firstFile) override;
     void closeWindow() override;
 

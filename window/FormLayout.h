@@ -24,6 +24,8 @@ inline constexpr const char* kCloseCaption = "Close";
 inline constexpr const char* kCheckCaption = optionRow(Option::Check).caption;
 /// What the window calls the mending, as its words name it: "... can be mended with Repair".
 inline constexpr const char* kRepairCaption = "Repair";
+/// The third answer to the question before dividing a log with errors.
+inline constexpr const char* kRepairAndDivideCaption = "Repair and divide";
 inline constexpr const char* kCopyAllCaption = "Copy all";
 /// What the findings' first column says of each.
 inline constexpr const char* kErrorText = "Error";

@@ -136,11 +136,13 @@ void RunSession::start(const std::string& sourceText, std::int64_t recordsPerFil
     if (running_) return;
     // Repair mends or sets aside every record with an error: nothing to ask then.
     const bool repairs = panel.open && panel[Part::Repair] == "1";
-    if (checkedErrors_ > 0 && !repairs && expandHome(sourceText) == checkedPath_ &&
-        !view_.askYesNo(divideAnywayText(checkedErrors_)))
-        return;
-    const ReadOptions read = readOptions(recordsPerFile, panel, false);
+    DivideChoice choice = DivideChoice::Divide;
+    if (checkedErrors_ > 0 && !repairs && expandHome(sourceText) == checkedPath_)
+        choice = view_.askDivideAnyway(divideAnywayText(checkedErrors_));
+    if (choice == DivideChoice::Cancel) return;
+    ReadOptions read = readOptions(recordsPerFile, panel, false);
     if (!read.error.empty()) return view_.showError(read.error);
+    if (choice == DivideChoice::RepairAndDivide) optionRow(Option::Repair).apply("", read.options);
     run(sourceText, read.options);
 }
 

@@ -10,6 +10,9 @@ namespace splintra::window {
 /// What the user chose in the summary box.
 enum class SummaryChoice { Ok, OpenFolder, RemoveOlderFiles };
 
+/// What the user answered when asked whether to divide a log with errors.
+enum class DivideChoice { Divide, RepairAndDivide, Cancel };
+
 /// One finding of a check, as the list of findings shows it.
 struct FindingRow {
     std::string line, column, record, field, text;
@@ -52,8 +55,8 @@ class WindowView {
     /// findings beyond those listed), Copy all and Close. A double-click on a row copies its
     /// report; Copy all copies every row's and the summary.
     virtual void showFindings(const std::vector<FindingRow>& rows, const std::string& summary) = 0;
-    /// `question`, with Yes and No (the default); true for Yes.
-    virtual bool askYesNo(const std::string& question) = 0;
+    /// `question`, with Yes, Repair and divide, and No (the default).
+    virtual DivideChoice askDivideAnyway(const std::string& question) = 0;
     /// The folder in the desktop's file manager, with `firstFile` (a file in it) selected where
     /// the file manager can.
     virtual void showFolder(const std::string& folder, const std::string& firstFile) = 0;

@@ -25,7 +25,7 @@ namespace boxes {
 
 namespace {
 
-enum SummaryButton : int { kOpenFolder = 1001, kRemoveOlderFiles = 1002 };
+enum SummaryButton : int { kOpenFolder = 1001, kRemoveOlderFiles = 1002, kRepairAndDivide = 1003 };
 
 }  // namespace
 
@@ -427,10 +427,30 @@ void findings(HWND owner, const std::vector<splintra::window::FindingRow>& rows,
     showListWindow(owner, box);
 }
 
-bool askYesNo(HWND owner, const std::string& question) {
-    return ::MessageBoxW(owner, widen(question).c_str(),
-                         widen(splintra::window::kApplicationTitle).c_str(),
-                         MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+splintra::window::DivideChoice askDivideAnyway(HWND owner, const std::string& question) {
+    using splintra::window::DivideChoice;
+    const std::wstring content = widen(question);
+    const std::wstring title = widen(splintra::window::kApplicationTitle);
+    const std::wstring repair = widen(splintra::window::kRepairAndDivideCaption);
+    const TASKDIALOG_BUTTON buttons[] = {{kRepairAndDivide, repair.c_str()}};
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof config;
+    config.hwndParent = owner;
+    config.dwFlags = TDF_POSITION_RELATIVE_TO_WINDOW;
+    config.dwCommonButtons = TDCBF_YES_BUTTON | TDCBF_NO_BUTTON;
+    config.pszWindowTitle = title.c_str();
+    config.pszMainIcon = TD_WARNING_ICON;
+    config.pszContent = content.c_str();
+    config.cButtons = 1;
+    config.pButtons = buttons;
+    config.nDefaultButton = IDNO;
+    int pressed = IDNO;
+    if (FAILED(::TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) {
+        pressed = ::MessageBoxW(owner, content.c_str(), title.c_str(),
+                                MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+    }
+    if (pressed == kRepairAndDivide) return DivideChoice::RepairAndDivide;
+    return pressed == IDYES ? DivideChoice::Divide : DivideChoice::Cancel;
 }
 
 void showInExplorer(const std::string& folder, const std::string& file) {

@@ -33,8 +33,8 @@ bool preview(HWND owner, const std::vector<splintra::FileReport>& files, const s
 /// double-click on a row copies its report.
 void findings(HWND owner, const std::vector<splintra::window::FindingRow>& rows,
               const std::string& summary);
-/// `question` with Yes and No (the default); true for Yes.
-bool askYesNo(HWND owner, const std::string& question);
+/// `question` with Yes, Repair and divide, and No (the default).
+splintra::window::DivideChoice askDivideAnyway(HWND owner, const std::string& question);
 /// Explorer on `folder`, with `file` selected.
 void showInExplorer(const std::string& folder, const std::string& file);
 

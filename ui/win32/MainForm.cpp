@@ -526,8 +526,8 @@ void MainForm::showFindings(const std::vector<splintra::window::FindingRow>& row
     boxes::findings(window_, rows, summary);
 }
 
-bool MainForm::askYesNo(const std::string& question) {
-    return boxes::askYesNo(window_, question);
+splintra::window::DivideChoice MainForm::askDivideAnyway(const std::string& question) {
+    return boxes::askDivideAnyway(window_, question);
 }
 
 void MainForm::showFolder(const std::string& folder, const std::string& firstFile) {

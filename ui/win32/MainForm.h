@@ -95,7 +95,7 @@ class MainForm : private splintra::window::WindowView {
                                                bool offerRemoval) override;
     void showFindings(const std::vector<splintra::window::FindingRow>& rows,
                       const std::string& summary) override;
-    bool askYesNo(const std::string& question) override;
+    splintra::window::DivideChoice askDivideAnyway(const std::string& question) override;
     bool showPreview(const std::vector<splintra::FileReport>& files,
                      const std::string& text) override;
     void showFolder(const std::string& folder, const std::string& firstFile) override;
