@@ -29,9 +29,9 @@ class StandInView : public WindowView {
         errors.push_back(text + " / " + detail);
     }
     SummaryChoice askSummary(const std::string& text, const std::string&,
-                             bool offerRemoval) override {
+                             const std::vector<std::string>& olderFiles) override {
         summaries.push_back(text);
-        removalOffered = offerRemoval;
+        removalOffered = !olderFiles.empty();
         if (whileAsked) whileAsked();
         return choice;
     }

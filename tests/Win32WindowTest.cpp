@@ -664,6 +664,26 @@ TEST_F(Win32WindowTest, ListWindowsResizeAndShowNamesWhole) {
     press(check, L"Close");
 }
 
+// Older files are listed a row each, in a summary that can be resized; Remove older files
+// removes them.
+TEST_F(Win32WindowTest, OlderFilesAreListedInASummaryThatResizes) {
+    writeFile(dir / L"LOG.adi", "h<eoh>\r\n<CALL:4>W1AW<eor>\r\n<CALL:4>K1AB<eor>\r\n");
+    writeFile(dir / L"LOG_2.adi", "from an earlier run");
+    Splintra app(dir.path());
+    app.setText(kSourceBoxId, (dir / L"LOG.adi").wstring());
+    ::PostMessageW(app[kStartButtonId], BM_CLICK, 0, 0);
+    const HWND summary = app.waitForWindow(kSummaryClassName, L"Information");
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(rowsOf(::GetDlgItem(summary, kSummaryList)),
+              (std::vector<std::vector<std::wstring>>{{L"LOG_2.adi"}}));
+    EXPECT_EQ(textOf(::GetDlgItem(summary, kSummaryText)),
+              L"ADIF file is divided for 1 files\n1 older file from an earlier run remains:");
+    resizesKeepingItsParts(summary, kSummaryList, kSummaryText, IDOK);
+    press(summary, L"Remove older files");
+    ASSERT_TRUE(waitFor([&] { return ::IsWindowEnabled(app[kStartButtonId]); }));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::wstring>{L"LOG.adi", L"LOG_1.adi"}));
+}
+
 // Check lists the findings, Copy all copies them as the tool prints them, and Start then asks
 // before dividing: No writes nothing, Yes divides.
 TEST_F(Win32WindowTest, CheckAndTheQuestionBeforeStart) {

@@ -514,8 +514,8 @@ void MainForm::showErrorReport(const std::string& text, const std::string& detai
 }
 
 SummaryChoice MainForm::askSummary(const std::string& text, const std::string& caption,
-                                   bool offerRemoval) {
-    return dialogs.summary(this, fromUtf8(text), fromUtf8(caption), offerRemoval);
+                                   const std::vector<std::string>& olderFiles) {
+    return dialogs.summary(this, fromUtf8(text), fromUtf8(caption), !olderFiles.empty());
 }
 
 bool MainForm::showPreview(const std::vector<splintra::FileReport>& files,

@@ -163,7 +163,7 @@ class MainForm : public QWidget, private splintra::window::WindowView {
     void showError(const std::string& text) override;
     void showErrorReport(const std::string& text, const std::string& detail) override;
     SummaryChoice askSummary(const std::string& text, const std::string& caption,
-                             bool offerRemoval) override;
+                             const std::vector<std::string>& olderFiles) override;
     bool showPreview(const std::vector<splintra::FileReport>& files,
                      const std::string& text) override;
     void showFindings(const std::vector<splintra::window::FindingRow>& rows,

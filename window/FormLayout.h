@@ -188,6 +188,9 @@ inline constexpr ListColumn kFindingColumns[] = {
     {"Record", 56, true}, {"Field", 96, false}, {"Finding", 400, false},
 };
 
+/// The column of the summary's list of older files, on Windows.
+inline constexpr ListColumn kOlderFileColumns[] = {{"Older file", 320, false}};
+
 /// The findings' first column's heading.
 inline constexpr const char* kSeverityHeading = kFindingColumns[0].heading;
 

@@ -72,7 +72,7 @@ class RunSession::Host : public RunHost {
         if (result.repair.repaired) text.append("\n").append(repairSummaryText(result.repair));
         appendWarnings(text, result);
         if (!older_.empty()) text.append("\n").append(olderFilesText(older_));
-        switch (view.askSummary(text, kSummaryCaption, !older_.empty())) {
+        switch (view.askSummary(text, kSummaryCaption, older_)) {
             case SummaryChoice::OpenFolder: {
                 const std::filesystem::path first =
                     std::filesystem::absolute(pathOf(firstFile_)).lexically_normal();

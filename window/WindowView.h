@@ -42,10 +42,11 @@ class WindowView {
     virtual void showError(const std::string& text) = 0;
     /// The application's error report; `detail`, when not empty, goes below the text.
     virtual void showErrorReport(const std::string& text, const std::string& detail) = 0;
-    /// The summary box: OK (the default), Open folder and, when `offerRemoval`, Remove older
-    /// files. Returns the user's choice.
+    /// The summary box: OK (the default), Open folder and, when there are `olderFiles` (which
+    /// `text` ends by listing, see olderFilesText), Remove older files. Returns the user's
+    /// choice.
     virtual SummaryChoice askSummary(const std::string& text, const std::string& caption,
-                                     bool offerRemoval) = 0;
+                                     const std::vector<std::string>& olderFiles) = 0;
     /// The preview of a run: a row for each file it would write, and `text` below them
     /// ("ADIF file would be divided for 3 files"). True when the user chose Divide, false for
     /// Close.

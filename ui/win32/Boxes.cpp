@@ -13,6 +13,7 @@
 #include "ControlIds.h"
 #include "PanelOptions.h"
 #include "Paths.h"
+#include "Texts.h"
 #include "WindowClass.h"
 #include "WindowTexts.h"
 #include "windows/WideNames.h"
@@ -40,14 +41,18 @@ void errorReport(HWND owner, const std::string& text, const std::string& detail)
                   MB_OK | MB_ICONERROR | MB_APPLMODAL);
 }
 
+namespace {
+SummaryChoice olderFilesSummary(HWND owner, const std::string& text, const std::string& caption,
+                                const std::vector<std::string>& olderFiles);
+}  // namespace
+
 SummaryChoice summary(HWND owner, const std::string& text, const std::string& caption,
-                      bool offerRemoval) {
+                      const std::vector<std::string>& olderFiles) {
+    if (!olderFiles.empty()) return olderFilesSummary(owner, text, caption, olderFiles);
     const std::wstring content = widen(text);
     const std::wstring title = widen(caption);
     const std::wstring openFolder = widen(splintra::window::kOpenFolderCaption);
-    const std::wstring removeOlder = widen(splintra::window::kRemoveOlderFilesCaption);
     std::vector<TASKDIALOG_BUTTON> buttons = {{kOpenFolder, openFolder.c_str()}};
-    if (offerRemoval) buttons.push_back({kRemoveOlderFiles, removeOlder.c_str()});
     TASKDIALOGCONFIG config{};
     config.cbSize = sizeof config;
     config.hwndParent = owner;
@@ -64,9 +69,7 @@ SummaryChoice summary(HWND owner, const std::string& text, const std::string& ca
         ::MessageBoxW(owner, content.c_str(), title.c_str(), MB_OK | MB_ICONINFORMATION);
         return SummaryChoice::Ok;
     }
-    if (pressed == kOpenFolder) return SummaryChoice::OpenFolder;
-    if (pressed == kRemoveOlderFiles) return SummaryChoice::RemoveOlderFiles;
-    return SummaryChoice::Ok;
+    return pressed == kOpenFolder ? SummaryChoice::OpenFolder : SummaryChoice::Ok;
 }
 
 void about(HWND owner) {
@@ -375,6 +378,36 @@ std::vector<ListWindow::Column> columnsOf(const splintra::window::ListColumn (&c
     for (const auto& column : columns)
         made.push_back({widen(column.heading), column.width, column.number});
     return made;
+}
+
+// The summary of a run that found older files: the files a row each, in a window that can be
+// resized so that long names show whole, the summary below, and its three buttons.
+SummaryChoice olderFilesSummary(HWND owner, const std::string& text, const std::string& caption,
+                                const std::vector<std::string>& olderFiles) {
+    // The summary's own lines, and the first of the older files' list, whose names are the rows.
+    const std::string listed = splintra::olderFilesText(olderFiles);
+    const std::string shown = text.substr(0, text.size() - std::min(text.size(), listed.size())) +
+                              listed.substr(0, listed.find('\n'));
+    ListWindow box{kSummaryClassName,
+                   caption,
+                   columnsOf(splintra::window::kOlderFileColumns),
+                   {},
+                   {},
+                   shown,
+                   kSummaryList,
+                   kSummaryText,
+                   {{IDOK, "OK"},
+                    {kOpenFolder, splintra::window::kOpenFolderCaption},
+                    {kRemoveOlderFiles, splintra::window::kRemoveOlderFilesCaption}}};
+    for (const std::string& path : olderFiles) box.rows.push_back({splintra::fileNameOf(path)});
+    switch (showListWindow(owner, box)) {
+        case kOpenFolder:
+            return SummaryChoice::OpenFolder;
+        case kRemoveOlderFiles:
+            return SummaryChoice::RemoveOlderFiles;
+        default:
+            return SummaryChoice::Ok;
+    }
 }
 
 }  // namespace

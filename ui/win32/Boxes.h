@@ -16,9 +16,11 @@ void error(HWND owner, const std::string& text);
 /// The application's error report: its title as caption, the error icon, `detail` below the
 /// text.
 void errorReport(HWND owner, const std::string& text, const std::string& detail);
-/// The summary: OK (the default), Open folder and, when `offerRemoval`, Remove older files.
+/// The summary: OK (the default) and Open folder; with `olderFiles`, a window that lists them,
+/// one a row, and can be resized, with Remove older files too.
 splintra::window::SummaryChoice summary(HWND owner, const std::string& text,
-                                        const std::string& caption, bool offerRemoval);
+                                        const std::string& caption,
+                                        const std::vector<std::string>& olderFiles);
 /// "About Splintra..."
 void about(HWND owner);
 /// The system's file-open dialog over the source filters, the first selected, opening on

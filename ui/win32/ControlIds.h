@@ -31,6 +31,9 @@ enum ControlId : int {
     // The preview.
     kPreviewList = 130,
     kPreviewText = 131,
+    // The summary's list of older files.
+    kSummaryList = 150,
+    kSummaryText = 151,
     // The list of a check's findings.
     kFindingsList = 140,
     kFindingsText = 141,
@@ -41,6 +44,8 @@ enum ControlId : int {
 inline constexpr wchar_t kFormClassName[] = L"TForm1";
 /// The preview's window class.
 inline constexpr wchar_t kPreviewClassName[] = L"SplintraPreview";
+/// The window class of a summary that lists older files.
+inline constexpr wchar_t kSummaryClassName[] = L"SplintraSummary";
 /// The window class of a check's findings.
 inline constexpr wchar_t kFindingsClassName[] = L"SplintraFindings";
 /// A property on the number box, 1 while its text is marked as no whole number.

@@ -512,8 +512,8 @@ void MainForm::showErrorReport(const std::string& text, const std::string& detai
 }
 
 SummaryChoice MainForm::askSummary(const std::string& text, const std::string& caption,
-                                   bool offerRemoval) {
-    return boxes::summary(window_, text, caption, offerRemoval);
+                                   const std::vector<std::string>& olderFiles) {
+    return boxes::summary(window_, text, caption, olderFiles);
 }
 
 bool MainForm::showPreview(const std::vector<splintra::FileReport>& files,

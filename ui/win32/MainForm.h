@@ -92,7 +92,7 @@ class MainForm : private splintra::window::WindowView {
     void showError(const std::string& text) override;
     void showErrorReport(const std::string& text, const std::string& detail) override;
     splintra::window::SummaryChoice askSummary(const std::string& text, const std::string& caption,
-                                               bool offerRemoval) override;
+                                               const std::vector<std::string>& olderFiles) override;
     void showFindings(const std::vector<splintra::window::FindingRow>& rows,
                       const std::string& summary) override;
     splintra::window::DivideChoice askDivideAnyway(const std::string& question) override;
