@@ -703,14 +703,15 @@ TEST_F(Win32WindowTest, CheckAndTheQuestionBeforeStart) {
               (std::vector<std::wstring>{L"Error", L"2", L"1", L"1", L"CALL",
                                          L"the length 9 ends inside the next tag <MODE:3>"}));
     EXPECT_EQ(rows[1][0], L"Warning");
-    EXPECT_EQ(textOf(::GetDlgItem(box, kFindingsText)), L"2 records checked: 1 error, 1 warning");
+    EXPECT_EQ(textOf(::GetDlgItem(box, kFindingsText)),
+              L"2 records checked: 1 error, 1 warning\nRepair would set 1 QSO aside");
     press(box, L"Copy all");
     ASSERT_TRUE(waitFor([] { return clipboardText().find(L"2 records") != std::wstring::npos; }));
     const std::wstring copied = clipboardText();
     EXPECT_EQ(
         copied.substr(0, copied.find(L"\r\n")),
         L"BAD.adi:2:1: error: record 1: CALL: the length 9 ends inside the next tag <MODE:3>");
-    EXPECT_EQ(std::count(copied.begin(), copied.end(), L'\n'), 3);
+    EXPECT_EQ(std::count(copied.begin(), copied.end(), L'\n'), 4);
     press(box, L"Close");
     ASSERT_TRUE(waitFor([&] { return !::IsWindow(box); }));
 
