@@ -446,18 +446,97 @@ TEST_F(Win32WindowTest, NumberBoxKeysAndArrows) {
     EXPECT_FALSE(marked());
 }
 
+/// The rows of a list view in another process, cell by cell.
+std::vector<std::vector<std::wstring>> rowsOf(HWND list) {
+    std::vector<std::vector<std::wstring>> rows;
+    DWORD id = 0;
+    ::GetWindowThreadProcessId(list, &id);
+    const HANDLE process =
+        ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, id);
+    if (process == nullptr) return rows;
+    constexpr std::size_t kText = 256;
+    auto* remote = static_cast<char*>(::VirtualAllocEx(
+        process, nullptr, sizeof(LVITEMW) + kText * sizeof(wchar_t), MEM_COMMIT, PAGE_READWRITE));
+    const auto count = ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+    const auto header = reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0));
+    const auto columns = static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    for (LRESULT row = 0; row < count; ++row) {
+        rows.emplace_back();
+        for (int column = 0; column < columns; ++column) {
+            LVITEMW item{};
+            item.iSubItem = column;
+            item.cchTextMax = kText;
+            item.pszText = reinterpret_cast<LPWSTR>(remote + sizeof(LVITEMW));
+            ::WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
+            const auto n = ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                                          reinterpret_cast<LPARAM>(remote));
+            std::wstring text(static_cast<std::size_t>(n), L'\0');
+            ::ReadProcessMemory(process, remote + sizeof(LVITEMW), text.data(),
+                                text.size() * sizeof(wchar_t), nullptr);
+            rows.back().push_back(text);
+        }
+    }
+    ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    ::CloseHandle(process);
+    return rows;
+}
+
+// The width of `text` in `list`'s font, as the list view measures it in its own process.
+int stringWidthIn(HWND list, const std::wstring& text) {
+    DWORD id = 0;
+    ::GetWindowThreadProcessId(list, &id);
+    const HANDLE process =
+        ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, id);
+    if (process == nullptr) return -1;
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    void* remote = ::VirtualAllocEx(process, nullptr, bytes, MEM_COMMIT, PAGE_READWRITE);
+    ::WriteProcessMemory(process, remote, text.c_str(), bytes, nullptr);
+    const auto width = static_cast<int>(
+        ::SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(remote)));
+    ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    ::CloseHandle(process);
+    return width;
+}
+
+// A list window resized smaller and larger: it can be, its list gives way to its text, and the
+// text and the button `buttonId` stay whole inside it, in that order.
+void resizesKeepingItsParts(HWND window, int listId, int textId, int buttonId) {
+    const LONG style = ::GetWindowLongW(window, GWL_STYLE);
+    EXPECT_NE(style & WS_THICKFRAME, 0);
+    EXPECT_NE(style & WS_MAXIMIZEBOX, 0);
+    int lastListHeight = -1;
+    for (const SIZE size : {SIZE{420, 300}, SIZE{900, 640}}) {
+        ::SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+        RECT client{}, list{}, text{}, button{};
+        ::GetClientRect(window, &client);
+        ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        ::GetWindowRect(::GetDlgItem(window, listId), &list);
+        ::GetWindowRect(::GetDlgItem(window, textId), &text);
+        ::GetWindowRect(::GetDlgItem(window, buttonId), &button);
+        EXPECT_LE(list.bottom, text.top) << size.cx;
+        EXPECT_GT(text.bottom, text.top) << size.cx;
+        EXPECT_LE(text.bottom, button.top) << size.cx;
+        EXPECT_LE(button.bottom, client.bottom) << size.cx;
+        EXPECT_LE(button.right, client.right) << size.cx;
+        EXPECT_GT(list.bottom - list.top, lastListHeight) << size.cx;
+        lastListHeight = list.bottom - list.top;
+    }
+}
+
 TEST_F(Win32WindowTest, RemoveOlderFiles) {
     writeFile(dir / L"LOG.adi", kHeader + records(4));
     for (int i = 1; i <= 6; ++i) writeFile(dir / (L"LOG_" + std::to_wstring(i) + L".adi"), "old");
     Splintra app(dir.path());
     app.start(dir / L"LOG.adi", L"2");
-    const HWND summary = app.waitForBox(L"Information");
+    // Listed a row each, in a summary that can be resized.
+    const HWND summary = app.waitForWindow(kSummaryClassName, L"Information");
     ASSERT_NE(summary, nullptr);
     // LOG_5.adi and LOG_6.adi are no files of this log's: its 4 QSOs make 4 files at most.
-    EXPECT_NE(boxText(summary).find(L"2 older files from an earlier run remain:\n  LOG_3.adi\n"
-                                    L"  LOG_4.adi"),
-              std::wstring::npos)
-        << boxText(summary);
+    EXPECT_EQ(rowsOf(::GetDlgItem(summary, kSummaryList)),
+              (std::vector<std::vector<std::wstring>>{{L"LOG_3.adi"}, {L"LOG_4.adi"}}));
+    EXPECT_EQ(textOf(::GetDlgItem(summary, kSummaryText)),
+              L"ADIF file is divided for 2 files\n2 older files from an earlier run remain:");
+    resizesKeepingItsParts(summary, kSummaryList, kSummaryText, IDOK);
     press(summary, L"Remove older files");
     ASSERT_TRUE(waitFor([&] { return namesIn(dir.path()).size() == 5; }));
     EXPECT_EQ(namesIn(dir.path()),
@@ -543,41 +622,6 @@ std::string bandsLog() {
     return log;
 }
 
-/// The rows of a list view in another process, cell by cell.
-std::vector<std::vector<std::wstring>> rowsOf(HWND list) {
-    std::vector<std::vector<std::wstring>> rows;
-    DWORD id = 0;
-    ::GetWindowThreadProcessId(list, &id);
-    const HANDLE process =
-        ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, id);
-    if (process == nullptr) return rows;
-    constexpr std::size_t kText = 256;
-    auto* remote = static_cast<char*>(::VirtualAllocEx(
-        process, nullptr, sizeof(LVITEMW) + kText * sizeof(wchar_t), MEM_COMMIT, PAGE_READWRITE));
-    const auto count = ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
-    const auto header = reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0));
-    const auto columns = static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
-    for (LRESULT row = 0; row < count; ++row) {
-        rows.emplace_back();
-        for (int column = 0; column < columns; ++column) {
-            LVITEMW item{};
-            item.iSubItem = column;
-            item.cchTextMax = kText;
-            item.pszText = reinterpret_cast<LPWSTR>(remote + sizeof(LVITEMW));
-            ::WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
-            const auto n = ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
-                                          reinterpret_cast<LPARAM>(remote));
-            std::wstring text(static_cast<std::size_t>(n), L'\0');
-            ::ReadProcessMemory(process, remote + sizeof(LVITEMW), text.data(),
-                                text.size() * sizeof(wchar_t), nullptr);
-            rows.back().push_back(text);
-        }
-    }
-    ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-    ::CloseHandle(process);
-    return rows;
-}
-
 // The text on the clipboard, with its line ends as they are.
 std::wstring clipboardText() {
     std::wstring text;
@@ -588,48 +632,6 @@ std::wstring clipboardText() {
     }
     ::CloseClipboard();
     return text;
-}
-
-// The width of `text` in `list`'s font, as the list view measures it in its own process.
-int stringWidthIn(HWND list, const std::wstring& text) {
-    DWORD id = 0;
-    ::GetWindowThreadProcessId(list, &id);
-    const HANDLE process =
-        ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, id);
-    if (process == nullptr) return -1;
-    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-    void* remote = ::VirtualAllocEx(process, nullptr, bytes, MEM_COMMIT, PAGE_READWRITE);
-    ::WriteProcessMemory(process, remote, text.c_str(), bytes, nullptr);
-    const auto width = static_cast<int>(
-        ::SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(remote)));
-    ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-    ::CloseHandle(process);
-    return width;
-}
-
-// A list window resized smaller and larger: it can be, its list gives way to its text, and the
-// text and the button `buttonId` stay whole inside it, in that order.
-void resizesKeepingItsParts(HWND window, int listId, int textId, int buttonId) {
-    const LONG style = ::GetWindowLongW(window, GWL_STYLE);
-    EXPECT_NE(style & WS_THICKFRAME, 0);
-    EXPECT_NE(style & WS_MAXIMIZEBOX, 0);
-    int lastListHeight = -1;
-    for (const SIZE size : {SIZE{420, 300}, SIZE{900, 640}}) {
-        ::SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
-        RECT client{}, list{}, text{}, button{};
-        ::GetClientRect(window, &client);
-        ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
-        ::GetWindowRect(::GetDlgItem(window, listId), &list);
-        ::GetWindowRect(::GetDlgItem(window, textId), &text);
-        ::GetWindowRect(::GetDlgItem(window, buttonId), &button);
-        EXPECT_LE(list.bottom, text.top) << size.cx;
-        EXPECT_GT(text.bottom, text.top) << size.cx;
-        EXPECT_LE(text.bottom, button.top) << size.cx;
-        EXPECT_LE(button.bottom, client.bottom) << size.cx;
-        EXPECT_LE(button.right, client.right) << size.cx;
-        EXPECT_GT(list.bottom - list.top, lastListHeight) << size.cx;
-        lastListHeight = list.bottom - list.top;
-    }
 }
 
 // The preview and the check's list can be resized and maximized, and show whole names: a long
@@ -662,26 +664,6 @@ TEST_F(Win32WindowTest, ListWindowsResizeAndShowNamesWhole) {
               stringWidthIn(findings, found[0][5]));
     resizesKeepingItsParts(check, kFindingsList, kFindingsText, kCopyAll);
     press(check, L"Close");
-}
-
-// Older files are listed a row each, in a summary that can be resized; Remove older files
-// removes them.
-TEST_F(Win32WindowTest, OlderFilesAreListedInASummaryThatResizes) {
-    writeFile(dir / L"LOG.adi", "h<eoh>\r\n<CALL:4>W1AW<eor>\r\n<CALL:4>K1AB<eor>\r\n");
-    writeFile(dir / L"LOG_2.adi", "from an earlier run");
-    Splintra app(dir.path());
-    app.setText(kSourceBoxId, (dir / L"LOG.adi").wstring());
-    ::PostMessageW(app[kStartButtonId], BM_CLICK, 0, 0);
-    const HWND summary = app.waitForWindow(kSummaryClassName, L"Information");
-    ASSERT_NE(summary, nullptr);
-    EXPECT_EQ(rowsOf(::GetDlgItem(summary, kSummaryList)),
-              (std::vector<std::vector<std::wstring>>{{L"LOG_2.adi"}}));
-    EXPECT_EQ(textOf(::GetDlgItem(summary, kSummaryText)),
-              L"ADIF file is divided for 1 files\n1 older file from an earlier run remains:");
-    resizesKeepingItsParts(summary, kSummaryList, kSummaryText, IDOK);
-    press(summary, L"Remove older files");
-    ASSERT_TRUE(waitFor([&] { return ::IsWindowEnabled(app[kStartButtonId]); }));
-    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::wstring>{L"LOG.adi", L"LOG_1.adi"}));
 }
 
 // Check lists the findings, Copy all copies them as the tool prints them, and Start then asks
