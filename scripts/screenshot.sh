@@ -52,20 +52,17 @@ shoot_lists() {
     xdotool mousemove --window "$window" 100 26 click 1
     xdotool key ctrl+a BackSpace
     xdotool type --delay 5 "$faulty"
-    xdotool mousemove --window "$window" 341 126 click 1
-    list=$(timeout 20 xdotool search --sync --onlyvisible --name '^Preview$' | head -1)
-    sleep 1
-    /usr/bin/import -window "$list" "docs/preview$suffix.png"
-    echo "wrote docs/preview$suffix.png"
-    xdotool windowfocus --sync "$list" key Escape
-    sleep 0.5
-    xdotool mousemove --window "$window" 341 154 click 1
-    list=$(timeout 20 xdotool search --sync --onlyvisible --name '^Check$' | head -1)
-    sleep 1
-    /usr/bin/import -window "$list" "docs/check$suffix.png"
-    echo "wrote docs/check$suffix.png"
-    xdotool windowfocus --sync "$list" key Escape
-    sleep 0.5
+    # The panel's Preview and Check buttons, and the window each opens.
+    for shot in "126 Preview preview" "154 Check check"; do
+        read -r y caption name <<<"$shot"
+        xdotool mousemove --window "$window" 341 "$y" click 1
+        list=$(timeout 20 xdotool search --sync --onlyvisible --name "^$caption\$" | head -1)
+        sleep 1
+        /usr/bin/import -window "$list" "docs/$name$suffix.png"
+        echo "wrote docs/$name$suffix.png"
+        xdotool windowfocus --sync "$list" key Escape
+        sleep 0.5
+    done
 }
 
 "$build/splintra" &
