@@ -16,10 +16,12 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 constexpr std::int64_t kLongestTag = 4096;
 
 // The bytes of `length` UTF-8 characters from the start; kNone when they are not UTF-8 (or
-// run past the bytes given). `invalid` tells the first from the second.
-std::size_t utf8Characters(std::string_view bytes, std::uint64_t length, bool& invalid) {
-    std::size_t i = 0;
-    for (std::uint64_t k = 0; k < length; ++k) {
+// run past the bytes given). `invalid` tells the first from the second. The first `ascii` bytes
+// are ASCII, a character each.
+std::size_t utf8Characters(std::string_view bytes, std::uint64_t length, std::size_t ascii,
+                           bool& invalid) {
+    std::size_t i = ascii;
+    for (std::uint64_t k = ascii; k < length; ++k) {
         if (i >= bytes.size()) return kNone;
         const auto size =
             static_cast<std::size_t>(utf8Length(static_cast<unsigned char>(bytes[i])));
@@ -39,9 +41,9 @@ std::size_t utf8Characters(std::string_view bytes, std::uint64_t length, bool& i
     return i;
 }
 
-std::size_t doubleByteCharacters(std::string_view bytes, std::uint64_t length) {
-    std::size_t i = 0;
-    for (std::uint64_t k = 0; k < length; ++k) {
+std::size_t doubleByteCharacters(std::string_view bytes, std::uint64_t length, std::size_t ascii) {
+    std::size_t i = ascii;
+    for (std::uint64_t k = ascii; k < length; ++k) {
         if (i >= bytes.size()) return kNone;
         const auto c = static_cast<unsigned char>(bytes[i]);
         if (c >= 0x81 && c <= 0xFE) {
@@ -105,6 +107,8 @@ std::optional<LengthReading> readLength(std::string_view bytes, std::uint64_t le
         return !holdsMarker(bytes.substr(0, end));
     };
     bool invalid = false;
+    // Most values are ASCII, or nearly: their ASCII start counts alike in both readings.
+    const std::size_t ascii = asciiPrefix(bytes.substr(0, static_cast<std::size_t>(length)));
     std::optional<LengthReading> found;
     bool disagree = false;
     const auto consider = [&](std::size_t end, LengthCount count) {
@@ -112,8 +116,9 @@ std::optional<LengthReading> readLength(std::string_view bytes, std::uint64_t le
         if (found && found->bytes != end) disagree = true;
         if (!found) found = LengthReading{end, count};
     };
-    consider(utf8Characters(bytes, length, invalid), LengthCount::Utf8Characters);
-    if (invalid) consider(doubleByteCharacters(bytes, length), LengthCount::DoubleByteCharacters);
+    consider(utf8Characters(bytes, length, ascii, invalid), LengthCount::Utf8Characters);
+    if (invalid)
+        consider(doubleByteCharacters(bytes, length, ascii), LengthCount::DoubleByteCharacters);
     // Most values hold no line end: no reading of them as CR LF.
     const std::string_view counted = bytes.substr(0, length);
     if (counted.find('\n') != std::string_view::npos ||
@@ -141,11 +146,19 @@ std::optional<MendedField> mendField(LogSource& source, const SourceBlock& block
         firstTag = static_cast<std::size_t>(m.cut - m.end);
     } else if (m.cut < until) {
         std::string tagBytes;
+        const std::int64_t blockEnd = block.offset + static_cast<std::int64_t>(block.bytes.size());
+        const auto startsTag = [&](std::int64_t from) {
+            const std::int64_t to = std::min(dataEnd, from + kLongestTag);
+            // Most tags close well inside the block in hand: it is read past only for one that
+            // does not.
+            if (from >= block.offset && from < blockEnd && to > blockEnd &&
+                AdifScanner::startsTag(source.bytesAt(block, from, blockEnd, tagBytes)))
+                return true;
+            return AdifScanner::startsTag(source.bytesAt(block, from, to, tagBytes));
+        };
         for (auto at = bytes.find('<', static_cast<std::size_t>(m.cut - m.end));
              at != std::string_view::npos; at = bytes.find('<', at + 1)) {
-            const std::int64_t from = m.end + static_cast<std::int64_t>(at);
-            const std::int64_t to = std::min(dataEnd, from + kLongestTag);
-            if (AdifScanner::startsTag(source.bytesAt(block, from, to, tagBytes))) {
+            if (startsTag(m.end + static_cast<std::int64_t>(at))) {
                 firstTag = at;
                 break;
             }
@@ -162,8 +175,7 @@ std::optional<MendedField> mendField(LogSource& source, const SourceBlock& block
             if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return std::nullopt;
     }
     return MendedField{m.start + static_cast<std::int64_t>(stated->digitsAt),
-                       m.start + static_cast<std::int64_t>(stated->digitsEnd),
-                       std::to_string(reading->bytes), *reading};
+                       m.start + static_cast<std::int64_t>(stated->digitsEnd), *reading};
 }
 
 std::optional<StatedLength> statedLength(std::string_view tag) {

@@ -56,8 +56,7 @@ std::optional<StatedLength> statedLength(std::string_view tag);
 /// A field whose length a reading explains: where its length's digits lie in the source,
 /// the digits that replace them, and the reading.
 struct MendedField {
-    std::int64_t digitsFrom, digitsTo;
-    std::string digits;
+    std::int64_t digitsFrom, digitsTo;  ///< the stated length's digits, which the mend replaces
     LengthReading reading;
 };
 /// Reads again, from `block` (the block in hand) or `source`, the field of a FieldValue marker

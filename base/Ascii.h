@@ -3,6 +3,7 @@
 // The bytes of ADIF's own syntax, all ASCII: letter case, blanks and the UTF-8 byte-order mark.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,18 @@ constexpr std::uint64_t asciiLower8(std::uint64_t x) {
     const std::uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kOnes;
     const std::uint64_t capital = fromA & ~pastZ & ~x & (0x80 * kOnes);
     return x | (capital >> 2);
+}
+
+/// How many bytes at the start of `bytes` are ASCII (below 0x80), eight at a time.
+inline std::size_t asciiPrefix(std::string_view bytes) {
+    constexpr std::uint64_t kTopBits = 0x8080808080808080;
+    std::size_t i = 0;
+    for (std::uint64_t word = 0; i + 8 <= bytes.size(); i += 8) {
+        std::memcpy(&word, bytes.data() + i, 8);
+        if ((word & kTopBits) != 0) break;
+    }
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+    return i;
 }
 
 /// Whether two texts are equal but for the case of ASCII letters.
