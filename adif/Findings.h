@@ -27,6 +27,9 @@ enum class FindingKind : std::uint8_t {
     FieldsAfterEndOfFileMark,
     FieldTwice,
     LengthHoldsRecordEnd,
+    ServiceRefuses,
+    ShortActivation,
+    ServiceSameQso,
 };
 
 /// One row of the rules' table: what a kind of finding is, and how it reads.
@@ -74,6 +77,9 @@ inline constexpr FindingRule kFindingRules[] = {
      "the field is given twice in one record: a reader keeps one, or two QSOs ran together"},
     {FindingKind::LengthHoldsRecordEnd, true, "a length takes in a record end",
      "the length {} takes in the record end {}: two QSOs may have run together"},
+    {FindingKind::ServiceRefuses, true, "a QSO the service refuses", "{}"},
+    {FindingKind::ShortActivation, false, "a park's day with fewer than 10 QSOs", "{}"},
+    {FindingKind::ServiceSameQso, false, "a QSO the service takes for an earlier one", "{}"},
 };
 
 /// The row of a kind.

@@ -28,7 +28,7 @@ class RecordValues {
     void found(const Marker& marker) {
         if (marker.field >= ranges_.size()) return;  // a field no one watches
         Range& range = ranges_[marker.field];
-        if (range.first < 0) range = {marker.end, marker.cut};
+        if (range.from < 0) range = {marker.start, marker.end, marker.cut};
     }
     /// The record has ended in `block`, the block in hand: value() reads from there.
     void recordEndedIn(const SourceBlock& block) { block_ = &block; }
@@ -37,16 +37,32 @@ class RecordValues {
 
     /// The field's value in the record that has just ended, its first kMaxBytes bytes; "" when
     /// the record has none. Valid until the next call for the same field.
-    std::string_view value(FieldId field) const;
+    std::string_view value(FieldId field) const { return value(field, kMaxBytes); }
+    /// The same, its first `maxBytes` bytes.
+    std::string_view value(FieldId field, std::size_t maxBytes) const;
+    /// Where the field lies in the record that has just ended: its tag's "<", where its value
+    /// starts and ends; `tag` -1 when the record has none.
+    struct Place {
+        std::int64_t tag, from, to;
+    };
+    /// The log's bytes in [from, to) of the record that has just ended, as they are, no mend
+    /// applied; read into `into` where they are not in the block in hand.
+    std::string_view bytesAt(std::int64_t from, std::int64_t to, std::string& into) const;
+    Place placeOf(FieldId field) const {
+        const Range& range = ranges_[field.index];
+        return {range.tag, range.from, range.to};
+    }
     /// The first 8 bytes of the field's value; "" for none or with no field.
     std::string_view date(std::optional<FieldId> field) const {
         return field ? value(*field).substr(0, 8) : std::string_view();
     }
 
   private:
-    using Range = std::pair<std::int64_t, std::int64_t>;
+    struct Range {
+        std::int64_t tag, from, to;
+    };
     LogSource& source_;
-    std::vector<Range> ranges_;                 // {-1, -1} for none
+    std::vector<Range> ranges_;                 // {-1, -1, -1} for none
     mutable std::vector<std::string> scratch_;  // values read again from the source
     const SourceBlock* block_ = nullptr;
 };

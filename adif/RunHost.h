@@ -24,6 +24,7 @@ struct GroupReport {
     std::string name;  ///< as in its files' names
     std::int64_t files = 0;
     std::int64_t records = 0;
+    std::int64_t qsos = 0;  ///< the log's QSOs among the records, each counted once
 };
 
 /// What a run with --repair mended and set aside.
@@ -33,6 +34,8 @@ struct RepairReport {
     std::int64_t mendedRecords = 0;  ///< the records those lengths are in
     std::int64_t setAside = 0;       ///< records set aside
     std::string rejectedPath;        ///< where they went (in a dry run: would go)
+    /// Whether there is anything to tell: a mending, or records set aside without one.
+    bool told() const { return repaired || setAside > 0; }
 };
 
 /// What a division that does not mend met that a mending would act on (see RecordJudge).

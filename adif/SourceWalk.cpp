@@ -175,16 +175,17 @@ bool SourceWalk::recordEnded(const Marker& marker, const SourceBlock& block) {
     lastCut_ = marker.cut;
     fieldsAtLastCut_ = marker.nextEnd;
     bool goesOn = true;
-    if (repair_ && repair_->recordEnded(records_, start, marker.cut, block)) {
+    std::optional<RecordJudge::Ending> ending;
+    if (tally_ && !tally_->sound(start)) ending = tally_->ended(start);
+    values_.recordEndedIn(block);
+    if (repair_ && repair_->recordEnded(records_, start, marker.cut, values_, block)) {
         sink_.recordSetAside(marker.cut, block);
     } else {
         ++kept_;
-        if (tally_ && !tally_->sound(start)) {
-            const RecordJudge::Ending ending = tally_->ended(start);
-            if (ending.fault) ++faults_.broken;
-            if (!ending.setAside) faults_.mendable += ending.mends;
+        if (ending) {
+            if (ending->fault) ++faults_.broken;
+            if (!ending->setAside) faults_.mendable += ending->mends;
         }
-        values_.recordEndedIn(block);
         goesOn = sink_.recordEnded(marker.cut, values_, block);
         if (goesOn && kept_ == 1 && repair_) repair_->firstRecordKept();
     }
@@ -193,13 +194,11 @@ bool SourceWalk::recordEnded(const Marker& marker, const SourceBlock& block) {
 }
 
 const Marker* SourceWalk::taken(const Marker& m, const SourceBlock& block) {
-    if (!repair_) {
-        if (tally_) {
-            std::optional<MendedField> mended;
-            tally_->take(m, block, mended);
-        }
-        return &m;
+    if (tally_) {
+        std::optional<MendedField> mended;
+        tally_->take(m, block, mended);
     }
+    if (!repair_) return &m;
     mended_ = m;
     return repair_->take(mended_, block) ? &mended_ : nullptr;
 }

@@ -7,6 +7,7 @@ namespace splintra {
 
 struct Marker;
 struct RepairReport;
+class RecordValues;
 struct SourceBlock;
 
 /// What a walk that mends tells the mending as it goes (see SourceWalk): each marker before the
@@ -19,10 +20,10 @@ class WalkRepair {
     virtual bool take(Marker& marker, const SourceBlock& block) = 0;
     /// The header ends where the records start, at `offset` (0: a log without a header).
     virtual void headerEnded(std::int64_t offset, const std::string& header) = 0;
-    /// The record `record` (from 1), in [start, cut), has ended. Returns true when it is set
-    /// aside: it goes into no file.
+    /// The record `record` (from 1), in [start, cut), has ended, with its watched fields in
+    /// `values`. Returns true when it goes into no file.
     virtual bool recordEnded(std::int64_t record, std::int64_t start, std::int64_t cut,
-                             const SourceBlock& block) = 0;
+                             const RecordValues& values, const SourceBlock& block) = 0;
     /// The bytes in [start, end) after the last record hold fields but no <eor>; `record` is
     /// the number they would have. They go into no file.
     virtual void tailSetAside(std::int64_t record, std::int64_t start, std::int64_t end,

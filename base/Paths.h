@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,11 +50,14 @@ bool removeFileIfSame(const std::string& path, const FileStamp& stamp);
 /// Whether files can be made in the folder.
 bool isWritableFolder(const std::string& path);
 
-/// What replacing one of the outputs the run may write (grouped: with a group's name in them;
-/// with `repair`, the file of the records set aside too) would change the source through: a
-/// link on the way from `sourcePath` to its file, or that file's real path; "" when none is one.
-std::string outputThatIsSource(const std::string& sourcePath, const OutputStem& stem, bool grouped,
-                               bool repair);
+/// Whether a file called `name` in the output folder may be one of a run's outputs, named after
+/// `stem`; both as the platform compares names (see fileNameKey).
+using OutputNameTest = std::function<bool(const OutputStem& stem, const std::string& name)>;
+/// What replacing one of the outputs the run may write (those `isOutput` names) would change
+/// the source through: a link on the way from `sourcePath` to its file, or that file's real
+/// path; "" when none is one.
+std::string outputThatIsSource(const std::string& sourcePath, const OutputStem& stem,
+                               const OutputNameTest& isOutput);
 
 /// The names in `folder`, as outputFolder() gives it ("" for the current one), "." and ".."
 /// among them; none when it cannot be read.

@@ -105,7 +105,7 @@ class ConsoleHost : public splintra::RunHost {
                               : splintra::summaryText(result.files))
                   << '\n';
         if (!result.groups.empty()) std::cout << splintra::groupLinesText(result.groups) << '\n';
-        if (result.repair.repaired)
+        if (result.repair.told())
             std::cout << splintra::repairSummaryText(result.repair, dryRun_) << '\n';
     }
     void recordSetAside(const std::string& line) override {

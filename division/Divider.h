@@ -9,6 +9,7 @@
 #include "Naming.h"
 #include "Refusal.h"
 #include "RunHost.h"
+#include "ServiceRules.h"
 #include "WatchedFields.h"
 
 namespace splintra {
@@ -27,7 +28,12 @@ class Divider {
 
     /// The fields the log must be scanned for, before it is opened.
     const std::vector<std::string>& watchedFields() const { return watched_.names(); }
+    /// Whether the outputs carry a group's name: BASE_GROUP_N.ext.
     bool grouped() const { return key_.has_value(); }
+    /// Whether the outputs are named as a service names a park's day (see ParkRule).
+    bool byPark() const { return rules_ && rules_->byPark(); }
+    /// Whether records may be set aside in BASE_rejected.ext.
+    bool setsAside() const { return options_.repair || rules_.has_value(); }
     /// Whether the source must be scanned for the faults a mending needs (reportFaults); else
     /// for those a division tells of (flagFaults).
     bool mends() const { return options_.repair; }
@@ -46,6 +52,8 @@ class Divider {
     WatchedFields watched_;
     std::vector<FieldId> keyFields_;
     std::optional<FieldId> date_;
+    std::optional<ServiceRules> rules_;  // with a service or --since
+    FileLimits limits_;
 };
 
 }  // namespace splintra

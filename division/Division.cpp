@@ -5,6 +5,7 @@
 #include "Naming.h"
 #include "OlderOutputs.h"
 #include "OutputFile.h"
+#include "ParkRule.h"
 #include "Paths.h"
 #include "Texts.h"
 
@@ -44,8 +45,13 @@ RunResult DivisionRun::run(const std::string& sourcePath, const DivisionOptions&
     if (!options.outputFolder.empty())
         stem.baseName = joinPath(options.outputFolder, fileNameOf(stem.baseName));
     // Replacing an output must never replace the source.
+    const bool grouped = divider.grouped(), byPark = divider.byPark(),
+               setsAside = divider.setsAside();
     const std::string clash =
-        outputThatIsSource(sourcePath, stem, divider.grouped(), options.repair);
+        outputThatIsSource(sourcePath, stem, [&](const OutputStem& key, const std::string& name) {
+            return isOutputName(key, name, grouped) || (setsAside && isRejectedName(key, name)) ||
+                   (byPark && ParkRule::mayBeFileName(name));
+        });
     if (!clash.empty()) {
         host.refused({Refusal::Kind::SourceIsOutput, sourceIsOutputText(clash)});
         return {};

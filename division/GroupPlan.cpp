@@ -25,24 +25,17 @@ constexpr std::int64_t kNearBytes = 64 << 10;
 }  // namespace
 
 GroupPlan::GroupPlan(LogSource& source, const OutputStem& stem, const FileLimits& limits,
-                     const GroupKey& key, std::vector<FieldId> keyFields, Outputs* outputs,
-                     std::optional<FieldId> date, RunHost& host)
+                     GroupRule& rule, Outputs* outputs, std::optional<FieldId> date, RunHost& host)
     : source_(source),
       stem_(stem),
       limits_(limits),
-      key_(key),
-      keyFields_(std::move(keyFields)),
+      rule_(rule),
       outputs_(outputs),
       date_(date),
       host_(host),
       oversized_(host, limits),
-      slots_(kOpenFiles) {
-    // A file name takes 255 bytes (Windows: UTF-16 units, no more than the bytes here), the
-    // base name, two "_", a number of up to 10 digits and the extension included.
-    const std::size_t fixed =
-        splintra::fileNameOf(stem.baseName).size() + 2 + 10 + stem.extension.size();
-    maxNameBytes_ = std::max<std::size_t>(fixed < 255 ? 255 - fixed : 0, kHashedNameBytes);
-}
+      maxNameBytes_(std::max<std::size_t>(rule.nameRoom(stem), kHashedNameBytes)),
+      slots_(kOpenFiles) {}
 
 std::optional<std::string> GroupPlan::fileNameOf(const std::string& group) {
     if (group.size() <= maxNameBytes_) {
@@ -76,48 +69,80 @@ void GroupPlan::headerEnded(std::int64_t offset, const std::string& header) {
 
 bool GroupPlan::recordEnded(std::int64_t cut, const RecordValues& values,
                             const SourceBlock& block) {
-    if (files_.size() >= kNone || notes_.size() >= kNone)
-        return refuse({Refusal::Kind::TooManyRecords, tooManyRecordsText()});
     if (files_.empty()) {  // before the first file is made
         if (std::optional<Refusal> refusal = oversized_.headerRefusal(*header_))
             return refuse(std::move(*refusal));
     }
-    keyValues_.clear();
-    for (const FieldId field : keyFields_) keyValues_.push_back(values.value(field));
-    for (std::size_t k = 0; k < keyValues_.size(); ++k)
-        if (!keyValues_[k].empty()) keyFieldHeld_[k] = true;
-    key_.name(keyValues_, groupName_);
-    const std::uint32_t index = groupOf(groupName_);
-    if (index == kNone) return false;  // refused
-    Group& g = groups_[index];
+    std::size_t count = 0;
+    rule_.copiesOf(values, copies_, count);
     const std::int64_t start = lastCut_;
-    const std::int64_t recordBytes = source_.mendedSize(start, cut);
-    if (g.files == 0 || files_[g.current].tally.endsBefore(limits_, recordBytes)) {
-        g.current = static_cast<std::uint32_t>(files_.size());
-        files_.push_back({index, ++g.files, FileTally(static_cast<std::int64_t>(header_->size()))});
+    const std::string_view date = values.date(date_);
+    for (std::size_t k = 0; k < count; ++k) {
+        // The copies of one QSO in one group (a hunted n-fer's) are one QSO of that group.
+        const bool sameQso = k > 0 && copies_[k - 1].group == copies_[k].group;
+        if (!place(copies_[k], sameQso, start, cut, date, block)) return false;
     }
-    File& file = files_[g.current];
-    if (file.tally.add(limits_, recordBytes, values.date(date_)))
-        oversized_.found(splintra::fileNameOf(reportOf(file).path), recordBytes);
     lastCut_ = cut;
-    lastFile_ = g.current;
-
     if (!outputs_) {
         source_.forgetMends(0, cut);  // counted: a dry run copies nothing
         return true;
     }
-    if (index >= kOpenFiles) {
-        addNote(g, start, cut, g.current);
-        return true;
-    }
-    Output& out = outputFor(slots_[index], g.current);
-    source_.copyRange(block, start, cut, [&out](std::string_view bytes) { out.write(bytes); });
     // The records noted for afterwards are copied again then, with their mends.
     source_.forgetMends(0, notes_.empty() ? cut : notes_.front().start);
     return true;
 }
 
-void GroupPlan::addNote(Group& g, std::int64_t start, std::int64_t end, std::uint32_t file) {
+bool GroupPlan::place(const GroupRule::Copy& copy, bool sameQso, std::int64_t start,
+                      std::int64_t cut, std::string_view date, const SourceBlock& block) {
+    if (files_.size() >= kNone || notes_.size() >= kNone || edits_.size() >= kNone)
+        return refuse({Refusal::Kind::TooManyRecords, tooManyRecordsText()});
+    const std::uint32_t index = groupOf(copy.group);
+    if (index == kNone) return false;  // refused
+    Group& g = groups_[index];
+    if (!sameQso) ++g.qsos;
+    std::int64_t recordBytes = source_.mendedSize(start, cut);
+    for (const GroupRule::Edit& edit : copy.edits)
+        recordBytes +=
+            static_cast<std::int64_t>(edit.text.size()) - source_.mendedSize(edit.from, edit.to);
+    if (g.files == 0 || files_[g.current].tally.endsBefore(limits_, recordBytes)) {
+        g.current = static_cast<std::uint32_t>(files_.size());
+        files_.push_back({index, ++g.files, FileTally(static_cast<std::int64_t>(header_->size()))});
+    }
+    File& file = files_[g.current];
+    if (file.tally.add(limits_, recordBytes, date))
+        oversized_.found(splintra::fileNameOf(reportOf(file).path), recordBytes);
+    lastFile_ = g.current;
+    if (!outputs_) return true;
+    if (index >= kOpenFiles) {
+        addNote(g, start, cut, g.current, copy.edits);
+        return true;
+    }
+    writeCopy(outputFor(slots_[index], g.current), start, cut, copy.edits.data(), copy.edits.size(),
+              &block);
+    return true;
+}
+
+void GroupPlan::writeCopy(Output& out, std::int64_t start, std::int64_t end,
+                          const GroupRule::Edit* edit, std::size_t edits, const SourceBlock* block,
+                          std::int64_t readUntil) {
+    const auto write = [&out](std::string_view bytes) { out.write(bytes); };
+    const auto range = [&](std::int64_t from, std::int64_t to, std::int64_t until) {
+        if (block) {
+            source_.copyRange(*block, from, to, write);
+        } else {
+            source_.copyRange(from, to, write, until);
+        }
+    };
+    for (std::size_t k = 0; k < edits; ++k) {
+        range(start, edit[k].from, -1);
+        out.write(edit[k].text);
+        start = edit[k].to;
+    }
+    range(start, end, readUntil);
+}
+
+void GroupPlan::addNote(Group& g, std::int64_t start, std::int64_t end, std::uint32_t file,
+                        const std::vector<GroupRule::Edit>& edits) {
     const auto note = static_cast<std::uint32_t>(notes_.size());
     if (g.lastNote == kNone) {
         g.firstNote = note;
@@ -125,7 +150,9 @@ void GroupPlan::addNote(Group& g, std::int64_t start, std::int64_t end, std::uin
         notes_[g.lastNote].next = note;
     }
     g.lastNote = note;
-    notes_.push_back({start, end, file});
+    notes_.push_back({start, end, file, kNone, static_cast<std::uint32_t>(edits_.size()),
+                      static_cast<std::uint32_t>(edits.size())});
+    edits_.insert(edits_.end(), edits.begin(), edits.end());
 }
 
 void GroupPlan::recordSetAside(std::int64_t cut, const SourceBlock& /*block*/) {
@@ -162,15 +189,11 @@ RunResult GroupPlan::dataEnded(std::int64_t offset) {
         for (const File& file : files_) host_.fileEnded(reportOf(file));
     }
     oversized_.dataEnded();
-    // A field that no record holds is most likely misspelt.
-    const bool noneHeld =
-        std::find(keyFieldHeld_.begin(), keyFieldHeld_.end(), true) == keyFieldHeld_.end();
-    for (std::size_t k = 0; k < keyFieldHeld_.size(); ++k)
-        if (!keyFieldHeld_[k]) host_.warned(noQsoHasFieldText(key_.fields()[k], noneHeld));
     RunResult result;
     result.files = static_cast<std::int64_t>(files_.size());
-    for (const Group& g : groups_) result.groups.push_back({g.fileName, g.files, 0});
+    for (const Group& g : groups_) result.groups.push_back({g.fileName, g.files, 0, g.qsos});
     for (const File& file : files_) result.groups[file.group].records += file.tally.records();
+    rule_.dataEnded(result.groups, host_);
     return result;
 }
 
@@ -227,7 +250,7 @@ void GroupPlan::closeAll() {
 
 FileReport GroupPlan::reportOf(const File& file) const {
     const std::string& group = groups_[file.group].fileName;
-    return file.tally.report(outputName(stem_, group, file.number), group);
+    return file.tally.report(rule_.pathOf(stem_, group, file.number), group);
 }
 
 // The notes of the groups numbered from firstGroup up to lastGroup, in the source's order.
@@ -254,9 +277,8 @@ void GroupPlan::writeAfterwards() {
             Output& out = outputFor(slots_[files_[note.file].group - first], note.file);
             const bool nextIsNear =
                 k + 1 < notes.size() && notes_[notes[k + 1]].start - note.end < kNearBytes;
-            source_.copyRange(
-                note.start, note.end, [&out](std::string_view bytes) { out.write(bytes); },
-                nextIsNear ? -1 : note.end);
+            writeCopy(out, note.start, note.end, edits_.data() + note.firstEdit, note.edits,
+                      nullptr, nextIsNear ? -1 : note.end);
             if ((++done & 0x3FFF) == 0)
                 host_.progressed(std::max(progress_, dataEnd_ / 2 + dataEnd_ / 2 / total * done));
         }

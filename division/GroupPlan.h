@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "FileTally.h"
-#include "Grouping.h"
+#include "GroupRule.h"
 #include "Naming.h"
 #include "OversizeWarnings.h"
 #include "RecordSink.h"
@@ -34,13 +34,11 @@ class GroupPlan : public RecordSink {
   public:
     static constexpr std::size_t kOpenFiles = 32;
 
-    /// Puts each record into the group that `key` names, from the fields `keyFields` (one for
-    /// each of key.fields()). Writes into `outputs`, or, with none, only reports the files (a
-    /// dry run), in the order of their first records. `date`: the QSO_DATE field, for the
-    /// reports' dates.
-    GroupPlan(LogSource& source, const OutputStem& stem, const FileLimits& limits,
-              const GroupKey& key, std::vector<FieldId> keyFields, Outputs* outputs,
-              std::optional<FieldId> date, RunHost& host);
+    /// Puts each record's copies into the groups that `rule` names. Writes into `outputs`, or,
+    /// with none, only reports the files (a dry run), in the order of their first records.
+    /// `date`: the QSO_DATE field, for the reports' dates.
+    GroupPlan(LogSource& source, const OutputStem& stem, const FileLimits& limits, GroupRule& rule,
+              Outputs* outputs, std::optional<FieldId> date, RunHost& host);
     ~GroupPlan() override;
     GroupPlan(const GroupPlan&) = delete;
     GroupPlan& operator=(const GroupPlan&) = delete;
@@ -64,6 +62,7 @@ class GroupPlan : public RecordSink {
         std::uint32_t current;    // its last file
         std::uint32_t files = 0;
         std::uint32_t firstNote, lastNote;  // of a group written afterwards
+        std::uint32_t qsos = 0;             // the log's QSOs in it, each once
     };
     struct File {
         std::uint32_t group;
@@ -74,7 +73,8 @@ class GroupPlan : public RecordSink {
     struct Note {
         std::int64_t start, end;
         std::uint32_t file;
-        std::uint32_t next = kNone;  // the next note of the same group
+        std::uint32_t next = kNone;              // the next note of the same group
+        std::uint32_t firstEdit = 0, edits = 0;  // in edits_
     };
     // An output being written: the file it is, in the plan.
     struct Slot {
@@ -96,8 +96,17 @@ class GroupPlan : public RecordSink {
     /// group's. None, and the run refused, when it equals another group's but for letter case.
     std::optional<std::string> fileNameOf(const std::string& group);
     FileReport reportOf(const File& file) const;
-    /// Notes that the bytes in [start, end) go into `file`, of the group `g`, afterwards.
-    void addNote(Group& g, std::int64_t start, std::int64_t end, std::uint32_t file);
+    /// Places one copy of the record in [start, cut); false when the run is refused.
+    bool place(const GroupRule::Copy& copy, bool sameQso, std::int64_t start, std::int64_t cut,
+               std::string_view date, const SourceBlock& block);
+    /// Notes that the bytes in [start, end), with `edits`, go into `file`, of the group `g`,
+    /// afterwards.
+    void addNote(Group& g, std::int64_t start, std::int64_t end, std::uint32_t file,
+                 const std::vector<GroupRule::Edit>& edits = {});
+    /// Writes the bytes in [start, end) with the edits in [edit, edit + edits) to `out`, from
+    /// `block` where they are in it; `readUntil` as LogSource::copyRange takes it.
+    void writeCopy(Output& out, std::int64_t start, std::int64_t end, const GroupRule::Edit* edit,
+                   std::size_t edits, const SourceBlock* block, std::int64_t readUntil = -1);
     /// Writes whatever follows the last record, up to `offset`, and completes every file.
     void writeAll(std::int64_t offset);
     /// Writes the groups that were not written while the source was read.
@@ -110,16 +119,13 @@ class GroupPlan : public RecordSink {
     LogSource& source_;
     const OutputStem& stem_;
     const FileLimits limits_;
-    const GroupKey& key_;
-    const std::vector<FieldId> keyFields_;
+    GroupRule& rule_;
     Outputs* outputs_;
     const std::optional<FieldId> date_;
     RunHost& host_;
     OversizeWarnings oversized_;
-    std::vector<std::string_view> keyValues_;
-    // Whether any record held each of keyFields_, for the warning about a field none holds.
-    std::vector<bool> keyFieldHeld_ = std::vector<bool>(keyFields_.size());
-    std::string groupName_;
+    std::vector<GroupRule::Copy> copies_;
+    std::vector<GroupRule::Edit> edits_;  // of the notes, in their order
     const std::string* header_ = nullptr;
     std::int64_t dataEnd_ = 0;
     std::int64_t progress_ = 0;

@@ -6,16 +6,19 @@
 #include "LogSource.h"
 #include "Outputs.h"
 #include "Paths.h"
+#include "Texts.h"
 
 namespace splintra {
 
 RecordRepair::RecordRepair(LogSource& source, const OutputStem& stem, Outputs* outputs,
-                           RunHost& host)
+                           RunHost& host, bool mends, ServiceRules* rules)
     : source_(source),
       path_(rejectedPath(stem)),
       outputs_(outputs),
       host_(host),
       judge_(source),
+      mends_(mends),
+      rules_(rules),
       places_(source) {}
 
 RecordRepair::~RecordRepair() = default;
@@ -25,6 +28,7 @@ std::string RecordRepair::rejectedPath(const OutputStem& stem) {
 }
 
 bool RecordRepair::take(Marker& m, const SourceBlock& block) {
+    if (!mends_) return true;
     std::optional<MendedField> mended;
     switch (judge_.take(m, block, mended)) {
         case RecordJudge::Verdict::NoMarker:
@@ -50,17 +54,43 @@ void RecordRepair::headerEnded(std::int64_t offset, const std::string& header) {
 }
 
 bool RecordRepair::recordEnded(std::int64_t record, std::int64_t start, std::int64_t cut,
-                               const SourceBlock& block) {
-    const RecordJudge::Ending ending = judge_.recordEnded(start);
-    if (!ending.setAside) {
-        if (ending.mends > 0) {
-            mendedLengths_ += ending.mends;
-            ++mendedRecords_;
-        }
-        return false;
+                               const RecordValues& values, const SourceBlock& block) {
+    const RecordJudge::Ending ending = mends_ ? judge_.recordEnded(start) : RecordJudge::Ending{};
+    if (ending.setAside) {
+        setAside(record, start, cut, ending.fault ? &*ending.fault : nullptr, block);
+        return true;
     }
-    setAside(record, start, cut, ending.fault ? &*ending.fault : nullptr, block);
-    return true;
+    if (rules_) {
+        const ServiceRules::Judgement judgement = rules_->judge(values);
+        switch (judgement.verdict) {
+            case ServiceRules::Verdict::Keep:
+                break;
+            case ServiceRules::Verdict::BeforeSince:
+                ++beforeSince_;
+                source_.forgetMends(start, cut);
+                return true;
+            case ServiceRules::Verdict::NoPark:
+                ++noPark_;
+                source_.forgetMends(start, cut);
+                return true;
+            case ServiceRules::Verdict::Refused: {
+                // Its first "<" is where it starts.
+                std::string bytes;
+                const std::string_view head =
+                    source_.bytesAt(block, start, std::min(cut, start + 4096), bytes);
+                const std::size_t first = std::min(head.find('<'), head.size());
+                const Fault fault{start + static_cast<std::int64_t>(first),
+                                  FindingKind::ServiceRefuses, judgement.field, judgement.reason};
+                setAside(record, start, cut, &fault, block);
+                return true;
+            }
+        }
+    }
+    if (ending.mends > 0) {
+        mendedLengths_ += ending.mends;
+        ++mendedRecords_;
+    }
+    return false;
 }
 
 void RecordRepair::tailSetAside(std::int64_t record, std::int64_t start, std::int64_t end,
@@ -105,7 +135,9 @@ void RecordRepair::runRefused() {
 }
 
 void RecordRepair::dataEnded(RepairReport& report) {
-    report.repaired = true;
+    if (beforeSince_ > 0) host_.warned(beforeSinceText(beforeSince_));
+    if (noPark_ > 0) host_.warned(noParkText(noPark_));
+    report.repaired = mends_;
     report.mendedLengths = mendedLengths_;
     report.mendedRecords = mendedRecords_;
     report.setAside = rejectedRecords_;

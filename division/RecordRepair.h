@@ -13,6 +13,7 @@
 #include "Naming.h"
 #include "RecordJudge.h"
 #include "RunHost.h"
+#include "ServiceRules.h"
 #include "WalkRepair.h"
 
 namespace splintra {
@@ -22,17 +23,22 @@ class Output;
 class Outputs;
 struct SourceBlock;
 
-/// What --repair does as a log is walked. A length that a reading explains (see readLength) is
-/// mended: the source copies the tag with the value's byte length, every other byte as it is.
-/// A record with an error that no reading explains (a length past the end or into the next
-/// tag, a tag that never closes, a length that is no number), and fields with no <eor> after
-/// them at the end, are set aside: written byte for byte, after the header, to
+/// What --repair, a service's rules and --since do as a log is walked. A length that a reading
+/// explains (see readLength) is mended: the source copies the tag with the value's byte length,
+/// every other byte as it is. A record with an error that no reading explains (a length past the
+/// end or into the next tag, a tag that never closes, a length that is no number), and fields with
+/// no <eor> after them at the end, are set aside: written byte for byte, after the header, to
 /// BASE_rejected.ext (in a dry run only reported), each told to the host in the check's form.
+///
+/// Without `mends`, nothing is mended and no record is set aside for its faults: only the
+/// records that `rules` refuse are, and those it leaves out go into no file, counted.
 class RecordRepair : public WalkRepair {
   public:
-    /// The source must be scanned for faults (AdifScanner::reportFaults). Writes into
-    /// `outputs`, or, with none, only reports (a dry run).
-    RecordRepair(LogSource& source, const OutputStem& stem, Outputs* outputs, RunHost& host);
+    /// With `mends`, the source must be scanned for faults (AdifScanner::reportFaults). Writes
+    /// into `outputs`, or, with none, only reports (a dry run). `rules`, when given, judge each
+    /// record that is not set aside; they outlive the repair.
+    RecordRepair(LogSource& source, const OutputStem& stem, Outputs* outputs, RunHost& host,
+                 bool mends = true, ServiceRules* rules = nullptr);
     ~RecordRepair() override;
     RecordRepair(const RecordRepair&) = delete;
     RecordRepair& operator=(const RecordRepair&) = delete;
@@ -51,7 +57,7 @@ class RecordRepair : public WalkRepair {
     /// The record `record` (from 1), in [start, cut), has ended. Returns true when it is set
     /// aside: written to the rejected file, its mends forgotten, and told to the host.
     bool recordEnded(std::int64_t record, std::int64_t start, std::int64_t cut,
-                     const SourceBlock& block) override;
+                     const RecordValues& values, const SourceBlock& block) override;
     /// Sets aside the bytes in [start, end) after the last record, which hold fields but no
     /// <eor>; `record` is the number it would have.
     void tailSetAside(std::int64_t record, std::int64_t start, std::int64_t end,
@@ -81,6 +87,9 @@ class RecordRepair : public WalkRepair {
     std::unique_ptr<Output> rejected_;
     std::int64_t rejectedRecords_ = 0, rejectedBytes_ = 0;
     RecordJudge judge_;
+    const bool mends_;
+    ServiceRules* rules_;
+    std::int64_t beforeSince_ = 0, noPark_ = 0;
     std::int64_t mendedLengths_ = 0, mendedRecords_ = 0;
     PlaceCounter places_;
     // Until a record goes into a file, the records set aside may yet be written nowhere: what

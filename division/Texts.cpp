@@ -44,8 +44,28 @@ std::string repairSummaryText(const RepairReport& report, bool dryRun) {
         return text + (dryRun ? "; no QSO to set aside" : "; no QSO set aside");
     const std::string rejected = fileNameOf(report.rejectedPath);
     const std::string qsos = count(report.setAside, "QSO", "QSOs");
+    if (!report.repaired)  // set aside by a service's rules alone
+        return dryRun ? "Would set aside " + qsos + " in " + rejected
+                      : qsos + " set aside in " + rejected;
     return text + (dryRun ? "; would set aside " + qsos + " in " + rejected
                           : "; " + qsos + " set aside in " + rejected);
+}
+
+std::string beforeSinceText(std::int64_t qsos) {
+    return std::to_string(qsos) + (qsos == 1 ? " QSO is" : " QSOs are") +
+           " before the --since date and in no file";
+}
+
+std::string shortActivationText(const std::string& park, const std::string& day, std::int64_t qsos,
+                                std::int64_t needed) {
+    return park + " on " + day.substr(0, 4) + "-" + day.substr(4, 2) + "-" + day.substr(6, 2) +
+           ": " + std::to_string(qsos) + (qsos == 1 ? " QSO" : " QSOs") + "; an activation needs " +
+           std::to_string(needed);
+}
+
+std::string noParkText(std::int64_t qsos) {
+    return std::to_string(qsos) + (qsos == 1 ? " QSO has" : " QSOs have") +
+           " no park of their own and " + (qsos == 1 ? "is" : "are") + " in no file";
 }
 
 std::string faultsText(const FaultCount& faults, const std::string& repairName,

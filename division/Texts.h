@@ -59,6 +59,15 @@ std::string oversizedRecordText(const std::string& fileName, std::int64_t record
 /// The warning, after the first few, for the `more` further files of one record over the limit.
 std::string moreOversizedRecordsText(std::int64_t more, std::int64_t limit);
 
+/// The QSOs --since left out: "3 QSOs are before the --since date and are in no file".
+std::string beforeSinceText(std::int64_t qsos);
+/// A park's day with fewer QSOs than an activation needs: "US-1234 on 2024-06-02: 3 QSOs; an
+/// activation needs 10". `day` is YYYYMMDD.
+std::string shortActivationText(const std::string& park, const std::string& day, std::int64_t qsos,
+                                std::int64_t needed);
+/// The QSOs with no park of their own, in a run for POTA or WWFF.
+std::string noParkText(std::int64_t qsos);
+
 /// The warning for a field of a group key that no QSO has: "no QSO has the field GRIDSQARE:
 /// every QSO went into the group _none" when no QSO has any field of the key.
 std::string noQsoHasFieldText(const std::string& field, bool noneOfTheKey);

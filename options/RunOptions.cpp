@@ -30,10 +30,12 @@ std::optional<std::string> folderProblem(const std::string& text) {
 
 void applyRecords(const std::string& text, DivisionOptions& options) {
     options.limits.records = *parseInteger(text);
+    options.limitsGiven = true;
 }
 
 void applySize(const std::string& text, DivisionOptions& options) {
     options.limits.bytes = *parseByteSize(text);
+    options.limitsGiven = true;
 }
 
 void applyGroupKey(const std::string& text, DivisionOptions& options) {

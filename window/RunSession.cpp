@@ -61,7 +61,7 @@ class RunSession::Host : public RunHost {
         view.hideProgress();
         if (dryRun_) {
             std::string text = plannedSummaryText(files);
-            if (result.repair.repaired)
+            if (result.repair.told())
                 text.append("\n").append(repairSummaryText(result.repair, true));
             appendWarnings(text, result);
             planned_ = view.showPreview(files_, text);
@@ -69,7 +69,7 @@ class RunSession::Host : public RunHost {
         }
         std::string text = summaryText(files);
         if (!result.groups.empty()) text.append("\n").append(groupLinesText(result.groups));
-        if (result.repair.repaired) text.append("\n").append(repairSummaryText(result.repair));
+        if (result.repair.told()) text.append("\n").append(repairSummaryText(result.repair));
         appendWarnings(text, result);
         if (!older_.empty()) text.append("\n").append(olderFilesText(older_));
         switch (view.askSummary(text, kSummaryCaption, older_)) {

@@ -105,13 +105,11 @@ bool sameFolder(const std::string& one, const std::string& other) {
 // that file, would change what the source path reads. The folders are compared as directories,
 // not as paths, which a bind mount or a second path to one folder would tell apart; a hard link
 // is another entry, which an output may replace.
-std::string outputThatIsSource(const std::string& sourcePath, const OutputStem& stem, bool grouped,
-                               bool repair) {
+std::string outputThatIsSource(const std::string& sourcePath, const OutputStem& stem,
+                               const OutputNameTest& isOutputNamed) {
     const std::string outputs = outputFolder(stem).empty() ? "." : outputFolder(stem);
     const auto isOutput = [&](const std::string& path) {
-        const std::string name = fileNameOf(path);
-        return (isOutputName(stem, name, grouped) || (repair && isRejectedName(stem, name))) &&
-               sameFolder(folderOf(path), outputs);
+        return isOutputNamed(stem, fileNameOf(path)) && sameFolder(folderOf(path), outputs);
     };
     std::string path = sourcePath;
     for (int hop = 0; hop < 40; ++hop) {

@@ -104,8 +104,8 @@ bool isWritableFolder(const std::string& path) {
 
 // Windows names ignore letter case, and one file may have several names: every file in the
 // output folder named like an output is compared with the source by its identity.
-std::string outputThatIsSource(const std::string& sourcePath, const OutputStem& stem, bool grouped,
-                               bool repair) {
+std::string outputThatIsSource(const std::string& sourcePath, const OutputStem& stem,
+                               const OutputNameTest& isOutput) {
     FileId source;
     if (!idOf(sourcePath, source)) return {};
     const std::string folder = outputFolder(stem);
@@ -113,8 +113,7 @@ std::string outputThatIsSource(const std::string& sourcePath, const OutputStem& 
     for (const std::string& name : fileNamesIn(folder)) {
         FileId id;
         const std::string nameKey = fileNameKey(name);
-        if ((isOutputName(key, nameKey, grouped) || (repair && isRejectedName(key, nameKey))) &&
-            idOf(folder + name, id) && id == source)
+        if (isOutput(key, nameKey) && idOf(folder + name, id) && id == source)
             return canonicalPath(folder + name);
     }
     return {};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace splintra {
+
+/// The parts of a comma list, each without the blanks around it; an empty part stays, empty.
+std::vector<std::string_view> listParts(std::string_view list);
+
+/// Whether `park` (in any letter case) is a POTA park: 1 to 4 letters or digits, "-", 4 or 5
+/// digits, then optionally "@" and a location of letters, digits and "-".
+bool isPotaPark(std::string_view park);
+/// Whether `reference` (in any letter case) is a WWFF reference XXFF-NNNN: up to 3 letters or
+/// digits, "FF", "-" and 4 digits.
+bool isWwffReference(std::string_view reference);
+/// Whether a call holds only letters, digits and "/", and at least one of them.
+bool isCall(std::string_view call);
+
+}  // namespace splintra

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "RecordValues.h"
+#include "Service.h"
+#include "Since.h"
+#include "WatchedFields.h"
+
+namespace splintra {
+
+/// How a service, and a --since, judge each QSO of a log, from the fields they watch.
+class ServiceRules {
+  public:
+    /// Watches in `watched` the fields the judgement reads. `today` (YYYYMMDD): a QSO after it
+    /// is refused.
+    ServiceRules(Service service, std::optional<Since> since, WatchedFields& watched,
+                 std::uint32_t today);
+
+    enum class Verdict : std::uint8_t {
+        Keep,
+        BeforeSince,  ///< before --since: in no file
+        NoPark,       ///< POTA, WWFF: no park of its own, so no activation QSO: in no file
+        Refused,      ///< the service refuses it, or --since cannot place it: set aside
+    };
+    /// The judgement of a QSO; with Refused, why, and the field at fault ("" for none).
+    struct Judgement {
+        Verdict verdict = Verdict::Keep;
+        std::string field, reason;
+    };
+
+    /// A kept QSO's parks, for a service whose files are a park's day.
+    struct ParkList {
+        std::vector<std::string_view> parks;  ///< as written, without blanks around them
+        std::vector<FieldId> fields;          ///< the fields that hold the list
+    };
+    struct ParkQso {
+        std::string activator;  ///< in capitals
+        std::string_view date;  ///< QSO_DATE
+        ParkList own, hunted;   ///< no hunted parks: the QSO is no park to park one
+    };
+
+    /// Judges the record that has just ended; with Keep and a service by park, parks() then
+    /// holds its parks, valid until the next call.
+    Judgement judge(const RecordValues& values);
+    const ParkQso& parks() const { return parks_; }
+
+    Service service() const { return service_; }
+    bool byPark() const { return serviceRow(service_).byPark; }
+    /// Whether it judges at all: a service or a --since is given.
+    bool judges() const { return service_ != Service::None || since_.has_value(); }
+
+  private:
+    struct ParkFields {
+        FieldId sig, sigInfo, ref;  // MY_SIG, MY_SIG_INFO, MY_POTA_REF (or SIG, ...)
+    };
+    std::optional<std::string> parkProblem(const RecordValues& values, const ParkFields& fields,
+                                           bool own, ParkList& list, std::string& field) const;
+    std::string_view value(const RecordValues& values, std::optional<FieldId> field) const;
+
+    Service service_;
+    std::optional<Since> since_;
+    std::uint32_t today_;
+    std::optional<FieldId> call_, date_, time_, band_, freq_, mode_, submode_, station_, operator_,
+        propMode_, satName_;
+    std::optional<ParkFields> own_, hunted_;
+    ParkQso parks_;
+};
+
+}  // namespace splintra
