@@ -237,6 +237,14 @@ int main(int argc, char** argv) {
         return given[static_cast<std::size_t>(option)]->count() > 0;
     };
     const bool quiet = isGiven(splintra::Option::Quiet);
+    if (const std::string problem = splintra::combinationProblem(
+            isGiven,
+            [&](splintra::Option option) { return values[static_cast<std::size_t>(option)]; });
+        !problem.empty()) {
+        printError(problem);
+        std::cerr << "Run with --help for more information.\n";
+        return 2;
+    }
     if (isGiven(splintra::Option::Check)) {
         // The check divides nothing: an option of the division would be silently ignored.
         std::string unused;

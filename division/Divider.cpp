@@ -42,7 +42,7 @@ std::optional<Refusal> Divider::divide(LogSource& source, const OutputStem& stem
     std::optional<ServiceRules> rules = rules_;
     std::unique_ptr<GroupRule> rule;
     if (key_) {
-        rule = std::make_unique<KeyRule>(*key_, keyFields_);
+        rule = std::make_unique<KeyRule>(*key_, keyFields_, options_.service == Service::None);
     } else if (rules && rules->byPark()) {
         rule = std::make_unique<ParkRule>(*rules);
     }

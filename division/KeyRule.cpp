@@ -26,6 +26,7 @@ std::size_t KeyRule::nameRoom(const OutputStem& stem) const {
 }
 
 void KeyRule::dataEnded(const std::vector<GroupReport>& /*groups*/, RunHost& host) {
+    if (!given_) return;
     const bool noneHeld = std::find(held_.begin(), held_.end(), true) == held_.end();
     for (std::size_t k = 0; k < held_.size(); ++k)
         if (!held_[k]) host.warned(noQsoHasFieldText(key_.fields()[k], noneHeld));

@@ -12,9 +12,10 @@ namespace splintra {
 /// group the key names; the files BASE_GROUP_N.ext.
 class KeyRule : public GroupRule {
   public:
-    /// `fields`: the watched handle of each of key.fields().
-    KeyRule(const GroupKey& key, std::vector<FieldId> fields)
-        : key_(key), fields_(std::move(fields)), held_(fields_.size()) {}
+    /// `fields`: the watched handle of each of key.fields(). `given`: whether the user gave the
+    /// key, who is then warned of a field no record holds.
+    KeyRule(const GroupKey& key, std::vector<FieldId> fields, bool given)
+        : key_(key), fields_(std::move(fields)), given_(given), held_(fields_.size()) {}
 
     void copiesOf(const RecordValues& values, std::vector<Copy>& copies,
                   std::size_t& count) override;
@@ -23,12 +24,13 @@ class KeyRule : public GroupRule {
         return outputName(stem, name, number);
     }
     std::size_t nameRoom(const OutputStem& stem) const override;
-    /// Warns of each field of the key that no record held: most likely misspelt.
+    /// Warns of each field of a given key that no record held: most likely misspelt.
     void dataEnded(const std::vector<GroupReport>& groups, RunHost& host) override;
 
   private:
     const GroupKey& key_;
     const std::vector<FieldId> fields_;
+    const bool given_;
     std::vector<std::string_view> values_;
     std::vector<bool> held_;  // whether any record held each field
 };

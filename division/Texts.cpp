@@ -64,8 +64,10 @@ std::string shortActivationText(const std::string& park, const std::string& day,
 }
 
 std::string noParkText(std::int64_t qsos) {
-    return std::to_string(qsos) + (qsos == 1 ? " QSO has" : " QSOs have") +
-           " no park of their own and " + (qsos == 1 ? "is" : "are") + " in no file";
+    return std::to_string(qsos) +
+           (qsos == 1 ? " QSO has no park of its own and is"
+                      : " QSOs have no park of their own and are") +
+           " in no file";
 }
 
 std::string faultsText(const FaultCount& faults, const std::string& repairName,

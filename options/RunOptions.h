@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -19,6 +20,8 @@ enum class Option : std::uint8_t {
     Records,
     MaxBytes,
     GroupBy,
+    Service,
+    Since,
     OutputFolder,
     DryRun,
     Repair,
@@ -44,12 +47,16 @@ std::optional<std::string> recordsProblem(const std::string& text);
 std::optional<std::string> sizeProblem(const std::string& text);
 std::optional<std::string> groupKeyProblem(const std::string& text);
 std::optional<std::string> folderProblem(const std::string& text);
+std::optional<std::string> serviceProblem(const std::string& text);
+std::optional<std::string> sinceProblem(const std::string& text);
 /// The effect of a value the option takes on a division.
 using Apply = void (*)(const std::string& text, DivisionOptions& options);
 void applyRecords(const std::string& text, DivisionOptions& options);
 void applySize(const std::string& text, DivisionOptions& options);
 void applyGroupKey(const std::string& text, DivisionOptions& options);
 void applyFolder(const std::string& text, DivisionOptions& options);
+void applyService(const std::string& text, DivisionOptions& options);
+void applySince(const std::string& text, DivisionOptions& options);
 void applyDryRun(const std::string& text, DivisionOptions& options);
 void applyRepair(const std::string& text, DivisionOptions& options);
 }  // namespace option_values
@@ -83,6 +90,17 @@ inline constexpr OptionRow kOptionRows[] = {
      "station_callsign,my_gridsquare, where year and month are those of QSO_DATE",
      "Separate files by:", kDivisionRuns, "not a key: ", option_values::groupKeyProblem,
      option_values::applyGroupKey},
+    {Option::Service, "--for", "SERVICE",
+     "Make the files a log service takes: pota or wwff (a file per activator, park and UTC day, "
+     "an n-fer in each park's file), lotw (a series per station call and location), qrz, "
+     "clublog, eqsl or web (a series per station call; eqsl at most 1000 QSOs a file, web 1000 "
+     "QSOs and 2,000,000 bytes); the QSOs it refuses are set aside in BASE_rejected.adi",
+     "For:", kDivisionRuns | kCheckRun, "not a service: ", option_values::serviceProblem,
+     option_values::applyService},
+    {Option::Since, "--since", "DATE",
+     "Only the QSOs from DATE on (UTC): YYYYMMDD or YYYY-MM-DD, with an optional HHMM",
+     "Since:", kDivisionRuns | kCheckRun, "not a date: ", option_values::sinceProblem,
+     option_values::applySince},
     {Option::OutputFolder, "-o,--output-dir", "DIR",
      "Write the files into DIR, created when missing, instead of beside SOURCE", "Output folder:",
      kDivisionRuns, "no folder named", option_values::folderProblem, option_values::applyFolder},
@@ -117,6 +135,11 @@ static_assert(
 constexpr const OptionRow& optionRow(Option option) {
     return kOptionRows[static_cast<std::size_t>(option)];
 }
+
+/// Why options given together cannot go together: "" when they can. `given` tells whether an
+/// option is given, `value` the text of one that is.
+std::string combinationProblem(const std::function<bool(Option)>& given,
+                               const std::function<std::string(Option)>& value);
 
 /// How the tool words a value that `row` does not take, from the problem that row.problem
 /// gave: "not a key: a,,b: an empty name in the list".
