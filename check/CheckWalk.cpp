@@ -150,8 +150,13 @@ const std::vector<std::string>& CheckWalk::watchedFields() {
     return kNames;
 }
 
-CheckWalk::CheckWalk(LogSource& source, bool adi, Tell tell)
-    : source_(source), adi_(adi), tell_(std::move(tell)), places_(source), judge_(source) {
+CheckWalk::CheckWalk(LogSource& source, bool adi, Tell tell, ServiceCheck* service)
+    : source_(source),
+      service_(service),
+      adi_(adi),
+      tell_(std::move(tell)),
+      places_(source),
+      judge_(source) {
     record_.values.resize(kWatched);
 }
 
@@ -377,7 +382,7 @@ void CheckWalk::headerEnded(std::int64_t offset, const std::string& header) {
     record_.values.resize(kWatched);
 }
 
-bool CheckWalk::recordEnded(std::int64_t cut, const RecordValues& /*values*/,
+bool CheckWalk::recordEnded(std::int64_t cut, const RecordValues& values,
                             const SourceBlock& block) {
     // What a mending would do: mend the lengths of the records it keeps, and set the others aside.
     const RecordJudge::Ending ending = judge_.recordEnded(lastCut_);
@@ -387,6 +392,9 @@ bool CheckWalk::recordEnded(std::int64_t cut, const RecordValues& /*values*/,
     decide(1);  // with no header, the fields so far were the first record's
     if (!record_.started) startRecord(lastRecordEnd_.start, placeOf(lastRecordEnd_.start, block));
     checkRecord(block);
+    if (service_)
+        service_->recordEnded(values, currentRecord(), record_.place,
+                              [this](Finding&& finding) { found(std::move(finding)); });
     ++summary_.records;
     record_.started = false;
     for (Value& v : record_.values) v.present = false;
@@ -519,6 +527,8 @@ CheckSummary CheckWalk::finish(const std::optional<Refusal>& refusal,
         emit(Finding{FindingKind::SameQso, r.place.line, r.place.column, r.place.record, "",
                      findingMessage(FindingKind::SameQso, {std::to_string(r.first)})});
     for (std::int64_t i = std::ssize(listed); i < repeats; ++i) counted(FindingKind::SameQso);
+    if (service_ && !refusal)
+        service_->finish([this](Finding&& finding) { found(std::move(finding)); });
     if (firstHigh_) {
         firstHigh_->text = findingMessage(
             FindingKind::BytesAbove127,

@@ -16,6 +16,7 @@
 #include "RecordJudge.h"
 #include "RecordSink.h"
 #include "SameQsos.h"
+#include "ServiceCheck.h"
 
 namespace splintra {
 
@@ -29,8 +30,9 @@ class CheckWalk : public RecordSink {
     /// The fields a record's rules read, in the order the scanner must watch them.
     static const std::vector<std::string>& watchedFields();
 
-    /// `adi`: the log is named .adi or .adif, where bytes above 127 are a finding.
-    CheckWalk(LogSource& source, bool adi, Tell tell);
+    /// `adi`: the log is named .adi or .adif, where bytes above 127 are a finding. `service`,
+    /// when given, judges each record too; it outlives the walk.
+    CheckWalk(LogSource& source, bool adi, Tell tell, ServiceCheck* service = nullptr);
 
     void markerRead(const Marker& marker, const SourceBlock& block) override;
     void headerEnded(std::int64_t offset, const std::string& header) override;
@@ -83,7 +85,13 @@ class CheckWalk : public RecordSink {
     Place placeInRecord(std::int64_t offset, const SourceBlock& block);
     std::int64_t currentRecord() const { return summary_.records + 1; }
 
+    // Tells a finding, or counts it past the most told of its kind.
+    void found(Finding&& finding) {
+        if (!counted(finding.kind)) emit(std::move(finding));
+    }
+
     LogSource& source_;
+    ServiceCheck* service_;
     const bool adi_;
     Tell tell_;
     PlaceCounter places_;

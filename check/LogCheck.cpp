@@ -45,15 +45,25 @@ CheckSummary LogCheck::run(const std::string& path, const Sink& found, RunHost& 
 
 CheckSummary LogCheck::run(const std::string& path, const Sink& found, std::size_t blockSize,
                            RunHost* progress) {
+    return run(path, found, progress, Service::None, std::nullopt, blockSize);
+}
+
+CheckSummary LogCheck::run(const std::string& path, const Sink& found, RunHost* progress,
+                           Service service, std::optional<Since> since, std::size_t blockSize) {
     try {
+        // The check's own fields come first, where it looks for them; a service's follow.
+        WatchedFields watched;
+        for (const std::string& name : CheckWalk::watchedFields()) watched.watch(name);
+        std::optional<ServiceCheck> serviceCheck;
+        if (service != Service::None || since) serviceCheck.emplace(service, since, watched);
         SourceReader source(blockSize);
-        source.watchFields(CheckWalk::watchedFields());
+        source.watchFields(watched.names());
         source.reportEveryTag(true);
         source.open(path);
-        CheckWalk check(source, isAdiName(path), found);
+        CheckWalk check(source, isAdiName(path), found, serviceCheck ? &*serviceCheck : nullptr);
         Unheard host(progress);
         host.started(source.size());
-        SourceWalk walk(source, check, host, 0);
+        SourceWalk walk(source, check, host, serviceCheck ? watched.names().size() : 0);
         RunResult result;
         const std::optional<Refusal> refusal = walk.walk(result);
         source.checkUnchanged();

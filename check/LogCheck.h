@@ -6,6 +6,9 @@
 
 #include "Findings.h"
 #include "RunHost.h"
+#include "Service.h"
+#include "Since.h"
+#include "SourceReader.h"
 
 namespace splintra {
 
@@ -29,6 +32,10 @@ class LogCheck {
     /// The same, read in blocks of `blockSize` bytes: the findings are the same for any size.
     static CheckSummary run(const std::string& path, const Sink& found, std::size_t blockSize,
                             RunHost* progress = nullptr);
+    /// The same, judging the log for `service` from `since` too (see ServiceCheck).
+    static CheckSummary run(const std::string& path, const Sink& found, RunHost* progress,
+                            Service service, std::optional<Since> since,
+                            std::size_t blockSize = SourceReader::kDefaultBlockSize);
 };
 
 }  // namespace splintra

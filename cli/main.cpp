@@ -145,7 +145,7 @@ bool reportWritten() {
 
 // Prints where the log breaks the ADIF rules; 0 without errors, 1 with them or when it cannot
 // be read.
-int checkLog(const std::string& source, bool quiet) {
+int checkLog(const std::string& source, bool quiet, const splintra::DivisionOptions& options) {
     // The same bar as a division's, on a terminal, once the check takes a while.
     ConsoleHost progress(quiet, false);
     try {
@@ -156,7 +156,7 @@ int checkLog(const std::string& source, bool quiet) {
                 progress.eraseBar();
                 std::cout << splintra::findingText(source, finding) << '\n';
             },
-            progress);
+            &progress, options.service, options.since);
         progress.eraseBar();
         std::cout << splintra::checkReportEnd(source, summary, "--repair", quiet) << '\n';
         if (!reportWritten()) return 1;
@@ -260,12 +260,12 @@ int main(int argc, char** argv) {
             std::cerr << "Run with --help for more information.\n";
             return 2;
         }
-        return checkLog(source, quiet);
     }
     splintra::DivisionOptions options;
     for (std::size_t k = 0; k < kOptions; ++k)
         if (given[k]->count() > 0 && splintra::kOptionRows[k].apply != nullptr)
             splintra::kOptionRows[k].apply(values[k], options);
+    if (isGiven(splintra::Option::Check)) return checkLog(source, quiet, options);
     // A size limit alone is the only limit.
     if (isGiven(splintra::Option::MaxBytes) && !isGiven(splintra::Option::Records))
         options.limits.records = 0;

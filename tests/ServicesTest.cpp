@@ -6,6 +6,7 @@
 #include <map>
 
 #include "Division.h"
+#include "LogCheck.h"
 #include "TestSupport.h"
 
 namespace splintra {
@@ -368,6 +369,74 @@ TEST(ServicesTest, ASourceNamedAsAParkDayIsNeverReplaced) {
     ASSERT_EQ(host.refusals.size(), 1u);
     EXPECT_EQ(readFile(dir.file("W1AW@US-1234-20240601.adi")), log);
 }
+
+}  // namespace
+}  // namespace splintra
+
+namespace splintra {
+namespace {
+
+struct CheckCase {
+    const char* name;
+    Service service;
+    std::string records;
+    std::vector<std::string> found;  // each finding: "record R: words", errors and warnings
+};
+
+class ServiceCheckTest : public testing::TestWithParam<CheckCase> {};
+
+// --check --for: the service's refusals are errors; a short park day and two QSOs the service
+// takes for one are warnings. Only the service's findings are compared.
+TEST_P(ServiceCheckTest, TellsWhatTheServiceWouldRefuseOrMerge) {
+    const CheckCase& c = GetParam();
+    ScopedTempDir dir;
+    writeFile(dir.file("LOG.adi"), kHead + c.records);
+    std::vector<std::string> found;
+    LogCheck::run(
+        dir.file("LOG.adi"),
+        [&](const Finding& finding) {
+            if (finding.kind != FindingKind::ServiceRefuses &&
+                finding.kind != FindingKind::ShortActivation &&
+                finding.kind != FindingKind::ServiceSameQso)
+                return;
+            found.push_back(std::string(finding.isError() ? "error" : "warning") + ": record " +
+                            std::to_string(finding.record) + ": " +
+                            (finding.field.empty() ? "" : finding.field + ": ") + finding.text);
+        },
+        nullptr, c.service, std::nullopt, 16);
+    EXPECT_EQ(found, c.found);
+}
+
+std::string at(const std::string& call, const std::string& time, const std::string& band = "20m") {
+    return f("CALL", call) + f("QSO_DATE", "20240601") + f("TIME_ON", time) + f("BAND", band) +
+           f("MODE", "SSB") + "<eor>\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, ServiceCheckTest,
+    testing::Values(
+        CheckCase{"PotaRefusalAndShortDays",
+                  Service::Pota,
+                  qso("K1ABC", f("MY_POTA_REF", "US-1234,US-5678")) +
+                      qso("K2ABC", f("MY_POTA_REF", "US-12")),
+                  {"error: record 2: MY_POTA_REF: the park US-12 is not of the form "
+                   "XXXX-NNNNN[@LOC]",
+                   "warning: record 1: US-1234 on 2024-06-01: 1 QSO; an activation needs 10",
+                   "warning: record 1: US-5678 on 2024-06-01: 1 QSO; an activation needs 10"}},
+        CheckCase{"QrzWithinThirtyMinutesInAnyLetterCase",
+                  Service::Qrz,
+                  at("K1ABC", "1200") + at("k1abc", "1230") + at("K1ABC", "1301") +
+                      at("K1ABC", "1305", "40m"),
+                  {"warning: record 2: the same CALL, BAND and MODE as record 1, 30 minutes "
+                   "apart: QRZ takes them for one QSO"}},
+        CheckCase{"ClubLogWithinFifteen",
+                  Service::ClubLog,
+                  at("K1ABC", "1200") + at("K1ABC", "1216") + at("K1ABC", "1231"),
+                  {"warning: record 3: the same CALL, BAND and MODE as record 2, 15 minutes "
+                   "apart: Club Log takes them for one QSO"}},
+        CheckCase{
+            "EqslMatchesNothing", Service::Eqsl, at("K1ABC", "1200") + at("K1ABC", "1201"), {}}),
+    [](const testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace splintra

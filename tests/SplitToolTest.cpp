@@ -156,9 +156,10 @@ TEST(SplitToolTest, FailuresAndUsage) {
         EXPECT_EQ(r.out, f.out);
     }
 
-    for (const char* args : {"", "-n 12x a.adi", "-n '' a.adi", "-n 99999999999 a.adi",
-                             "--bogus a.adi", "a b", "-C 0 a.adi", "-C 2mib a.adi", "-C '' a.adi",
-                             "--by '' a.adi", "--by band,,mode a.adi", "-o '' a.adi"}) {
+    for (const char* args :
+         {"", "-n 12x a.adi", "-n '' a.adi", "-n 99999999999 a.adi", "--bogus a.adi", "a b",
+          "-C 0 a.adi", "-C 2mib a.adi", "-C '' a.adi", "--by '' a.adi", "--by band,,mode a.adi",
+          "-o '' a.adi", "--since 2024-13-01 a.adi", "--since 20240601x a.adi"}) {
         const CommandResult r = runCommand(tool + args);
         EXPECT_EQ(r.exitCode, 2) << args << ": " << r.out;
         EXPECT_EQ(r.out.rfind("splintra-split: ", 0), 0u) << r.out;
@@ -173,6 +174,23 @@ TEST(SplitToolTest, FailuresAndUsage) {
                                        : "-x";
         EXPECT_EQ(r.out,
                   "splintra-split: unknown option " + option + "; see splintra-split --help\n");
+    }
+    // A service divides the log its own way; POTA and WWFF make a file of a park's day.
+    const struct {
+        std::string args, out;
+    } serviceUsage[] = {
+        {"--for sota a.adi",
+         "--for: not a service: sota: the services are pota, wwff, lotw, qrz, clublog, eqsl, web"},
+        {"--for qrz --by band a.adi", "--for qrz divides the log its own way and takes no --by"},
+        {"--for POTA -n 5 a.adi",
+         "--for pota makes a file of each park's day and takes no -n or -C"},
+        {"--for wwff -C 1M a.adi",
+         "--for wwff makes a file of each park's day and takes no -n or -C"},
+    };
+    for (const auto& c : serviceUsage) {
+        const CommandResult r = runCommand(tool + c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args;
+        EXPECT_EQ(r.out, "splintra-split: " + c.out + "\nRun with --help for more information.\n");
     }
     CommandResult r = runCommand(tool + "--by band,Band a.adi");
     EXPECT_EQ(r.exitCode, 2);
