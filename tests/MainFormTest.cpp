@@ -207,6 +207,8 @@ class MainFormTest : public QObject {
     void badOptionsWriteNothing_data();
     void badOptionsWriteNothing();
     void panelOpensAndItsOptionsApplyOnlyThen();
+    void servicesGiveTheToolsFiles_data();
+    void servicesGiveTheToolsFiles();
     void checkListsWhatTheToolPrints();
     void startAsksOnlyAfterCheckFoundErrors();
     void findingsDialogCopies();
@@ -1357,6 +1359,57 @@ void MainFormTest::badOptionsWriteNothing() {
 
 // Closed, the panel's options do not apply; open, the window grows by it, the number box says
 // what 0 means, and a grouped summary lists its groups.
+void MainFormTest::servicesGiveTheToolsFiles_data() {
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<QString>("since");
+    QTest::addColumn<QStringList>("tool");
+    QTest::addColumn<bool>("limitsApply");
+    QTest::newRow("POTA n-fers") << QStringLiteral("POTA") << QString()
+                                 << QStringList{"--for", "pota"} << false;
+    QTest::newRow("POTA since a day")
+        << QStringLiteral("POTA") << QStringLiteral("2024-06-02")
+        << QStringList{"--for", "pota", "--since", "2024-06-02"} << false;
+    QTest::newRow("LoTW") << QStringLiteral("LoTW") << QString()
+                          << QStringList{"--for", "lotw", "-n", "1000"} << true;
+    QTest::newRow("Web logger") << QStringLiteral("Web logger") << QString()
+                                << QStringList{"--for", "web", "-n", "1000"} << true;
+    QTest::newRow("no service, since a minute")
+        << QStringLiteral("None") << QStringLiteral("20240602 1200")
+        << QStringList{"-n", "1000", "--since", "20240602 1200"} << true;
+}
+
+// The service list and the Since box give the tool's files; a service by park greys the limits,
+// and any service the groups.
+void MainFormTest::servicesGiveTheToolsFiles() {
+    QFETCH(QString, service);
+    QFETCH(QString, since);
+    QFETCH(QStringList, tool);
+    QFETCH(bool, limitsApply);
+    ScopedTempDir window, byTool;
+    writeFile(window.file("LOG.adi"), splintra::test::potaLog());
+    writeFile(byTool.file("LOG.adi"), splintra::test::potaLog());
+    MainForm form;
+    Recorder rec;
+    rec.attach(form);
+    form.sourceBox->setText(qs(window.file("LOG.adi")));
+    fillPanel(form, QString(), 1, QString(), QString());
+    form.serviceBox->setCurrentText(service);
+    QCOMPARE(form.serviceBox->currentText(), service);
+    form.sinceBox->setText(since);
+    QCOMPARE(form.numberBox->isEnabled(), limitsApply);
+    QCOMPARE(form.sizeBox->isEnabled(), limitsApply);
+    QCOMPARE(form.groupsBox->isEnabled(), service == QStringLiteral("None"));
+    QTest::mouseClick(form.startButton, Qt::LeftButton);
+    QVERIFY2(rec.errors.isEmpty() && rec.reports.isEmpty(), qPrintable(rec.errors.join(' ')));
+    QCOMPARE(rec.information.size(), 1);
+    // Greyed still after the run.
+    QCOMPARE(form.numberBox->isEnabled(), limitsApply);
+    runTool(byTool.path(), tool + QStringList{"-q", "LOG.adi"});
+    const auto made = tree(window.path()), expected = tree(byTool.path());
+    QVERIFY2(made == expected, "the files differ from the tool's");
+    QVERIFY(made.size() > 1);
+}
+
 void MainFormTest::panelOpensAndItsOptionsApplyOnlyThen() {
     ScopedTempDir dir;
     writeFile(dir.file("LOG.adi"),
@@ -1370,7 +1423,7 @@ void MainFormTest::panelOpensAndItsOptionsApplyOnlyThen() {
     QVERIFY(form.optionsPanel->isHidden());
     form.sourceBox->setText(qs(dir.file("LOG.adi")));
     fillPanel(form, QString(), 0, QStringLiteral("band"), QString());
-    QCOMPARE(form.size(), QSize(398, 237));
+    QCOMPARE(form.size(), QSize(398, 265));
     QVERIFY(form.optionsPanel->isVisible());
     QCOMPARE(form.numberBox->toolTip(),
              QStringLiteral("With a size limit or groups, 0 or less means no record limit."));

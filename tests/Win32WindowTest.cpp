@@ -758,7 +758,7 @@ TEST_F(Win32WindowTest, OptionsAndPreview) {
     ::GetClientRect(app.form(), &closed);
     ::SendMessageW(app[kOptionsButtonId], BM_CLICK, 0, 0);
     ::GetClientRect(app.form(), &open);
-    EXPECT_EQ(open.bottom - closed.bottom, 112);
+    EXPECT_EQ(open.bottom - closed.bottom, 140);
     EXPECT_TRUE(::IsWindowVisible(app[kSizeBoxId]));
     app.setText(kSourceBoxId, (dir / L"LOG.adi").wstring());
     app.setText(kSizeBoxId, L"1");

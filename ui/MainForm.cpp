@@ -255,6 +255,9 @@ MainForm::MainForm(QWidget* parent)
     sizeUnitBox->setCurrentIndex(1);  // MB
     for (const auto& choice : splintra::window::groupChoices())
         groupsBox->addItem(fromUtf8(choice.label));
+    for (const std::string& service : splintra::window::serviceChoices())
+        serviceBox->addItem(fromUtf8(service.c_str()));
+    connect(serviceBox, &QComboBox::currentIndexChanged, this, [this] { greyWhatDoesNotApply(); });
     connect(optionsButton, &QPushButton::toggled, this, [this] { optionsToggled(); });
     optionsPanel->hide();
 
@@ -399,6 +402,14 @@ void MainForm::optionsToggled() {
     setFixedSize(kFormWidth, height);
     progressBar->move(0, height - formOf(Part::Progress).height);
     numberBox->setPlainTip(open ? fromUtf8(kNoRecordLimitTip) : QString());
+    greyWhatDoesNotApply();
+}
+
+void MainForm::greyWhatDoesNotApply() {
+    using splintra::window::Part;
+    const splintra::window::PanelOptions panel = panelOptions();
+    for (const Part part : {Part::NumberBox, Part::SizeBox, Part::SizeUnit, Part::GroupsBox})
+        widgetOf(part)->setEnabled(splintra::window::applies(part, panel));
 }
 
 void MainForm::folderBrowseClicked() {
@@ -411,7 +422,7 @@ void MainForm::previewClicked() {
 }
 
 void MainForm::checkClicked() {
-    session_.check(sourceBox->text().toStdString());
+    session_.check(sourceBox->text().toStdString(), panelOptions());
 }
 
 splintra::window::PanelOptions MainForm::panelOptions() const {
@@ -502,6 +513,7 @@ void MainForm::processEvents() {
 
 void MainForm::runEnded() {
     actDuringRun(true);
+    greyWhatDoesNotApply();
     if (focusBeforeStart_) focusBeforeStart_->setFocus(Qt::OtherFocusReason);
 }
 

@@ -117,6 +117,10 @@ class MainForm : public QWidget, private splintra::window::WindowView {
     QCheckBox* const repairBox = control<QCheckBox>(Part::Repair);
     QPushButton* const previewButton = control<QPushButton>(Part::Preview);
     QPushButton* const checkButton = control<QPushButton>(Part::Check);
+    QLabel* const serviceLabel = control<QLabel>(Part::ServiceLabel);
+    QComboBox* const serviceBox = control<QComboBox>(Part::ServiceBox);
+    QLabel* const sinceLabel = control<QLabel>(Part::SinceLabel);
+    QLineEdit* const sinceBox = control<QLineEdit>(Part::SinceBox);
 
     FormDialogs dialogs = FormDialogs::standard();
 
@@ -151,6 +155,8 @@ class MainForm : public QWidget, private splintra::window::WindowView {
     QWidget* widgetOf(Part part) const { return parts_[static_cast<std::size_t>(part)]; }
     /// Lets the controls that wait during a run act, or not.
     void actDuringRun(bool act);
+    // Greys the controls whose values do not apply with the panel's choices.
+    void greyWhatDoesNotApply();
     /// The panel as the user left it.
     splintra::window::PanelOptions panelOptions() const;
 

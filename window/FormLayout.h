@@ -54,6 +54,10 @@ enum class Part : std::uint8_t {
     Repair,  ///< the box that has Start and Preview divide as --repair does
     Preview,
     Check,
+    ServiceLabel,
+    ServiceBox,  ///< the log service the files are for
+    SinceLabel,
+    SinceBox,
 };
 
 /// What a control does while a run is in progress (during a run only End, the close box and
@@ -96,12 +100,19 @@ struct PartForm {
 /// What the size's units mean, powers of 1000 as the tool's KB and MB are.
 inline constexpr const char* kSizeUnitTip = "KB = 1,000 bytes; MB = 1,000,000 bytes";
 
+/// What the service list and the Since box do.
+inline constexpr const char* kServiceTip =
+    "The log service the files are for: POTA and WWFF take a file per park and day";
+inline constexpr const char* kSinceTip =
+    "Only the QSOs from this UTC date on: YYYY-MM-DD, with an "
+    "optional HHMM";
+
 /// The window's client area with the panel closed, and the panel below the controls, which the
 /// window grows by when it opens.
 inline constexpr int kFormWidth = 398;
 inline constexpr int kFormHeight = 125;
 inline constexpr int kPanelTop = 112;
-inline constexpr int kPanelHeight = 112;
+inline constexpr int kPanelHeight = 140;
 
 /// Every control, in the order of Part. The progress bar lies along the window's bottom.
 inline constexpr PartForm kFormParts[] = {
@@ -142,11 +153,19 @@ inline constexpr PartForm kFormParts[] = {
     {Part::FolderBrowse, "folderBrowseButton", ControlKind::Button, "Browse...", true, 304, 58, 75,
      25, DuringRun::Waits},
     {Part::Repair, "repairBox", ControlKind::CheckBox, optionRow(Option::Repair).caption, true, 16,
-     88, 265, 17, DuringRun::Waits, Option::Repair},
+     116, 265, 17, DuringRun::Waits, Option::Repair},
     {Part::Preview, "previewButton", ControlKind::Button, kPreviewCaption, true, 304, 2, 75, 25,
      DuringRun::Waits},
     {Part::Check, "checkButton", ControlKind::Button, kCheckCaption, true, 304, 30, 75, 25,
      DuringRun::Waits},
+    {Part::ServiceLabel, "serviceLabel", ControlKind::Label, optionRow(Option::Service).caption,
+     true, 16, 92, 100, 13, DuringRun::Waits},
+    {Part::ServiceBox, "serviceBox", ControlKind::List, "", true, 120, 88, 97, 21, DuringRun::Waits,
+     Option::Service, kServiceTip},
+    {Part::SinceLabel, "sinceLabel", ControlKind::Label, optionRow(Option::Since).caption, true,
+     224, 92, 36, 13, DuringRun::Waits},
+    {Part::SinceBox, "sinceBox", ControlKind::TextBox, "", true, 264, 88, 115, 21, DuringRun::Waits,
+     Option::Since, kSinceTip},
 };
 
 static_assert(
@@ -164,9 +183,10 @@ constexpr const PartForm& formOf(Part part) {
 
 /// The controls the Tab key goes through, in order.
 inline constexpr Part kTabOrder[] = {
-    Part::SourceBox, Part::Browse,        Part::Info,    Part::End,      Part::Start,
-    Part::NumberBox, Part::OptionsToggle, Part::SizeBox, Part::SizeUnit, Part::GroupsBox,
-    Part::FolderBox, Part::FolderBrowse,  Part::Repair,  Part::Preview,  Part::Check,
+    Part::SourceBox, Part::Browse,        Part::Info,       Part::End,      Part::Start,
+    Part::NumberBox, Part::OptionsToggle, Part::SizeBox,    Part::SizeUnit, Part::GroupsBox,
+    Part::FolderBox, Part::FolderBrowse,  Part::ServiceBox, Part::SinceBox, Part::Repair,
+    Part::Preview,   Part::Check,
 };
 
 /// A column of a list dialog: its heading, its width at 96 DPI, and whether its cells are

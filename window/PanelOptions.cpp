@@ -29,6 +29,31 @@ const std::vector<GroupChoice>& groupChoices() {
     return choices;
 }
 
+const std::vector<std::string>& serviceChoices() {
+    static const std::vector<std::string> choices = [] {
+        std::vector<std::string> captions;
+        for (const ServiceRow& row : kServiceRows) captions.emplace_back(row.caption);
+        return captions;
+    }();
+    return choices;
+}
+
+bool applies(Part part, const PanelOptions& panel) {
+    if (!panel.open) return true;
+    const std::optional<Service> service = serviceNamed(panel[Part::ServiceBox]);
+    if (!service || *service == Service::None) return true;
+    switch (part) {
+        case Part::NumberBox:
+        case Part::SizeBox:
+        case Part::SizeUnit:
+            return !serviceRow(*service).byPark;
+        case Part::GroupsBox:
+            return false;
+        default:
+            return true;
+    }
+}
+
 namespace {
 
 std::string trimmed(const std::string& text) {
@@ -126,12 +151,14 @@ std::string readByRow(const PartForm& form, const PanelOptions& panel, DivisionO
 ReadOptions readOptions(std::int64_t recordsPerFile, const PanelOptions& panel, bool preview) {
     ReadOptions read;
     read.options.limits.records = recordsPerFile;
+    read.options.limitsGiven = true;  // the number box always holds one
     if (preview) optionRow(Option::DryRun).apply("", read.options);
     if (!panel.open) return read;
     // Each option once, at the first control that holds it, in the form's order.
     std::array<bool, std::size(kOptionRows)> done{};
     for (const PartForm& form : kFormParts) {
         if (!form.holds || done[static_cast<std::size_t>(*form.holds)]) continue;
+        if (!applies(form.part, panel)) continue;  // greyed
         done[static_cast<std::size_t>(*form.holds)] = true;
         switch (*form.holds) {
             case Option::MaxBytes:

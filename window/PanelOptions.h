@@ -39,6 +39,12 @@ struct GroupChoice {
 /// "nothing", year, month, station callsign, my gridsquare, band, mode and operator.
 const std::vector<GroupChoice>& groupChoices();
 
+/// The entries of the service list: each service's caption, None first.
+const std::vector<std::string>& serviceChoices();
+/// Whether a control's value applies with what the panel holds: a service by park takes no
+/// record or size limit, and a service no groups. A control that does not apply is greyed.
+bool applies(Part part, const PanelOptions& panel);
+
 /// The number box's tooltip while the panel applies.
 inline constexpr const char* kNoRecordLimitTip =
     "With a size limit or groups, 0 or less means no record limit.";

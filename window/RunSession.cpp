@@ -192,10 +192,12 @@ bool RunSession::whileRunning(const std::function<void(Host&)>& work, bool dryRu
     return done;
 }
 
-void RunSession::check(const std::string& sourceText) {
+void RunSession::check(const std::string& sourceText, const PanelOptions& panel) {
     if (running_) return;
     const std::string path = expandHome(sourceText);
     if (path.empty()) return view_.showError(kNoSourceText);
+    const ReadOptions read = readOptions(0, panel, true);
+    if (!read.error.empty()) return view_.showError(read.error);
     const std::string name = fileNameOf(path);
     std::vector<FindingRow> rows;
     CheckSummary summary;
@@ -209,7 +211,7 @@ void RunSession::check(const std::string& sourceText) {
                                     f.record > 0 ? std::to_string(f.record) : "header", f.field,
                                     f.text, findingText(name, f), f.isError()});
                 },
-                host);
+                &host, read.options.service, read.options.since);
         },
         false);
     if (!checked) return;

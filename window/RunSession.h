@@ -30,10 +30,11 @@ class RunSession {
     void preview(const std::string& sourceText, std::int64_t recordsPerFile,
                  const PanelOptions& panel);
 
-    /// Check: reads the log named by `sourceText` and lists where it breaks the ADIF rules. When
+    /// Check: reads the log named by `sourceText` and lists where it breaks the ADIF rules, and
+    /// those of the service and the date that `panel` names, when it is open. When
     /// it finds errors, the next Start for the same log asks first whether to divide it anyway.
     /// Ignored during a run.
-    void check(const std::string& sourceText);
+    void check(const std::string& sourceText, const PanelOptions& panel = {});
     /// True while a run is in progress.
     bool running() const { return running_; }
     /// The run's state, kept from one run to the next.
