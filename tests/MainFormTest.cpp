@@ -30,6 +30,7 @@
 
 #include "MainForm.h"
 #include "PosixSupport.h"
+#include "ServiceLogs.h"
 #include "TerminationWatcher.h"
 #include "TestSupport.h"
 

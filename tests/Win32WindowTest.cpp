@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ControlIds.h"
+#include "ServiceLogs.h"
 
 namespace {
 
@@ -793,6 +794,40 @@ TEST_F(Win32WindowTest, OptionsAndPreview) {
         EXPECT_EQ(row[1], std::to_wstring(records));
         EXPECT_EQ(row[3].size(), 8u);  // a QSO_DATE
     }
+}
+
+// The For list and the Since box: POTA greys the limits and makes the tool's park files, n-fers
+// and hunted n-fers with them; QRZ greys the groups only.
+TEST_F(Win32WindowTest, ServicesGiveTheToolsFiles) {
+    const std::string log = splintra::test::potaLog();
+    writeFile(dir / L"LOG.adi", log);
+    Splintra app(dir.path());
+    ::SendMessageW(app[kOptionsButtonId], BM_CLICK, 0, 0);
+    const auto choose = [&](const wchar_t* service) {
+        const LRESULT at = ::SendMessageW(app[kServiceBoxId], CB_FINDSTRINGEXACT, -1,
+                                          reinterpret_cast<LPARAM>(service));
+        ASSERT_NE(at, CB_ERR) << fs::path(service).string();
+        ::SendMessageW(app[kServiceBoxId], CB_SETCURSEL, at, 0);
+        ::SendMessageW(app.form(), WM_COMMAND, MAKEWPARAM(kServiceBoxId, CBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(app[kServiceBoxId]));
+    };
+    choose(L"QRZ");
+    EXPECT_TRUE(::IsWindowEnabled(app[kNumberBoxId]));
+    EXPECT_FALSE(::IsWindowEnabled(app[kGroupsBoxId]));
+    choose(L"POTA");
+    EXPECT_FALSE(::IsWindowEnabled(app[kNumberBoxId]));
+    EXPECT_FALSE(::IsWindowEnabled(app[kSizeBoxId]));
+    app.setText(kSinceBoxId, L"2024-06-02");
+    app.start(dir / L"LOG.adi", L"1000");
+    const HWND summary = app.waitForBox(L"Information");
+    ASSERT_NE(summary, nullptr);
+    EXPECT_NE(boxText(summary).find(L"no park of its own"), std::wstring::npos);
+    press(summary, L"OK");
+    ASSERT_TRUE(waitFor([&] { return ::IsWindowEnabled(app[kStartButtonId]); }));
+    EXPECT_FALSE(::IsWindowEnabled(app[kNumberBoxId]));  // greyed still
+    const auto expected = toolFiles(log, L"LOG.adi", L"--for pota --since 2024-06-02");
+    EXPECT_GT(expected.size(), 3u);
+    EXPECT_EQ(filesIn(dir.path()), expected);
 }
 
 // A log handed over on the command line, with letters beyond ASCII, is the source.

@@ -26,6 +26,10 @@ enum ControlId : int {
     kRepairBoxId,
     kPreviewButtonId,
     kCheckButtonId,
+    kServiceLabelId,
+    kServiceBoxId,
+    kSinceLabelId,
+    kSinceBoxId,
     // Past the form's controls, and any it may gain.
     kNumberButtonsId = 129,  // the number box's up-down buddy
     // The preview.

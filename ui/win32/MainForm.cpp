@@ -84,7 +84,9 @@ static_assert(
             {Part::GroupsBox, kGroupsBoxId},     {Part::FolderLabel, kFolderLabelId},
             {Part::FolderBox, kFolderBoxId},     {Part::FolderBrowse, kFolderBrowseButtonId},
             {Part::Repair, kRepairBoxId},        {Part::Preview, kPreviewButtonId},
-            {Part::Check, kCheckButtonId},
+            {Part::Check, kCheckButtonId},       {Part::ServiceLabel, kServiceLabelId},
+            {Part::ServiceBox, kServiceBoxId},   {Part::SinceLabel, kSinceLabelId},
+            {Part::SinceBox, kSinceBoxId},
         };
         for (const auto& [part, id] : kNamed)
             if (controlId(part) != id) return false;
@@ -199,6 +201,10 @@ MainForm::MainForm(HINSTANCE instance) : instance_(instance) {
     for (const GroupChoice& choice : groupChoices())
         ::SendMessageW(groupsBox(), CB_ADDSTRING, 0,
                        reinterpret_cast<LPARAM>(widen(choice.label).c_str()));
+    for (const std::string& service : serviceChoices())
+        ::SendMessageW(serviceBox(), CB_ADDSTRING, 0,
+                       reinterpret_cast<LPARAM>(widen(service).c_str()));
+    ::SendMessageW(serviceBox(), CB_SETCURSEL, 0, 0);  // None
     ::SendMessageW(progressBar(), PBM_SETRANGE32, 0, 100);
     ::DragAcceptFiles(window_, TRUE);
     layOut();
@@ -351,6 +357,15 @@ void MainForm::optionsToggled() {
     layOut();
     fitFrame();
     numberBox->setPlainTip(open ? splintra::window::kNoRecordLimitTip : "");
+    greyWhatDoesNotApply();
+}
+
+void MainForm::greyWhatDoesNotApply() {
+    using splintra::window::Part;
+    const splintra::window::PanelOptions panel = panelOptions();
+    for (const Part part : {Part::NumberBox, Part::SizeBox, Part::SizeUnit, Part::GroupsBox})
+        ::EnableWindow(windowOf(part), splintra::window::applies(part, panel));
+    ::EnableWindow(numberBox->buttons(), splintra::window::applies(Part::NumberBox, panel));
 }
 
 void MainForm::folderBrowseClicked() {
@@ -363,7 +378,7 @@ void MainForm::previewClicked() {
 }
 
 void MainForm::checkClicked() {
-    session_.check(sourceText());
+    session_.check(sourceText(), panelOptions());
 }
 
 splintra::window::PanelOptions MainForm::panelOptions() const {
@@ -403,6 +418,8 @@ LRESULT MainForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 }
             }
             if (LOWORD(wParam) == kNumberBoxId && HIWORD(wParam) == EN_CHANGE) numberBox->changed();
+            if (LOWORD(wParam) == kServiceBoxId && HIWORD(wParam) == CBN_SELCHANGE)
+                greyWhatDoesNotApply();
             return 0;
         case WM_NOTIFY:
             if (numberBox && numberBox->notified(*reinterpret_cast<const NMHDR*>(lParam)))
@@ -499,6 +516,7 @@ void MainForm::processEvents() {
 void MainForm::runEnded() {
     if (window_ == nullptr) return;
     actDuringRun(true);
+    greyWhatDoesNotApply();
     if (focusBeforeStart_ != nullptr && ::IsWindow(focusBeforeStart_))
         ::SetFocus(focusBeforeStart_);
 }

@@ -44,6 +44,8 @@ class MainForm : private splintra::window::WindowView {
     HWND repairBox() const { return windowOf(splintra::window::Part::Repair); }
     HWND previewButton() const { return windowOf(splintra::window::Part::Preview); }
     HWND checkButton() const { return windowOf(splintra::window::Part::Check); }
+    HWND serviceBox() const { return windowOf(splintra::window::Part::ServiceBox); }
+    HWND sinceBox() const { return windowOf(splintra::window::Part::SinceBox); }
 
     /// Shows the window, centred on the screen.
     void show(int showCommand);
@@ -82,6 +84,8 @@ class MainForm : private splintra::window::WindowView {
     void fitFrame();
     /// Whether the controls that wait for a run's end act.
     void actDuringRun(bool act);
+    // Greys the controls whose values do not apply with the panel's choices.
+    void greyWhatDoesNotApply();
 
     // What the window shows of a run.
     void runStarted() override;
