@@ -1,9 +1,10 @@
 // libFuzzer target that needs no files: divides arbitrary bytes held in memory, plain with N
 // records per file, with a byte limit too, planned in a dry run, and grouped by CALL, and checks
-// each division against the model in tests/LogModel.h. It mends them too: where --repair
-// mends nothing and sets nothing aside, its files are the plain run's; and a log built from
-// the input's bytes by tests/RepairModel.h gives back its known records. It runs the same walk
-// and the same writers as a run over a file; only the log and the outputs live in memory.
+// each division against the model in tests/LogModel.h, and for POTA against tests/PotaModel.h. It
+// mends them too: where --repair mends nothing and sets nothing aside, its files are the plain
+// run's; and a log built from the input's bytes by tests/RepairModel.h gives back its known
+// records. It runs the same walk and the same writers as a run over a file; only the log and the
+// outputs live in memory.
 //
 // Input: see fuzz::Input in FuzzChecks.h; both targets share their corpora.
 
@@ -18,6 +19,7 @@
 #include "LogModel.h"
 #include "MemorySource.h"
 #include "Outputs.h"
+#include "PotaModel.h"
 #include "RepairModel.h"
 
 namespace {
@@ -206,6 +208,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                   : rejected != mended.files.end() && rejected->second == head + known.rejected,
               "known records: the broken ones set aside as written");
         check(mended.result.repair.mendedLengths == known.wrongLengths, "known records: mends");
+    }
+
+    // --for pota on a log of n-fers and hunted n-fers, chosen by the input's bytes: each QSO
+    // with a park is in each of its parks' files, once for each park it hunted, changed only in
+    // the list fields.
+    at = 0;
+    const model::PotaLog pota = model::potaLog([&](int n) {
+        const auto byte = at < size ? bytes[size - 1 - at++] : std::uint8_t{0};
+        return static_cast<int>(byte % static_cast<unsigned>(n));
+    });
+    splintra::DivisionOptions forPota;
+    forPota.service = splintra::Service::Pota;
+    const std::string head = "h<eoh>\n";
+    const Division parks = divide(head + pota.written, forPota, input.blockSize);
+    check(parks.refusal.empty() == !pota.files.empty(), "--for pota: refused only without files");
+    check(parks.files.size() == pota.files.size(), "--for pota: as many files as the model");
+    for (const auto& [name, bytes] : pota.files) {
+        const auto file = parks.files.find(name);
+        check(file != parks.files.end() && file->second == head + bytes,
+              "--for pota: " + name + " is the model's");
     }
     return 0;
 }

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 
 #include "Division.h"
 #include "LogCheck.h"
+#include "PotaModel.h"
 #include "TestSupport.h"
 
 namespace splintra {
@@ -318,6 +320,31 @@ TEST(ServicesTest, ManyParkDaysWrittenAfterwardsKeepTheirEdits) {
               static_cast<std::int64_t>(expected.size()));
     for (const auto& [name, bytes] : expected)
         EXPECT_EQ(readFile(dir.file(name)), kHead + bytes) << name;
+}
+
+// Logs of n-fers and hunted n-fers, chosen at random: the files are the model's, byte for byte.
+TEST(ServicesTest, PotaFilesAreTheModels) {
+    std::mt19937 random(20240601);
+    for (int round = 0; round < 200; ++round) {
+        const model::PotaLog expected = model::potaLog(
+            [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); });
+        SCOPED_TRACE(expected.written);
+        ScopedTempDir dir;
+        writeFile(dir.file("LOG.adi"), kHead + expected.written);
+        DivisionOptions options;
+        options.service = Service::Pota;
+        RecordingHost host;
+        const std::int64_t files =
+            DivisionRun(round % 2 == 0 ? 16 : 4096).run(dir.file("LOG.adi"), options, host).files;
+        EXPECT_EQ(files, static_cast<std::int64_t>(expected.files.size()));
+        std::set<std::string> names{"LOG.adi"};
+        for (const auto& [name, bytes] : expected.files) {
+            names.insert(name);
+            EXPECT_EQ(readFile(dir.file(name)), kHead + bytes) << name;
+        }
+        EXPECT_EQ(test::listFolder(dir.path()), names);
+        if (HasFailure()) return;
+    }
 }
 
 // A service's caps hold unless limits are given.
