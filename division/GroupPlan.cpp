@@ -19,8 +19,10 @@ namespace {
 // The shortest a long group's name is made: a start, "~" and 16 hex digits.
 constexpr std::size_t kHashedNameBytes = 24;
 
-// Reading a whole block ahead pays only while the next record to write lies this near.
+// Reading on to the next record to write pays only while it lies this near.
 constexpr std::int64_t kNearBytes = 64 << 10;
+// The most one read takes in for several records.
+constexpr std::size_t kReadBytes = std::size_t{256} << 10;
 
 }  // namespace
 
@@ -80,7 +82,7 @@ bool GroupPlan::recordEnded(std::int64_t cut, const RecordValues& values,
     for (std::size_t k = 0; k < count; ++k) {
         // The copies of one QSO in one group (a hunted n-fer's) are one QSO of that group.
         const bool sameQso = k > 0 && copies_[k - 1].group == copies_[k].group;
-        if (!place(copies_[k], sameQso, start, cut, date, block)) return false;
+        if (!place(k, sameQso, start, cut, date, block)) return false;
     }
     lastCut_ = cut;
     if (!outputs_) {
@@ -92,12 +94,19 @@ bool GroupPlan::recordEnded(std::int64_t cut, const RecordValues& values,
     return true;
 }
 
-bool GroupPlan::place(const GroupRule::Copy& copy, bool sameQso, std::int64_t start,
-                      std::int64_t cut, std::string_view date, const SourceBlock& block) {
+bool GroupPlan::place(std::size_t k, bool sameQso, std::int64_t start, std::int64_t cut,
+                      std::string_view date, const SourceBlock& block) {
+    const GroupRule::Copy& copy = copies_[k];
     if (files_.size() >= kNone || notes_.size() >= kNone || edits_.size() >= kNone)
         return refuse({Refusal::Kind::TooManyRecords, tooManyRecordsText()});
-    const std::uint32_t index = groupOf(copy.group);
-    if (index == kNone) return false;  // refused
+    // A copy most often goes where the same copy of the record before went.
+    if (lastGroups_.size() <= k) lastGroups_.resize(k + 1, kNone);
+    std::uint32_t index = lastGroups_[k];
+    if (index == kNone || *groups_[index].name != copy.group) {
+        index = groupOf(copy.group);
+        if (index == kNone) return false;  // refused
+        lastGroups_[k] = index;
+    }
     Group& g = groups_[index];
     if (!sameQso) ++g.qsos;
     std::int64_t recordBytes = source_.mendedSize(start, cut);
@@ -272,13 +281,25 @@ void GroupPlan::writeAfterwards() {
         source_.checkUnchanged();
         const std::vector<std::uint32_t> notes =
             notesOf(first, std::min(groups_.size(), first + kOpenFiles));
+        std::int64_t readUntil = 0;
         for (std::size_t k = 0; k < notes.size(); ++k) {
             const Note& note = notes_[notes[k]];
             Output& out = outputFor(slots_[files_[note.file].group - first], note.file);
-            const bool nextIsNear =
-                k + 1 < notes.size() && notes_[notes[k + 1]].start - note.end < kNearBytes;
+            // A read takes in the notes that follow near this one, as far as one block holds:
+            // the notes of a few groups among many lie far apart, and a whole block read for
+            // each would read the log many times over.
+            if (note.end > readUntil) {
+                readUntil = note.end;
+                for (std::size_t j = k + 1; j < notes.size(); ++j) {
+                    const Note& next = notes_[notes[j]];
+                    if (next.start - readUntil >= kNearBytes ||
+                        next.end - note.start > static_cast<std::int64_t>(kReadBytes))
+                        break;
+                    readUntil = std::max(readUntil, next.end);
+                }
+            }
             writeCopy(out, note.start, note.end, edits_.data() + note.firstEdit, note.edits,
-                      nullptr, nextIsNear ? -1 : note.end);
+                      nullptr, readUntil);
             if ((++done & 0x3FFF) == 0)
                 host_.progressed(std::max(progress_, dataEnd_ / 2 + dataEnd_ / 2 / total * done));
         }

@@ -96,8 +96,8 @@ class GroupPlan : public RecordSink {
     /// group's. None, and the run refused, when it equals another group's but for letter case.
     std::optional<std::string> fileNameOf(const std::string& group);
     FileReport reportOf(const File& file) const;
-    /// Places one copy of the record in [start, cut); false when the run is refused.
-    bool place(const GroupRule::Copy& copy, bool sameQso, std::int64_t start, std::int64_t cut,
+    /// Places the copy `k` of the record in [start, cut); false when the run is refused.
+    bool place(std::size_t k, bool sameQso, std::int64_t start, std::int64_t cut,
                std::string_view date, const SourceBlock& block);
     /// Notes that the bytes in [start, end), with `edits`, go into `file`, of the group `g`,
     /// afterwards.
@@ -125,7 +125,8 @@ class GroupPlan : public RecordSink {
     RunHost& host_;
     OversizeWarnings oversized_;
     std::vector<GroupRule::Copy> copies_;
-    std::vector<GroupRule::Edit> edits_;  // of the notes, in their order
+    std::vector<std::uint32_t> lastGroups_;  // where each copy of the record before went
+    std::vector<GroupRule::Edit> edits_;     // of the notes, in their order
     const std::string* header_ = nullptr;
     std::int64_t dataEnd_ = 0;
     std::int64_t progress_ = 0;

@@ -25,23 +25,37 @@ std::string upper(std::string_view text) {
 
 void ParkRule::copiesOf(const RecordValues& values, std::vector<Copy>& copies, std::size_t& count) {
     const ServiceRules::ParkQso& qso = rules_.parks();
-    std::string call = qso.activator;
-    std::replace(call.begin(), call.end(), '/', '-');
-    const bool pota = rules_.service() == Service::Pota;
     const std::size_t hunted = std::max<std::size_t>(1, qso.hunted.parks.size());
+    // Most QSOs are of the same activation as the one before: the same names.
+    key_.clear();
+    key_.append(qso.activator).append(1, '\n').append(qso.date);
+    for (const auto* list : {&qso.own.parks, &qso.hunted.parks}) {
+        key_ += '\n';
+        for (const std::string_view park : *list) key_.append(park).append(1, ',');
+    }
+    const bool sameNames = key_ == lastKey_;
+    if (!sameNames) std::swap(key_, lastKey_);
+    std::string call;
+    if (!sameNames) {
+        call = qso.activator;
+        std::replace(call.begin(), call.end(), '/', '-');
+    }
+    const bool pota = rules_.service() == Service::Pota;
     count = 0;
     for (const std::string_view own : qso.own.parks) {
         for (std::size_t h = 0; h < hunted; ++h) {
             if (copies.size() <= count) copies.emplace_back();
             Copy& copy = copies[count++];
-            const std::string park = upper(own);
-            const std::size_t at = park.find('@');
-            if (pota) {
-                // A park with a location takes the location after the date.
-                copy.group = call + "@" + park.substr(0, at) + "-" + std::string(qso.date);
-                if (at != std::string::npos) copy.group += "-" + park.substr(at + 1);
-            } else {
-                copy.group = call + " @ " + park + " " + std::string(qso.date);
+            if (!sameNames) {
+                const std::string park = upper(own);
+                const std::size_t at = park.find('@');
+                if (pota) {
+                    // A park with a location takes the location after the date.
+                    copy.group = call + "@" + park.substr(0, at) + "-" + std::string(qso.date);
+                    if (at != std::string::npos) copy.group += "-" + park.substr(at + 1);
+                } else {
+                    copy.group = call + " @ " + park + " " + std::string(qso.date);
+                }
             }
             copy.edits.clear();
             if (qso.own.parks.size() > 1)

@@ -36,6 +36,8 @@ class ParkRule : public GroupRule {
 
     const ServiceRules& rules_;
     std::string tag_;
+    // What names the copies of the record before, and of this one.
+    std::string key_, lastKey_;
 };
 
 }  // namespace splintra

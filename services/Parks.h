@@ -6,8 +6,9 @@
 
 namespace splintra {
 
-/// The parts of a comma list, each without the blanks around it; an empty part stays, empty.
-std::vector<std::string_view> listParts(std::string_view list);
+/// The parts of a comma list, each without the blanks around it, into `parts`; an empty part
+/// stays, empty.
+void listParts(std::string_view list, std::vector<std::string_view>& parts);
 
 /// Whether `park` (in any letter case) is a POTA park: 1 to 4 letters or digits, "-", 4 or 5
 /// digits, then optionally "@" and a location of letters, digits and "-".

@@ -113,7 +113,10 @@ ServiceRules::Judgement ServiceRules::judge(const RecordValues& values) {
     if (!byPark()) return {};
 
     // A QSO with no park of its own is none of an activation: it goes into no file, unrefused.
-    parks_ = ParkQso{};
+    for (ParkList* list : {&parks_.own, &parks_.hunted}) {
+        list->parks.clear();
+        list->fields.clear();
+    }
     std::string field;
     if (auto problem = parkProblem(values, *own_, true, parks_.own, field))
         return refused(field, *problem);
@@ -152,14 +155,16 @@ ServiceRules::Judgement ServiceRules::judge(const RecordValues& values) {
         return refused("QSO_DATE", "the date " + std::string(date) + " is after today (UTC)");
     if (auto problem = parkProblem(values, *hunted_, false, parks_.hunted, field))
         return refused(field, *problem);
-    parks_.activator = upper(activator);
+    parks_.activator.assign(activator);
+    for (char& c : parks_.activator)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     parks_.date = date;
     return {};
 }
 
 std::optional<std::string> ServiceRules::parkProblem(const RecordValues& values,
                                                      const ParkFields& fields, bool own,
-                                                     ParkList& list, std::string& field) const {
+                                                     ParkList& list, std::string& field) {
     const bool pota = service_ == Service::Pota;
     const char* signature = pota ? "POTA" : "WWFF";
     const bool bySig = equalIgnoringCase(value(values, fields.sig), signature);
@@ -184,12 +189,13 @@ std::optional<std::string> ServiceRules::parkProblem(const RecordValues& values,
 
     const std::string_view used = info.empty() ? ref : info;
     field = info.empty() ? refName : infoName;
-    list.parks = listParts(used);
+    listParts(used, list.parks);
     if (!info.empty()) list.fields.push_back(fields.sigInfo);
     // Both fields may hold the list; where they name other parks, which one POTA reads is
     // no more than a guess.
     if (!info.empty() && !ref.empty()) {
-        const std::vector<std::string_view> other = listParts(ref);
+        std::vector<std::string_view>& other = otherParts_;
+        listParts(ref, other);
         const bool same = std::equal(
             list.parks.begin(), list.parks.end(), other.begin(), other.end(),
             [](std::string_view a, std::string_view b) { return equalIgnoringCase(a, b); });

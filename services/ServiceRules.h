@@ -59,7 +59,7 @@ class ServiceRules {
         FieldId sig, sigInfo, ref;  // MY_SIG, MY_SIG_INFO, MY_POTA_REF (or SIG, ...)
     };
     std::optional<std::string> parkProblem(const RecordValues& values, const ParkFields& fields,
-                                           bool own, ParkList& list, std::string& field) const;
+                                           bool own, ParkList& list, std::string& field);
     std::string_view value(const RecordValues& values, std::optional<FieldId> field) const;
 
     Service service_;
@@ -69,6 +69,7 @@ class ServiceRules {
         propMode_, satName_;
     std::optional<ParkFields> own_, hunted_;
     ParkQso parks_;
+    std::vector<std::string_view> otherParts_;
 };
 
 }  // namespace splintra
