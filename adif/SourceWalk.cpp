@@ -16,6 +16,7 @@ SourceWalk::SourceWalk(LogSource& source, RecordSink& sink, RunHost& host,
     : source_(source),
       sink_(sink),
       repair_(repair),
+      takesMarkers_(repair != nullptr && repair->takesMarkers()),
       host_(host),
       values_(source, watchedFields),
       watching_(watchedFields > 0) {}
@@ -198,7 +199,7 @@ const Marker* SourceWalk::taken(const Marker& m, const SourceBlock& block) {
         std::optional<MendedField> mended;
         tally_->take(m, block, mended);
     }
-    if (!repair_) return &m;
+    if (!takesMarkers_) return &m;
     mended_ = m;
     return repair_->take(mended_, block) ? &mended_ : nullptr;
 }

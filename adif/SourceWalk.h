@@ -69,6 +69,7 @@ class SourceWalk {
     LogSource& source_;
     RecordSink& sink_;
     WalkRepair* repair_;
+    const bool takesMarkers_;  // whether repair_ takes each marker
     std::optional<RecordJudge> tally_;
     FaultCount faults_;
     Marker mended_;

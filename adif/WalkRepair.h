@@ -15,6 +15,9 @@ struct SourceBlock;
 class WalkRepair {
   public:
     virtual ~WalkRepair() = default;
+    /// Whether it takes the markers at all (see take()); when not, they are none of its
+    /// concern and the walk does not hand them over.
+    virtual bool takesMarkers() const { return true; }
     /// Takes the next marker, before the walk acts on it; it may mend the marker in place.
     /// Returns false for a marker that is none: inside a value that a mended length took in.
     virtual bool take(Marker& marker, const SourceBlock& block) = 0;

@@ -80,8 +80,10 @@ class OutputFile : public Output {
 /// Outputs that are files.
 class FileOutputs : public Outputs {
   public:
-    std::unique_ptr<Output> create(const std::string& path, unsigned permissions) override {
-        return std::make_unique<OutputFile>(path, permissions);
+    using Outputs::create;
+    std::unique_ptr<Output> create(const std::string& path, unsigned permissions,
+                                   std::size_t bufferBytes) override {
+        return std::make_unique<OutputFile>(path, permissions, bufferBytes);
     }
 };
 

@@ -21,8 +21,14 @@ class Output {
 class Outputs {
   public:
     virtual ~Outputs() = default;
-    /// Starts the output that commit() puts at `path`, with the permission bits `permissions`.
-    virtual std::unique_ptr<Output> create(const std::string& path, unsigned permissions) = 0;
+    /// Starts the output that commit() puts at `path`, with the permission bits `permissions`;
+    /// it may hold up to `bufferBytes` before it writes them out.
+    virtual std::unique_ptr<Output> create(const std::string& path, unsigned permissions,
+                                           std::size_t bufferBytes) = 0;
+    std::unique_ptr<Output> create(const std::string& path, unsigned permissions) {
+        return create(path, permissions, kBufferBytes);
+    }
+    static constexpr std::size_t kBufferBytes = std::size_t{64} << 10;
 };
 
 }  // namespace splintra

@@ -7,6 +7,7 @@
 
 #include "Ascii.h"
 #include "LogSource.h"
+#include "OpenFiles.h"
 #include "Outputs.h"
 #include "Paths.h"
 #include "RecordValues.h"
@@ -21,6 +22,8 @@ constexpr std::size_t kHashedNameBytes = 24;
 
 // Reading on to the next record to write pays only while it lies this near.
 constexpr std::int64_t kNearBytes = 64 << 10;
+// What the outputs open at once may hold in their buffers, together.
+constexpr std::size_t kBufferBudget = std::size_t{16} << 20;
 // The most one read takes in for several records.
 constexpr std::size_t kReadBytes = std::size_t{256} << 10;
 
@@ -37,7 +40,9 @@ GroupPlan::GroupPlan(LogSource& source, const OutputStem& stem, const FileLimits
       host_(host),
       oversized_(host, limits),
       maxNameBytes_(std::max<std::size_t>(rule.nameRoom(stem), kHashedNameBytes)),
-      slots_(kOpenFiles) {}
+      slots_(openFilesAllowed()),
+      bufferBytes_(
+          std::clamp<std::size_t>(kBufferBudget / slots_.size(), 4 << 10, Outputs::kBufferBytes)) {}
 
 std::optional<std::string> GroupPlan::fileNameOf(const std::string& group) {
     if (group.size() <= maxNameBytes_) {
@@ -122,7 +127,7 @@ bool GroupPlan::place(std::size_t k, bool sameQso, std::int64_t start, std::int6
         oversized_.found(splintra::fileNameOf(reportOf(file).path), recordBytes);
     lastFile_ = g.current;
     if (!outputs_) return true;
-    if (index >= kOpenFiles) {
+    if (index >= slots_.size()) {
         addNote(g, start, cut, g.current, copy.edits);
         return true;
     }
@@ -209,7 +214,7 @@ RunResult GroupPlan::dataEnded(std::int64_t offset) {
 void GroupPlan::writeAll(std::int64_t offset) {
     // Whatever follows the last record goes with it: into its note, or into its open output.
     const std::uint32_t group = files_[lastFile_].group;
-    if (group >= kOpenFiles) {
+    if (group >= slots_.size()) {
         if (notes_.back().end == lastCut_) {
             notes_.back().end = offset;
         } else if (lastCut_ < offset) {
@@ -228,7 +233,7 @@ void GroupPlan::writeAll(std::int64_t offset) {
 
 std::int64_t GroupPlan::progressAt(std::int64_t offset) {
     // With more groups than open files, the writing afterwards takes the second half.
-    const std::int64_t done = groups_.size() > kOpenFiles ? offset / 2 : offset;
+    const std::int64_t done = groups_.size() > slots_.size() ? offset / 2 : offset;
     progress_ = std::max(progress_, done);
     return progress_;
 }
@@ -236,7 +241,8 @@ std::int64_t GroupPlan::progressAt(std::int64_t offset) {
 Output& GroupPlan::outputFor(Slot& slot, std::uint32_t file) {
     if (slot.output && slot.file != file) close(slot);
     if (!slot.output) {
-        slot.output = outputs_->create(reportOf(files_[file]).path, source_.permissions());
+        slot.output =
+            outputs_->create(reportOf(files_[file]).path, source_.permissions(), bufferBytes_);
         slot.output->write(*header_);
         slot.file = file;
     }
@@ -276,11 +282,12 @@ std::vector<std::uint32_t> GroupPlan::notesOf(std::size_t firstGroup, std::size_
 void GroupPlan::writeAfterwards() {
     const auto total = static_cast<std::int64_t>(notes_.size());
     std::int64_t done = 0;  // records written here, for the progress
-    for (std::size_t first = kOpenFiles; first < groups_.size(); first += kOpenFiles) {
+    const std::size_t open = slots_.size();
+    for (std::size_t first = open; first < groups_.size(); first += open) {
         // The notes hold offsets into the file as it was: it must still be so.
         source_.checkUnchanged();
         const std::vector<std::uint32_t> notes =
-            notesOf(first, std::min(groups_.size(), first + kOpenFiles));
+            notesOf(first, std::min(groups_.size(), first + open));
         std::int64_t readUntil = 0;
         for (std::size_t k = 0; k < notes.size(); ++k) {
             const Note& note = notes_[notes[k]];

@@ -25,15 +25,14 @@ class Outputs;
 /// A division into groups: every record goes into its group's own numbered series, and each
 /// series is divided by the run's limits.
 ///
-/// Records are added as the source is read. The first kOpenFiles groups met are written at
-/// once; the records of any further groups are only noted (where each ends, which file it goes
-/// into) and written afterwards by write(), in passes over the source that take kOpenFiles
-/// groups each. So at most kOpenFiles outputs are open at a time, whatever the number of
-/// groups, and every output is still written whole before it is named.
+/// Records are added as the source is read. The first groups met, as many as outputs may be
+/// open at once (see openFilesAllowed), are written at once; the records of any further groups
+/// are only noted (where each ends, which file it goes into) and written afterwards by write(),
+/// in passes over the source that take as many groups each. So the outputs open at a time stay
+/// within the limit, whatever the number of groups, and every output is still written whole
+/// before it is named.
 class GroupPlan : public RecordSink {
   public:
-    static constexpr std::size_t kOpenFiles = 32;
-
     /// Puts each record's copies into the groups that `rule` names. Writes into `outputs`, or,
     /// with none, only reports the files (a dry run), in the order of their first records.
     /// `date`: the QSO_DATE field, for the reports' dates.
@@ -141,6 +140,7 @@ class GroupPlan : public RecordSink {
     std::uint32_t lastFile_ = kNone;  // the file of the last record
     std::vector<Note> notes_;         // in the source's order
     std::vector<Slot> slots_;         // one per group being written
+    const std::size_t bufferBytes_;   // of each output
 };
 
 }  // namespace splintra

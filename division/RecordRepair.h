@@ -50,6 +50,8 @@ class RecordRepair : public WalkRepair {
     /// place (its value then ends where its bytes do), and notes what breaks the record.
     /// Returns false for a marker inside a value that a mended length took in: it is none.
     bool take(Marker& marker, const SourceBlock& block) override;
+    /// Only a mending takes the markers.
+    bool takesMarkers() const override { return mends_; }
     /// The header ends where the records start, at `offset`: what was noted and mended is the
     /// header's, which stays as it is (unless `offset` is 0: a log without a header), and
     /// `header` starts the rejected file.

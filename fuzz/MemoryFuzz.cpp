@@ -31,7 +31,9 @@ using splintra::fuzz::check;
 // Outputs kept in memory: an output counts only once committed, and a run names each once.
 class MemoryOutputs : public splintra::Outputs {
   public:
-    std::unique_ptr<splintra::Output> create(const std::string& path, unsigned) override {
+    using splintra::Outputs::create;
+    std::unique_ptr<splintra::Output> create(const std::string& path, unsigned,
+                                             std::size_t) override {
         return std::make_unique<File>(*this, path);
     }
     std::map<std::string, std::string> committed;
