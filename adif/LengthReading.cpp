@@ -140,11 +140,9 @@ std::optional<MendedField> mendField(LogSource& source, const SourceBlock& block
     const std::int64_t until =
         std::min(dataEnd, m.end + static_cast<std::int64_t>(bytesToRead(stated->length)));
     const std::string_view bytes = source.bytesAt(block, m.end, until, valueBytes);
-    // The first tag the reader read after the value: the one it ran into, or one after its end.
-    std::size_t firstTag = std::string_view::npos;
-    if ((m.flags & Marker::kIntoNextTag) != 0) {
-        firstTag = static_cast<std::size_t>(m.cut - m.end);
-    } else if (m.cut < until) {
+    const bool endsData = until == dataEnd;
+    // The first tag the reader read after the value, after its end.
+    const auto firstTagAfter = [&]() -> std::size_t {
         std::string tagBytes;
         const std::int64_t blockEnd = block.offset + static_cast<std::int64_t>(block.bytes.size());
         const auto startsTag = [&](std::int64_t from) {
@@ -157,14 +155,27 @@ std::optional<MendedField> mendField(LogSource& source, const SourceBlock& block
             return AdifScanner::startsTag(source.bytesAt(block, from, to, tagBytes));
         };
         for (auto at = bytes.find('<', static_cast<std::size_t>(m.cut - m.end));
-             at != std::string_view::npos; at = bytes.find('<', at + 1)) {
-            if (startsTag(m.end + static_cast<std::int64_t>(at))) {
-                firstTag = at;
-                break;
-            }
-        }
+             at != std::string_view::npos; at = bytes.find('<', at + 1))
+            if (startsTag(m.end + static_cast<std::int64_t>(at))) return at;
+        return std::string_view::npos;
+    };
+    std::optional<LengthReading> reading;
+    if ((m.flags & Marker::kIntoNextTag) != 0) {
+        // The tag it ran into.
+        reading =
+            readLength(bytes, stated->length, endsData, static_cast<std::size_t>(m.cut - m.end));
+    } else {
+        reading = readLength(bytes, stated->length, endsData);
+        // Where no "<" lies between the end of the value as the scanner read it and the end of
+        // the one reading that fits, no tag can: that reading stands, and the tag after it
+        // need not be looked for. Most values read again are such.
+        const auto scannedTo = static_cast<std::size_t>(m.cut - m.end);
+        if (m.cut < until &&
+            !(reading && (reading->bytes <= scannedTo ||
+                          bytes.substr(scannedTo, reading->bytes - scannedTo).find('<') ==
+                              std::string_view::npos)))
+            reading = readLength(bytes, stated->length, endsData, firstTagAfter());
     }
-    const auto reading = readLength(bytes, stated->length, until == dataEnd, firstTag);
     if (!reading) return std::nullopt;
     // The scanner took the bytes up to the next tag (or the data's end) for the value, and
     // read no tag in them: they may follow a shorter value only where they are blanks.

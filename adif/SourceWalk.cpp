@@ -176,17 +176,21 @@ bool SourceWalk::recordEnded(const Marker& marker, const SourceBlock& block) {
     lastCut_ = marker.cut;
     fieldsAtLastCut_ = marker.nextEnd;
     bool goesOn = true;
-    std::optional<RecordJudge::Ending> ending;
-    if (tally_ && !tally_->sound(start)) ending = tally_->ended(start);
+    // What a mending would do with the record, counted only where it goes into a file.
+    bool broken = false;
+    std::int64_t mendable = 0;
+    if (tally_ && !tally_->sound(start)) {
+        const RecordJudge::Ending ending = tally_->ended(start);
+        broken = ending.fault.has_value();
+        if (!ending.setAside) mendable = ending.mends;
+    }
     values_.recordEndedIn(block);
     if (repair_ && repair_->recordEnded(records_, start, marker.cut, values_, block)) {
         sink_.recordSetAside(marker.cut, block);
     } else {
         ++kept_;
-        if (ending) {
-            if (ending->fault) ++faults_.broken;
-            if (!ending->setAside) faults_.mendable += ending->mends;
-        }
+        if (broken) ++faults_.broken;
+        faults_.mendable += mendable;
         goesOn = sink_.recordEnded(marker.cut, values_, block);
         if (goesOn && kept_ == 1 && repair_) repair_->firstRecordKept();
     }
@@ -194,12 +198,7 @@ bool SourceWalk::recordEnded(const Marker& marker, const SourceBlock& block) {
     return goesOn;
 }
 
-const Marker* SourceWalk::taken(const Marker& m, const SourceBlock& block) {
-    if (tally_) {
-        std::optional<MendedField> mended;
-        tally_->take(m, block, mended);
-    }
-    if (!takesMarkers_) return &m;
+const Marker* SourceWalk::takenByRepair(const Marker& m, const SourceBlock& block) {
     mended_ = m;
     return repair_->take(mended_, block) ? &mended_ : nullptr;
 }

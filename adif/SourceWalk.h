@@ -64,7 +64,16 @@ class SourceWalk {
 
     // The marker the walk acts on: `m` itself, or as the repair mended it; nullptr when the
     // repair says it is none.
-    const Marker* taken(const Marker& m, const SourceBlock& block);
+    // Most markers are sound and go by as they are: that much is read here, once per marker.
+    const Marker* taken(const Marker& m, const SourceBlock& block) {
+        if (tally_) {
+            std::optional<MendedField> mended;
+            tally_->take(m, block, mended);
+        }
+        if (!takesMarkers_) return &m;
+        return takenByRepair(m, block);
+    }
+    const Marker* takenByRepair(const Marker& m, const SourceBlock& block);
 
     LogSource& source_;
     RecordSink& sink_;
