@@ -41,8 +41,13 @@ GroupPlan::GroupPlan(LogSource& source, const OutputStem& stem, const FileLimits
       oversized_(host, limits),
       maxNameBytes_(std::max<std::size_t>(rule.nameRoom(stem), kHashedNameBytes)),
       slots_(openFilesAllowed()),
-      bufferBytes_(
-          std::clamp<std::size_t>(kBufferBudget / slots_.size(), 4 << 10, Outputs::kBufferBytes)) {}
+      // The first outputs get whole buffers; those past them, of plans of many groups, share
+      // the rest of the budget.
+      wideSlots_(std::min(slots_.size(), kBufferBudget / 2 / Outputs::kBufferBytes)),
+      narrowBytes_(slots_.size() > wideSlots_
+                       ? std::clamp<std::size_t>(kBufferBudget / 2 / (slots_.size() - wideSlots_),
+                                                 4 << 10, Outputs::kBufferBytes)
+                       : Outputs::kBufferBytes) {}
 
 std::optional<std::string> GroupPlan::fileNameOf(const std::string& group) {
     if (group.size() <= maxNameBytes_) {
@@ -241,8 +246,9 @@ std::int64_t GroupPlan::progressAt(std::int64_t offset) {
 Output& GroupPlan::outputFor(Slot& slot, std::uint32_t file) {
     if (slot.output && slot.file != file) close(slot);
     if (!slot.output) {
-        slot.output =
-            outputs_->create(reportOf(files_[file]).path, source_.permissions(), bufferBytes_);
+        const auto index = static_cast<std::size_t>(&slot - slots_.data());
+        slot.output = outputs_->create(reportOf(files_[file]).path, source_.permissions(),
+                                       index < wideSlots_ ? Outputs::kBufferBytes : narrowBytes_);
         slot.output->write(*header_);
         slot.file = file;
     }

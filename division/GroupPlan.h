@@ -140,7 +140,8 @@ class GroupPlan : public RecordSink {
     std::uint32_t lastFile_ = kNone;  // the file of the last record
     std::vector<Note> notes_;         // in the source's order
     std::vector<Slot> slots_;         // one per group being written
-    const std::size_t bufferBytes_;   // of each output
+    const std::size_t wideSlots_;     // the first slots, whose outputs have whole buffers
+    const std::size_t narrowBytes_;   // the buffer of each output past them
 };
 
 }  // namespace splintra
