@@ -24,6 +24,19 @@ inline std::string asciiLower(std::string_view text) {
     return lower;
 }
 
+/// The text with its ASCII small letters made capitals, into `out`.
+inline void asciiUpper(std::string_view text, std::string& out) {
+    out.assign(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+}
+/// The same, as a new text.
+inline std::string asciiUpper(std::string_view text) {
+    std::string out;
+    asciiUpper(text, out);
+    return out;
+}
+
 /// The eight bytes of a word with their ASCII capitals made small, all at once: a byte's top bit
 /// marks where it lies from "A" to "Z", and moved down two places it is the bit that makes a
 /// capital small.

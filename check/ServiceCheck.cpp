@@ -52,8 +52,8 @@ void ServiceCheck::recordEnded(const RecordValues& values, std::int64_t record, 
     if (rules_.byPark()) {
         const ServiceRules::ParkQso& qso = rules_.parks();
         for (const std::string_view park : qso.own.parks) {
-            std::string key = qso.activator + " " + std::string(park) + " " + std::string(qso.date);
-            for (char& c : key) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+            const std::string key =
+                asciiUpper(qso.activator + " " + std::string(park) + " " + std::string(qso.date));
             Day& day = days_[key];
             if (day.qsos++ == 0) {
                 day.record = record;

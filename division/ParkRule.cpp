@@ -14,13 +14,6 @@ namespace {
 
 constexpr std::string_view kExtension = ".adi";
 
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 }  // namespace
 
 void ParkRule::copiesOf(const RecordValues& values, std::vector<Copy>& copies, std::size_t& count) {
@@ -47,7 +40,7 @@ void ParkRule::copiesOf(const RecordValues& values, std::vector<Copy>& copies, s
             if (copies.size() <= count) copies.emplace_back();
             Copy& copy = copies[count++];
             if (!sameNames) {
-                const std::string park = upper(own);
+                const std::string park = asciiUpper(own);
                 const std::size_t at = park.find('@');
                 if (pota) {
                     // A park with a location takes the location after the date.

@@ -12,13 +12,6 @@ namespace {
 // A list of parks is read whole up to this length; a longer field is refused.
 constexpr std::size_t kLongestList = 4096;
 
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
@@ -35,40 +28,31 @@ ServiceRules::ServiceRules(Service service, std::optional<Since> since, WatchedF
                            std::uint32_t today)
     : service_(service), since_(since), today_(today) {
     const auto watch = [&watched](const char* name) { return watched.watch(name); };
-    if (since_) {
+    const bool byPark = serviceRow(service_).byPark;
+    if (since_ || byPark || service_ == Service::Lotw) {
         date_ = watch("qso_date");
         time_ = watch("time_on");
     }
-    switch (service_) {
-        case Service::Pota:
-        case Service::Wwff: {
-            const bool pota = service_ == Service::Pota;
-            call_ = watch("call");
-            date_ = watch("qso_date");
-            time_ = watch("time_on");
-            band_ = watch("band");
-            mode_ = watch("mode");
-            submode_ = watch("submode");
-            station_ = watch("station_callsign");
-            operator_ = watch("operator");
-            own_ = ParkFields{watch("my_sig"), watch("my_sig_info"),
-                              watch(pota ? "my_pota_ref" : "my_wwff_ref")};
-            hunted_ =
-                ParkFields{watch("sig"), watch("sig_info"), watch(pota ? "pota_ref" : "wwff_ref")};
-            break;
-        }
-        case Service::Lotw:
-            call_ = watch("call");
-            date_ = watch("qso_date");
-            time_ = watch("time_on");
-            band_ = watch("band");
-            freq_ = watch("freq");
-            mode_ = watch("mode");
-            propMode_ = watch("prop_mode");
-            satName_ = watch("sat_name");
-            break;
-        default:
-            break;
+    // The fields every service that refuses QSOs reads.
+    if (byPark || service_ == Service::Lotw) {
+        call_ = watch("call");
+        band_ = watch("band");
+        mode_ = watch("mode");
+    }
+    if (byPark) {
+        const bool pota = service_ == Service::Pota;
+        submode_ = watch("submode");
+        station_ = watch("station_callsign");
+        operator_ = watch("operator");
+        own_ = ParkFields{watch("my_sig"), watch("my_sig_info"),
+                          watch(pota ? "my_pota_ref" : "my_wwff_ref")};
+        hunted_ =
+            ParkFields{watch("sig"), watch("sig_info"), watch(pota ? "pota_ref" : "wwff_ref")};
+    }
+    if (service_ == Service::Lotw) {
+        freq_ = watch("freq");
+        propMode_ = watch("prop_mode");
+        satName_ = watch("sat_name");
     }
 }
 
@@ -155,9 +139,7 @@ ServiceRules::Judgement ServiceRules::judge(const RecordValues& values) {
         return refused("QSO_DATE", "the date " + std::string(date) + " is after today (UTC)");
     if (auto problem = parkProblem(values, *hunted_, false, parks_.hunted, field))
         return refused(field, *problem);
-    parks_.activator.assign(activator);
-    for (char& c : parks_.activator)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    asciiUpper(activator, parks_.activator);
     parks_.date = date;
     return {};
 }
@@ -214,7 +196,7 @@ std::optional<std::string> ServiceRules::parkProblem(const RecordValues& values,
                          : " is not of the form XXFF-NNNN");
         for (std::size_t j = 0; j < k; ++j)
             if (equalIgnoringCase(list.parks[j], park))
-                return "the list names " + upper(park) + " twice";
+                return "the list names " + asciiUpper(park) + " twice";
     }
     field.clear();
     return std::nullopt;
