@@ -114,7 +114,11 @@ std::optional<Refusal> SourceWalk::walkAll(RunResult& result) {
         repair_->tailSetAside(records_ + 1, lastCut_, dataEnd, block);
         dataEnd = lastCut_;
     }
-    if (kept_ == 0) return noRecords;  // every record was set aside
+    if (kept_ == 0) {  // every record was set aside, or left out
+        if (repair_)
+            if (std::optional<Refusal> why = repair_->noneKept()) return why;
+        return noRecords;
+    }
     if (tally_ && fieldsInData > fieldsAtLastCut_ && !tally_->tailGoesWithRecordBefore(lastCut_))
         ++faults_.broken;
     result = sink_.dataEnded(dataEnd);

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "Refusal.h"
 
 namespace splintra {
 
@@ -31,6 +34,9 @@ class WalkRepair {
     /// the number they would have. They go into no file.
     virtual void tailSetAside(std::int64_t record, std::int64_t start, std::int64_t end,
                               const SourceBlock& block) = 0;
+    /// Why no record went into a file, when it was more than records set aside for their
+    /// faults: nothing when there is no more to say than that none is left.
+    virtual std::optional<Refusal> noneKept() const { return std::nullopt; }
     /// The first record that was not set aside has gone into a file.
     virtual void firstRecordKept() = 0;
     /// The run was refused: nothing is written, the records set aside included.

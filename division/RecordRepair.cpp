@@ -123,6 +123,11 @@ void RecordRepair::tell(std::int64_t record, const Fault& fault, const SourceBlo
     told_.push_back(std::move(line));
 }
 
+std::optional<Refusal> RecordRepair::noneKept() const {
+    if (beforeSince_ == 0 && noPark_ == 0) return std::nullopt;
+    return Refusal{Refusal::Kind::NoRecords, noneKeptText(beforeSince_, noPark_, rejectedRecords_)};
+}
+
 void RecordRepair::firstRecordKept() {
     kept_ = true;
     for (const std::string& line : told_) host_.recordSetAside(line + setAsideWords());

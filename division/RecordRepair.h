@@ -65,6 +65,8 @@ class RecordRepair : public WalkRepair {
     void tailSetAside(std::int64_t record, std::int64_t start, std::int64_t end,
                       const SourceBlock& block) override;
     /// Completes the rejected file, if any, and puts what was done into `report`.
+    /// When QSOs were left out for the rules: how many, and why.
+    std::optional<Refusal> noneKept() const override;
     void firstRecordKept() override;
     void runRefused() override;
     void dataEnded(RepairReport& report) override;

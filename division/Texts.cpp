@@ -63,6 +63,18 @@ std::string shortActivationText(const std::string& park, const std::string& day,
            std::to_string(needed);
 }
 
+std::string noneKeptText(std::int64_t beforeSince, std::int64_t noPark, std::int64_t setAside) {
+    std::string why;
+    const auto add = [&why](std::int64_t n, const char* one, const char* many) {
+        if (n == 0) return;
+        why += (why.empty() ? "" : ", ") + std::to_string(n) + (n == 1 ? one : many);
+    };
+    add(noPark, " QSO has no park of its own", " QSOs have no park of their own");
+    add(beforeSince, " QSO is before the --since date", " QSOs are before the --since date");
+    add(setAside, " QSO is refused", " QSOs are refused");
+    return "No QSO goes into a file: " + why;
+}
+
 std::string noParkText(std::int64_t qsos) {
     return std::to_string(qsos) +
            (qsos == 1 ? " QSO has no park of its own and is"

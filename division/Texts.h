@@ -65,6 +65,9 @@ std::string beforeSinceText(std::int64_t qsos);
 /// activation needs 10". `day` is YYYYMMDD.
 std::string shortActivationText(const std::string& park, const std::string& day, std::int64_t qsos,
                                 std::int64_t needed);
+/// Why a run for a service, or from a date, has no QSO to write: "No QSO goes into a file: 3
+/// QSOs have no park of their own, 2 QSOs are before the --since date, 1 QSO is refused".
+std::string noneKeptText(std::int64_t beforeSince, std::int64_t noPark, std::int64_t setAside);
 /// The QSOs with no park of their own, in a run for POTA or WWFF.
 std::string noParkText(std::int64_t qsos);
 

@@ -384,6 +384,22 @@ TEST(ServicesTest, RepairMendsBeforeTheRulesApply) {
     EXPECT_EQ(host.repair.mendedLengths, 1);
 }
 
+// A log of which no QSO goes into a file says why, and writes nothing.
+TEST(ServicesTest, NoQsoLeftSaysWhy) {
+    ScopedTempDir dir;
+    writeFile(dir.file("LOG.adi"), kHead + qso("K1ABC", "") + qso("K2ABC", "", "W1AW", "20200101") +
+                                       qso("K3ABC", kPark, "W1A#"));
+    DivisionOptions options;
+    options.service = Service::Pota;
+    options.since = Since::parse("2024-01-01");
+    RecordingHost host;
+    EXPECT_EQ(DivisionRun().run(dir.file("LOG.adi"), options, host).files, 0);
+    EXPECT_EQ(host.refusals, std::vector<std::string>{
+                                 "No QSO goes into a file: 1 QSO has no park of its own, 1 QSO is "
+                                 "before the --since date, 1 QSO is refused"});
+    EXPECT_EQ(test::listFolder(dir.path()), std::set<std::string>{"LOG.adi"});
+}
+
 // A log named as a park's day, in the folder its files go to, could be replaced by one.
 TEST(ServicesTest, ASourceNamedAsAParkDayIsNeverReplaced) {
     ScopedTempDir dir;
