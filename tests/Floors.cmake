@@ -6,6 +6,9 @@ set(floor_probes
     # probe name                        floor               header     expected
     "base_sees_its_own               splintra_base      Paths.h        builds"
     "base_cannot_see_adif            splintra_base      LogSource.h    fails"
+    "adif_cannot_see_services        splintra_adif      ServiceRules.h fails"
+    "services_cannot_see_check       splintra_services  CheckWalk.h    fails"
+    "services_cannot_see_division    splintra_services  Divider.h      fails"
     "adif_cannot_see_check           splintra_adif      CheckWalk.h    fails"
     "adif_cannot_see_division        splintra_adif      Divider.h      fails"
     "check_cannot_see_division       splintra_check     Divider.h      fails"
