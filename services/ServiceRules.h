@@ -51,8 +51,6 @@ class ServiceRules {
 
     Service service() const { return service_; }
     bool byPark() const { return serviceRow(service_).byPark; }
-    /// Whether it judges at all: a service or a --since is given.
-    bool judges() const { return service_ != Service::None || since_.has_value(); }
 
   private:
     struct ParkFields {
