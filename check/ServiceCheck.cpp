@@ -15,11 +15,6 @@ std::uint64_t foldedHash(std::string_view text, std::uint64_t hash) {
     return (hash ^ 0xFF) * 1099511628211u;  // ends each part, so that parts do not run together
 }
 
-std::string dayText(std::string_view day) {
-    return std::string(day.substr(0, 4)) + "-" + std::string(day.substr(4, 2)) + "-" +
-           std::string(day.substr(6, 2));
-}
-
 }  // namespace
 
 ServiceCheck::ServiceCheck(Service service, std::optional<Since> since, WatchedFields& watched)
@@ -75,14 +70,12 @@ void ServiceCheck::recordEnded(const RecordValues& values, std::int64_t record, 
 
 void ServiceCheck::finish(const Tell& tell) {
     for (const auto& [key, day] : days_) {
-        if (day.qsos >= 10) continue;
+        if (day.qsos >= kActivationQsos) continue;
         // The key is "ACTIVATOR PARK YYYYMMDD".
         const std::size_t first = key.find(' '), last = key.rfind(' ');
         tell(Finding{FindingKind::ShortActivation, day.place.line, day.place.column, day.record, "",
-                     key.substr(first + 1, last - first - 1) + " on " +
-                         dayText(std::string_view(key).substr(last + 1)) + ": " +
-                         std::to_string(day.qsos) + (day.qsos == 1 ? " QSO" : " QSOs") +
-                         "; an activation needs 10"});
+                     shortActivationText(std::string_view(key).substr(first + 1, last - first - 1),
+                                         std::string_view(key).substr(last + 1), day.qsos)});
     }
     std::sort(heard_.begin(), heard_.end(), [](const Heard& a, const Heard& b) {
         return a.key != b.key         ? a.key < b.key

@@ -108,7 +108,7 @@ void ParkRule::dataEnded(const std::vector<GroupReport>& groups, RunHost& host) 
             park = name.substr(name.find(" @ ") + 3, blank - name.find(" @ ") - 3);
             day = name.substr(blank + 1);
         }
-        host.warned(shortActivationText(park, day, group.qsos, kActivationQsos));
+        host.warned(shortActivationText(park, day, group.qsos));
     }
 }
 

@@ -26,9 +26,6 @@ class ParkRule : public GroupRule {
     /// one that the rule names: any name with "@" and the extension ".adi".
     static bool mayBeFileName(const std::string& name);
 
-    /// The QSOs an activation needs in a UTC day.
-    static constexpr std::int64_t kActivationQsos = 10;
-
   private:
     // Sets `field` to `text` in a copy: its length's digits and its value.
     void edit(const RecordValues& values, FieldId field, std::string_view text,

@@ -56,13 +56,6 @@ std::string beforeSinceText(std::int64_t qsos) {
            " before the --since date and in no file";
 }
 
-std::string shortActivationText(const std::string& park, const std::string& day, std::int64_t qsos,
-                                std::int64_t needed) {
-    return park + " on " + day.substr(0, 4) + "-" + day.substr(4, 2) + "-" + day.substr(6, 2) +
-           ": " + std::to_string(qsos) + (qsos == 1 ? " QSO" : " QSOs") + "; an activation needs " +
-           std::to_string(needed);
-}
-
 std::string noneKeptText(std::int64_t beforeSince, std::int64_t noPark, std::int64_t setAside) {
     std::string why;
     const auto add = [&why](std::int64_t n, const char* one, const char* many) {

@@ -61,10 +61,6 @@ std::string moreOversizedRecordsText(std::int64_t more, std::int64_t limit);
 
 /// The QSOs --since left out: "3 QSOs are before the --since date and are in no file".
 std::string beforeSinceText(std::int64_t qsos);
-/// A park's day with fewer QSOs than an activation needs: "US-1234 on 2024-06-02: 3 QSOs; an
-/// activation needs 10". `day` is YYYYMMDD.
-std::string shortActivationText(const std::string& park, const std::string& day, std::int64_t qsos,
-                                std::int64_t needed);
 /// Why a run for a service, or from a date, has no QSO to write: "No QSO goes into a file: 3
 /// QSOs have no park of their own, 2 QSOs are before the --since date, 1 QSO is refused".
 std::string noneKeptText(std::int64_t beforeSince, std::int64_t noPark, std::int64_t setAside);

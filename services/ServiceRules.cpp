@@ -24,6 +24,13 @@ ServiceRules::Judgement refused(std::string field, std::string reason) {
 
 }  // namespace
 
+std::string shortActivationText(std::string_view park, std::string_view day, std::int64_t qsos) {
+    return std::string(park) + " on " + std::string(day.substr(0, 4)) + "-" +
+           std::string(day.substr(4, 2)) + "-" + std::string(day.substr(6, 2)) + ": " +
+           std::to_string(qsos) + (qsos == 1 ? " QSO" : " QSOs") + "; an activation needs " +
+           std::to_string(kActivationQsos);
+}
+
 ServiceRules::ServiceRules(Service service, std::optional<Since> since, WatchedFields& watched,
                            std::uint32_t today)
     : service_(service), since_(since), today_(today) {

@@ -13,6 +13,12 @@
 
 namespace splintra {
 
+/// The QSOs a POTA or WWFF activation needs in one UTC day.
+inline constexpr std::int64_t kActivationQsos = 10;
+/// A park's day with fewer QSOs than that: "US-1234 on 2024-06-02: 3 QSOs; an activation needs
+/// 10". `day` is YYYYMMDD.
+std::string shortActivationText(std::string_view park, std::string_view day, std::int64_t qsos);
+
 /// How a service, and a --since, judge each QSO of a log, from the fields they watch.
 class ServiceRules {
   public:
