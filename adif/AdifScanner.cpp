@@ -148,6 +148,7 @@ void AdifScanner::watchFields(const std::vector<std::string>& names) {
     watched_.clear();
     watchedLengths_.fill(0);
     for (auto& row : candidates_) row.fill(0);
+    for (auto& row : candidatesByLast_) row.fill(0);
     shortNames_.fill({});
     for (std::size_t i = 0; i < names.size(); ++i) {
         std::string name = asciiLower(names[i]);
@@ -166,12 +167,17 @@ void AdifScanner::watchFields(const std::vector<std::string>& names) {
                     std::memcpy(shortNames_[i + 1].bytes, bytes.data(), kShortName);
                     std::memcpy(shortNames_[i + 1].mask, mask.data(), kShortName);
                 }
-                const auto mark = [&](unsigned char c) {
-                    std::uint8_t& slot = candidates_[c][name.size()];
-                    slot = slot == 0 && kept ? static_cast<std::uint8_t>(i + 1) : kSeveral;
+                const auto mark = [&](auto& table, unsigned char c) {
+                    const auto upper =
+                        static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+                    for (const unsigned char any : {c, upper}) {
+                        std::uint8_t& slot = table[any][name.size()];
+                        if (slot == i + 1) continue;  // a byte with no upper case
+                        slot = slot == 0 && kept ? static_cast<std::uint8_t>(i + 1) : kSeveral;
+                    }
                 };
-                mark(first);
-                if (first >= 'a' && first <= 'z') mark(static_cast<unsigned char>(first - 32));
+                mark(candidates_, first);
+                mark(candidatesByLast_, static_cast<unsigned char>(name.back()));
             }
         }
         watched_.push_back(std::move(name));
@@ -180,7 +186,9 @@ void AdifScanner::watchFields(const std::vector<std::string>& names) {
 
 inline std::uint8_t AdifScanner::watchedAt(const char* name, std::size_t size) const {
     if (size > kShortName) return watchedIndex(std::string_view(name, size));
-    const std::uint8_t candidate = candidates_[static_cast<unsigned char>(name[0])][size];
+    std::uint8_t candidate = candidates_[static_cast<unsigned char>(name[0])][size];
+    if (candidate == kSeveral)
+        candidate = candidatesByLast_[static_cast<unsigned char>(name[size - 1])][size];
     if (candidate == 0) return Marker::kUnwatched;
     if (candidate == kSeveral) return watchedIndex(std::string_view(name, size));
     // A word at a time, its letters made small and the bytes past the name masked off: no loop

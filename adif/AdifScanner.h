@@ -246,6 +246,9 @@ class AdifScanner {
     static constexpr std::size_t kShortNames = 15;
     static constexpr std::uint8_t kSeveral = 0xFF;
     std::array<std::array<std::uint8_t, kShortName + 1>, 256> candidates_{};
+    // The same by a name's last byte, for the names whose first byte leaves several
+    // (MY_SIG_INFO and MY_POTA_REF).
+    std::array<std::array<std::uint8_t, kShortName + 1>, 256> candidatesByLast_{};
     // The first kShortNames watched names as two words each, lower-cased, and the masks of
     // their bytes; each at its index plus one.
     struct ShortName {

@@ -91,6 +91,7 @@ std::size_t LogSource::firstMendFrom(std::int64_t offset) const {
 }
 
 void LogSource::forgetMends(std::int64_t from, std::int64_t to) {
+    if (mendFroms_.empty()) return;
     const auto first = static_cast<std::ptrdiff_t>(firstMendFrom(from));
     const auto last = static_cast<std::ptrdiff_t>(firstMendFrom(to));
     mendFroms_.erase(mendFroms_.begin() + first, mendFroms_.begin() + last);

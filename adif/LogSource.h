@@ -73,6 +73,8 @@ class LogSource {
     void mend(std::int64_t from, std::int64_t to, std::uint32_t length);
     /// Forgets the mends that lie in [from, to): their bytes are copied as they are again.
     void forgetMends(std::int64_t from, std::int64_t to);
+    /// Whether any mend is noted: without one, copyRange() passes the source's bytes as they are.
+    bool mends() const { return !mendFroms_.empty(); }
     /// How many bytes copyRange() passes for [from, to), the mends counted.
     std::int64_t mendedSize(std::int64_t from, std::int64_t to) const {
         return mendFroms_.empty() ? to - from : to - from + growthIn(from, to);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,7 +32,7 @@ class RecordValues {
         if (range.from < 0) range = {marker.start, marker.end, marker.cut};
     }
     /// The record has ended in `block`, the block in hand: value() reads from there.
-    void recordEndedIn(const SourceBlock& block) { block_ = &block; }
+    void recordEndedIn(const SourceBlock& block);
     /// Forgets the values, for the next record.
     void clear();
 
@@ -39,7 +40,18 @@ class RecordValues {
     /// the record has none. Valid until the next call for the same field.
     std::string_view value(FieldId field) const { return value(field, kMaxBytes); }
     /// The same, its first `maxBytes` bytes.
-    std::string_view value(FieldId field, std::size_t maxBytes) const;
+    std::string_view value(FieldId field, std::size_t maxBytes) const {
+        const Range& range = ranges_[field.index];
+        if (range.from < 0) return {};
+        const std::int64_t to =
+            std::min<std::int64_t>(range.to, range.from + static_cast<std::int64_t>(maxBytes));
+        if (range.from >= blockOffset_)
+            return std::string_view(
+                blockBytes_ + (range.from - blockOffset_),
+                static_cast<std::size_t>(std::max(std::min(to, blockEnd_), range.from) -
+                                         range.from));
+        return readAgain(field, range.from, to);
+    }
     /// Where the field lies in the record that has just ended: its tag's "<", where its value
     /// starts and ends; `tag` -1 when the record has none.
     struct Place {
@@ -65,6 +77,10 @@ class RecordValues {
     std::vector<Range> ranges_;                 // {-1, -1, -1} for none
     mutable std::vector<std::string> scratch_;  // values read again from the source
     const SourceBlock* block_ = nullptr;
+    std::int64_t blockOffset_ = 0, blockEnd_ = 0;  // of block_
+    const char* blockBytes_ = nullptr;
+    // A value that starts before the block in hand, read again.
+    std::string_view readAgain(FieldId field, std::int64_t from, std::int64_t to) const;
 };
 
 }  // namespace splintra

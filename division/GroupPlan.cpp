@@ -144,6 +144,20 @@ bool GroupPlan::place(std::size_t k, bool sameQso, std::int64_t start, std::int6
 void GroupPlan::writeCopy(Output& out, std::int64_t start, std::int64_t end,
                           const GroupRule::Edit* edit, std::size_t edits, const SourceBlock* block,
                           std::int64_t readUntil) {
+    if (block != nullptr && start >= block->offset && !source_.mends()) {
+        // The usual copy: every byte in the block in hand, none mended.
+        const auto at = [block](std::int64_t from, std::int64_t to) {
+            return block->bytes.substr(static_cast<std::size_t>(from - block->offset),
+                                       static_cast<std::size_t>(to - from));
+        };
+        for (std::size_t k = 0; k < edits; ++k) {
+            out.write(at(start, edit[k].from));
+            out.write(edit[k].text);
+            start = edit[k].to;
+        }
+        out.write(at(start, end));
+        return;
+    }
     const auto write = [&out](std::string_view bytes) { out.write(bytes); };
     const auto range = [&](std::int64_t from, std::int64_t to, std::int64_t until) {
         if (block) {

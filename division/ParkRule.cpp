@@ -19,15 +19,11 @@ constexpr std::string_view kExtension = ".adi";
 void ParkRule::copiesOf(const RecordValues& values, std::vector<Copy>& copies, std::size_t& count) {
     const ServiceRules::ParkQso& qso = rules_.parks();
     const std::size_t hunted = std::max<std::size_t>(1, qso.hunted.parks.size());
-    // Most QSOs are of the same activation as the one before: the same names.
-    key_.clear();
-    key_.append(qso.activator).append(1, '\n').append(qso.date);
-    for (const auto* list : {&qso.own.parks, &qso.hunted.parks}) {
-        key_ += '\n';
-        for (const std::string_view park : *list) key_.append(park).append(1, ',');
-    }
-    const bool sameNames = key_ == lastKey_;
-    if (!sameNames) std::swap(key_, lastKey_);
+    // Most QSOs are of the same activation as the one before: the same names, in the same
+    // copies.
+    const bool sameNames = qso.activation == lastActivation_ && hunted == lastHunted_;
+    lastActivation_ = qso.activation;
+    lastHunted_ = hunted;
     std::string call;
     if (!sameNames) {
         call = qso.activator;

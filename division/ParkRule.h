@@ -33,8 +33,9 @@ class ParkRule : public GroupRule {
 
     const ServiceRules& rules_;
     std::string tag_;
-    // What names the copies of the record before, and of this one.
-    std::string key_, lastKey_;
+    // The activation of the record before, and its hunted parks: what names its copies.
+    std::uint64_t lastActivation_ = 0;
+    std::size_t lastHunted_ = 0;
 };
 
 }  // namespace splintra

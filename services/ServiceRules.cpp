@@ -1,6 +1,7 @@
 #include "ServiceRules.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Ascii.h"
 #include "Parks.h"
@@ -12,10 +13,18 @@ namespace {
 // A list of parks is read whole up to this length; a longer field is refused.
 constexpr std::size_t kLongestList = 4096;
 
-std::string_view trimmed(std::string_view text) {
+inline std::string_view trimmed(std::string_view text) {
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
     return text;
+}
+
+const char* infoName(bool own) {
+    return own ? "MY_SIG_INFO" : "SIG_INFO";
+}
+const char* refName(bool own, bool pota) {
+    if (own) return pota ? "MY_POTA_REF" : "MY_WWFF_REF";
+    return pota ? "POTA_REF" : "WWFF_REF";
 }
 
 ServiceRules::Judgement refused(std::string field, std::string reason) {
@@ -104,28 +113,11 @@ ServiceRules::Judgement ServiceRules::judge(const RecordValues& values) {
     if (!byPark()) return {};
 
     // A QSO with no park of its own is none of an activation: it goes into no file, unrefused.
-    for (ParkList* list : {&parks_.own, &parks_.hunted}) {
-        list->parks.clear();
-        list->fields.clear();
-    }
-    std::string field;
-    if (auto problem = parkProblem(values, *own_, true, parks_.own, field))
-        return refused(field, *problem);
-    if (parks_.own.parks.empty()) return {Verdict::NoPark, "", ""};
-
+    const Activation& activation = activationOf(values);
+    if (activation.ownRefused) return *activation.ownRefused;
+    if (activation.own.parks.empty()) return {Verdict::NoPark, "", ""};
+    if (activation.activatorRefused) return *activation.activatorRefused;
     const bool pota = service_ == Service::Pota;
-    std::string_view activator = value(values, station_);
-    const char* activatorField = "STATION_CALLSIGN";
-    if (activator.empty()) {
-        activator = value(values, operator_);
-        activatorField = "OPERATOR";
-    }
-    if (activator.empty())
-        return refused("", "no activator call: " + std::string(caption) +
-                               " needs STATION_CALLSIGN or OPERATOR");
-    if (!isCall(activator))
-        return refused(activatorField, "the call " + std::string(activator) +
-                                           " holds characters other than A-Z, 0-9 and /");
     const char* all = pota ? "CALL, QSO_DATE, TIME_ON and BAND" : "CALL, BAND, MODE and QSO_DATE";
     for (const auto& [f, name, needed] :
          {std::tuple{call_, "CALL", true}, std::tuple{date_, "QSO_DATE", true},
@@ -139,28 +131,100 @@ ServiceRules::Judgement ServiceRules::judge(const RecordValues& values) {
     if (!isCall(call))
         return refused("CALL", "the call " + std::string(call) +
                                    " holds characters other than A-Z, 0-9 and /");
-    const std::string_view date = value(values, date_);
-    const std::optional<std::uint32_t> day = dayOf(date);
-    if (!day) return refused("QSO_DATE", "\"" + std::string(date) + "\" is not a date YYYYMMDD");
-    if (*day > today_)
-        return refused("QSO_DATE", "the date " + std::string(date) + " is after today (UTC)");
-    if (auto problem = parkProblem(values, *hunted_, false, parks_.hunted, field))
+    if (activation.dateRefused) return *activation.dateRefused;
+    std::string field;
+    ListTexts hunted;
+    if (auto problem = listTexts(values, *hunted_, false, hunted, field))
         return refused(field, *problem);
-    asciiUpper(activator, parks_.activator);
-    parks_.date = date;
+    if (auto problem = parkProblem(hunted, *hunted_, false, parks_.hunted, field))
+        return refused(field, *problem);
+    parks_.own = activation.own;
+    parks_.activator = activation.activator;
+    parks_.date = value(values, date_);
     return {};
 }
 
-std::optional<std::string> ServiceRules::parkProblem(const RecordValues& values,
-                                                     const ParkFields& fields, bool own,
-                                                     ParkList& list, std::string& field) {
+const ServiceRules::Activation& ServiceRules::activationOf(const RecordValues& values) {
+    key_.clear();
+    const auto add = [this](std::string_view part) {
+        const auto size = static_cast<std::uint32_t>(part.size());
+        char bytes[sizeof size];
+        std::memcpy(bytes, &size, sizeof size);
+        key_.append(bytes, sizeof size).append(part);
+    };
+    for (const std::optional<FieldId>& field : {station_, operator_, date_})
+        add(value(values, field));
+    for (const FieldId field : {own_->sig, own_->sigInfo, own_->ref}) {
+        add(values.value(field, kLongestList));
+        // A list longer than that is refused, whatever its first bytes.
+        const RecordValues::Place place = values.placeOf(field);
+        add(place.to - place.from > static_cast<std::int64_t>(kLongestList) ? "long" : "");
+    }
+    if (key_ != activation_.key) {
+        activation_.key = key_;
+        judgeActivation(values, activation_);
+        ++parks_.activation;
+    }
+    return activation_;
+}
+
+void ServiceRules::judgeActivation(const RecordValues& values, Activation& a) {
+    a.ownRefused.reset();
+    a.activatorRefused.reset();
+    a.dateRefused.reset();
+    a.own.parks.clear();
+    a.own.fields.clear();
+    std::string field;
+    ListTexts texts;
+    if (auto problem = listTexts(values, *own_, true, texts, field)) {
+        a.ownRefused = refused(field, *problem);
+        return;
+    }
+    // The lists are kept, for the QSOs after that share them.
+    a.lists.assign(texts.info).append(texts.ref);
+    const std::string_view lists = a.lists;
+    texts = {lists.substr(0, texts.info.size()), lists.substr(texts.info.size())};
+    if (auto problem = parkProblem(texts, *own_, true, a.own, field)) {
+        a.ownRefused = refused(field, *problem);
+        return;
+    }
+
+    std::string_view activator = value(values, station_);
+    const char* activatorField = "STATION_CALLSIGN";
+    if (activator.empty()) {
+        activator = value(values, operator_);
+        activatorField = "OPERATOR";
+    }
+    if (activator.empty()) {
+        a.activatorRefused =
+            refused("", "no activator call: " + std::string(serviceRow(service_).caption) +
+                            " needs STATION_CALLSIGN or OPERATOR");
+    } else if (!isCall(activator)) {
+        a.activatorRefused =
+            refused(activatorField, "the call " + std::string(activator) +
+                                        " holds characters other than A-Z, 0-9 and /");
+    } else {
+        asciiUpper(activator, a.activator);
+    }
+
+    // An empty date is refused as missing, before this counts.
+    const std::string_view date = value(values, date_);
+    const std::optional<std::uint32_t> day = dayOf(date);
+    if (!day) {
+        a.dateRefused = refused("QSO_DATE", "\"" + std::string(date) + "\" is not a date YYYYMMDD");
+    } else if (*day > today_) {
+        a.dateRefused =
+            refused("QSO_DATE", "the date " + std::string(date) + " is after today (UTC)");
+    }
+}
+
+std::optional<std::string> ServiceRules::listTexts(const RecordValues& values,
+                                                   const ParkFields& fields, bool own,
+                                                   ListTexts& texts, std::string& field) const {
     const bool pota = service_ == Service::Pota;
-    const char* signature = pota ? "POTA" : "WWFF";
-    const bool bySig = equalIgnoringCase(value(values, fields.sig), signature);
-    const std::string infoName = own ? "MY_SIG_INFO" : "SIG_INFO";
-    const std::string refName = std::string(own ? "MY_" : "") + (pota ? "POTA_REF" : "WWFF_REF");
+    texts = {};
     // The list is read whole, not cut at the length other fields are read to.
-    const auto whole = [&](FieldId id, const std::string& name,
+    const auto whole = [&](FieldId id, const char* name,
                            std::string_view& out) -> std::optional<std::string> {
         const RecordValues::Place place = values.placeOf(id);
         if (place.tag >= 0 && place.to - place.from > static_cast<std::int64_t>(kLongestList)) {
@@ -170,14 +234,22 @@ std::optional<std::string> ServiceRules::parkProblem(const RecordValues& values,
         out = trimmed(values.value(id, kLongestList));
         return std::nullopt;
     };
-    std::string_view info, ref;
-    if (bySig)
-        if (auto problem = whole(fields.sigInfo, infoName, info)) return problem;
-    if (auto problem = whole(fields.ref, refName, ref)) return problem;
+    if (equalIgnoringCase(value(values, fields.sig), pota ? "POTA" : "WWFF"))
+        if (auto problem = whole(fields.sigInfo, infoName(own), texts.info)) return problem;
+    return whole(fields.ref, refName(own, pota), texts.ref);
+}
+
+std::optional<std::string> ServiceRules::parkProblem(ListTexts texts, const ParkFields& fields,
+                                                     bool own, ParkList& list, std::string& field) {
+    list.parks.clear();
+    list.fields.clear();
+    const auto [info, ref] = texts;
     if (info.empty() && ref.empty()) return std::nullopt;
 
+    const bool pota = service_ == Service::Pota;
+    const std::string infoField = infoName(own), refField = refName(own, pota);
     const std::string_view used = info.empty() ? ref : info;
-    field = info.empty() ? refName : infoName;
+    field = info.empty() ? refField : infoField;
     listParts(used, list.parks);
     if (!info.empty()) list.fields.push_back(fields.sigInfo);
     // Both fields may hold the list; where they name other parks, which one POTA reads is
@@ -188,7 +260,7 @@ std::optional<std::string> ServiceRules::parkProblem(const RecordValues& values,
         const bool same = std::equal(
             list.parks.begin(), list.parks.end(), other.begin(), other.end(),
             [](std::string_view a, std::string_view b) { return equalIgnoringCase(a, b); });
-        if (!same) return infoName + " and " + refName + " name other parks";
+        if (!same) return infoField + " and " + refField + " name other parks";
         list.fields.push_back(fields.ref);
     } else if (info.empty()) {
         list.fields.push_back(fields.ref);

@@ -48,6 +48,9 @@ class ServiceRules {
         std::string activator;  ///< in capitals
         std::string_view date;  ///< QSO_DATE
         ParkList own, hunted;   ///< no hunted parks: the QSO is no park to park one
+        /// Changes whenever the activator, the date or the own parks may differ from the QSO
+        /// judged before.
+        std::uint64_t activation = 0;
     };
 
     /// Judges the record that has just ended; with Keep and a service by park, parks() then
@@ -62,8 +65,25 @@ class ServiceRules {
     struct ParkFields {
         FieldId sig, sigInfo, ref;  // MY_SIG, MY_SIG_INFO, MY_POTA_REF (or SIG, ...)
     };
-    std::optional<std::string> parkProblem(const RecordValues& values, const ParkFields& fields,
-                                           bool own, ParkList& list, std::string& field);
+    // The lists a QSO's park fields hold: `info` only where its SIG names the service.
+    struct ListTexts {
+        std::string_view info, ref;
+    };
+    std::optional<std::string> listTexts(const RecordValues& values, const ParkFields& fields,
+                                         bool own, ListTexts& texts, std::string& field) const;
+    std::optional<std::string> parkProblem(ListTexts texts, const ParkFields& fields, bool own,
+                                           ParkList& list, std::string& field);
+    // What the activator, the date and the own parks make of a QSO, judged anew only where
+    // their bytes differ from those of the QSO before: most QSOs are of the same activation.
+    struct Activation {
+        std::string key;  // the bytes judged, each part after its size
+        std::optional<Judgement> ownRefused, activatorRefused, dateRefused;
+        std::string activator;  // in capitals
+        std::string lists;      // the own lists' bytes, which `own` points into
+        ParkList own;
+    };
+    const Activation& activationOf(const RecordValues& values);
+    void judgeActivation(const RecordValues& values, Activation& a);
     std::string_view value(const RecordValues& values, std::optional<FieldId> field) const;
 
     Service service_;
@@ -74,6 +94,8 @@ class ServiceRules {
     std::optional<ParkFields> own_, hunted_;
     ParkQso parks_;
     std::vector<std::string_view> otherParts_;
+    Activation activation_;
+    std::string key_;
 };
 
 }  // namespace splintra
