@@ -1,7 +1,7 @@
 #include "ServiceRules.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
 
 #include "Ascii.h"
 #include "Parks.h"
@@ -145,23 +145,18 @@ ServiceRules::Judgement ServiceRules::judge(const RecordValues& values) {
 }
 
 const ServiceRules::Activation& ServiceRules::activationOf(const RecordValues& values) {
-    key_.clear();
-    const auto add = [this](std::string_view part) {
-        const auto size = static_cast<std::uint32_t>(part.size());
-        char bytes[sizeof size];
-        std::memcpy(bytes, &size, sizeof size);
-        key_.append(bytes, sizeof size).append(part);
-    };
+    std::array<std::string_view, kActivationParts> parts;
+    std::size_t k = 0;
     for (const std::optional<FieldId>& field : {station_, operator_, date_})
-        add(value(values, field));
+        parts[k++] = value(values, field);
     for (const FieldId field : {own_->sig, own_->sigInfo, own_->ref}) {
-        add(values.value(field, kLongestList));
+        parts[k++] = values.value(field, kLongestList);
         // A list longer than that is refused, whatever its first bytes.
         const RecordValues::Place place = values.placeOf(field);
-        add(place.to - place.from > static_cast<std::int64_t>(kLongestList) ? "long" : "");
+        parts[k++] = place.to - place.from > static_cast<std::int64_t>(kLongestList) ? "long" : "";
     }
-    if (key_ != activation_.key) {
-        activation_.key = key_;
+    if (!std::equal(parts.begin(), parts.end(), activation_.parts.begin())) {
+        std::copy(parts.begin(), parts.end(), activation_.parts.begin());
         judgeActivation(values, activation_);
         ++parks_.activation;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -75,8 +76,10 @@ class ServiceRules {
                                            ParkList& list, std::string& field);
     // What the activator, the date and the own parks make of a QSO, judged anew only where
     // their bytes differ from those of the QSO before: most QSOs are of the same activation.
+    // Activator, operator and date; then each own park field, and whether it is too long.
+    static constexpr std::size_t kActivationParts = 9;
     struct Activation {
-        std::string key;  // the bytes judged, each part after its size
+        std::array<std::string, kActivationParts> parts;  // the bytes judged
         std::optional<Judgement> ownRefused, activatorRefused, dateRefused;
         std::string activator;  // in capitals
         std::string lists;      // the own lists' bytes, which `own` points into
@@ -95,7 +98,6 @@ class ServiceRules {
     ParkQso parks_;
     std::vector<std::string_view> otherParts_;
     Activation activation_;
-    std::string key_;
 };
 
 }  // namespace splintra
