@@ -27,8 +27,9 @@ struct SourceBlock {
     /// In the last block: the "<" of a tag the data ended inside, or -1.
     std::int64_t endedInsideTag = -1;
     /// Where the source reports faults (a mending tells where each record it sets aside lies),
-    /// from the first block with one on: the lines before each kLineStep bytes of the block,
-    /// lines[k] before offset + k * kLineStep; else none.
+    /// from the first block with one on, and where it reports every tag (a check), from the
+    /// first block: the lines before each kLineStep bytes of the block, lines[k] before
+    /// offset + k * kLineStep; else none.
     static constexpr std::int64_t kLineStep = 4096;
     const std::vector<LineCount>* lines = nullptr;
 };

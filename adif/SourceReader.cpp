@@ -54,7 +54,10 @@ class SourceReader::ReadAhead {
             scanner_.flagFaults(true);
         }
         scanner_.setDataEnd(file.size());
-        countLines_ = faults;
+        // A mending counts from its first fault on; a check, whose findings are anywhere, from
+        // the start, here rather than on the thread that walks the findings.
+        countLines_ = faults || everyTag;
+        counting_ = everyTag;
         for (unsigned i = 0; i < kBlocks; ++i) slots_[i].data = memory_.data() + i * capacity;
         thread_ = std::thread([this] { run(); });
     }

@@ -27,7 +27,8 @@ class SourceReader : public LogSource {
     /// Also finds the values of the fields with these names; call it before open().
     void watchFields(std::vector<std::string> names) { watched_ = std::move(names); }
     /// Also reports every field and every tag that is no field (see
-    /// AdifScanner::reportEveryTag); call it before open().
+    /// AdifScanner::reportEveryTag), and counts the lines of every block (SourceBlock::lines),
+    /// for a check's findings; call it before open().
     void reportEveryTag(bool every) { everyTag_ = every; }
     /// Also reports the faults a mending needs (see AdifScanner::reportFaults), and counts the
     /// lines before each block (SourceBlock::linesBefore); before open().

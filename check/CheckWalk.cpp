@@ -160,11 +160,11 @@ CheckWalk::CheckWalk(LogSource& source, bool adi, Tell tell, ServiceCheck* servi
     record_.values.resize(kWatched);
 }
 
-void CheckWalk::startRecord(std::int64_t offset, const Place& place) {
+void CheckWalk::startRecord(std::int64_t offset) {
     if (record_.started) return;
     record_.started = true;
+    record_.placed = false;
     record_.start = offset;
-    record_.place = place;
 }
 
 void CheckWalk::report(FindingKind kind, const Place& place, std::string field, std::string text) {
@@ -252,7 +252,7 @@ void CheckWalk::field(const Marker& m, const SourceBlock& block) {
         return *placed;
     };
     const auto name = [&] { return quotedBytes(nameIn(tag)); };
-    if (!record_.started) startRecord(m.start, place());
+    if (!record_.started) startRecord(m.start);
     if ((m.flags & Marker::kPastEnd) != 0) {
         if (!counted(FindingKind::LengthPastEnd))
             report(FindingKind::LengthPastEnd, place(), name(),
@@ -367,8 +367,8 @@ void CheckWalk::field(const Marker& m, const SourceBlock& block) {
 void CheckWalk::badTag(const Marker& m, const SourceBlock& block) {
     std::string tagBytes;
     const std::string_view tag = bytes(block, m.start, m.cut, tagBytes);
+    startRecord(m.start);
     const Place place = placeOf(m.start, block);
-    startRecord(m.start, place);
     const TagFault fault = brokenTagFault(m, tag);
     if (!counted(fault.kind)) report(fault.kind, place, fault.field, fault.text);
 }
@@ -390,10 +390,10 @@ bool CheckWalk::recordEnded(std::int64_t cut, const RecordValues& values,
     if (!ending.setAside) summary_.mendable += ending.mends;
     if (ending.fault) ++summary_.setAside;
     decide(1);  // with no header, the fields so far were the first record's
-    if (!record_.started) startRecord(lastRecordEnd_.start, placeOf(lastRecordEnd_.start, block));
+    if (!record_.started) startRecord(lastRecordEnd_.start);
     checkRecord(block);
     if (service_)
-        service_->recordEnded(values, currentRecord(), record_.place,
+        service_->recordEnded(values, currentRecord(), recordPlace(block),
                               [this](Finding&& finding) { found(std::move(finding)); });
     ++summary_.records;
     record_.started = false;
@@ -414,6 +414,7 @@ RunResult CheckWalk::dataEnded(std::int64_t /*offset*/) {
 }
 
 Place CheckWalk::placeInRecord(std::int64_t offset, const SourceBlock& block) {
+    recordPlace(block);
     std::string into;
     const std::string_view b = bytes(block, record_.start, offset, into);
     LineCount lines;
@@ -438,7 +439,7 @@ void CheckWalk::checkRecord(const SourceBlock& block) {
     if (!has(kMode)) lack("MODE");
     if (!missing.empty())
         if (!counted(FindingKind::MissingFields))
-            report(FindingKind::MissingFields, r.place, "",
+            report(FindingKind::MissingFields, recordPlace(block), "",
                    findingMessage(FindingKind::MissingFields, {missing}));
     const auto wholeValue = [&](Watched w) {
         return r.values[w].size <= static_cast<std::int64_t>(kHeadBytes) ? r.values[w].headBytes()
@@ -466,10 +467,7 @@ void CheckWalk::checkRecord(const SourceBlock& block) {
     key = mixed(key ^ r.values[kTime].hash);
     key = mixed(key ^ hashOf(kBand));
     key = mixed(key ^ hashOf(kMode));
-    sameQsos_.add(finished(key),
-                  {r.place.line,
-                   static_cast<std::uint32_t>(std::min<std::int64_t>(r.place.column, 0xFFFFFFFF)),
-                   static_cast<std::uint32_t>(summary_.records + 1)});
+    sameQsos_.add(finished(key), {r.start, static_cast<std::uint32_t>(summary_.records + 1)});
 }
 
 CheckSummary CheckWalk::finish(const std::optional<Refusal>& refusal,
@@ -478,7 +476,7 @@ CheckSummary CheckWalk::finish(const std::optional<Refusal>& refusal,
     decide(0);
     if (!refusal && record_.started && (dataEnd_ < 0 || record_.start < dataEnd_)) {
         if (!counted(FindingKind::NoRecordEnd))
-            report(FindingKind::NoRecordEnd, record_.place, "",
+            report(FindingKind::NoRecordEnd, recordPlace(lastBlock), "",
                    findingMessage(FindingKind::NoRecordEnd, {}));
         if (!judge_.tailGoesWithRecordBefore(lastCut_)) ++summary_.setAside;
     }
@@ -523,9 +521,13 @@ CheckSummary CheckWalk::finish(const std::optional<Refusal>& refusal,
     const auto room =
         static_cast<std::size_t>(std::max<std::int64_t>(LogCheck::kMaxPerKind - told_[k], 0));
     const std::vector<SameQsos::Repeat> listed = sameQsos_.repeats(room, &repeats);
-    for (const SameQsos::Repeat& r : listed)
-        emit(Finding{FindingKind::SameQso, r.place.line, r.place.column, r.place.record, "",
+    // Their lines are counted again from the log's start: they lie before what was counted.
+    PlaceCounter places(source_);
+    for (const SameQsos::Repeat& r : listed) {
+        const Place place = places.placeOf(r.place.offset, lastBlock);
+        emit(Finding{FindingKind::SameQso, place.line, place.column, r.place.record, "",
                      findingMessage(FindingKind::SameQso, {std::to_string(r.first)})});
+    }
     for (std::int64_t i = std::ssize(listed); i < repeats; ++i) counted(FindingKind::SameQso);
     if (service_ && !refusal)
         service_->finish([this](Finding&& finding) { found(std::move(finding)); });

@@ -59,13 +59,24 @@ class CheckWalk : public RecordSink {
     };
     struct Record {
         bool started = false;
+        bool placed = false;     // whether `place` has been counted
         std::int64_t start = 0;  // the offset of its first tag
         Place place;
         std::vector<Value> values;
     };
 
+    // Lines are counted only up to where a finding needs them; the places are asked for in the
+    // log's order, so that the counting never goes back: the record's own first.
     Place placeOf(std::int64_t offset, const SourceBlock& block) {
+        if (record_.started && !record_.placed && record_.start <= offset) recordPlace(block);
         return places_.placeOf(offset, block);
+    }
+    const Place& recordPlace(const SourceBlock& block) {
+        if (!record_.placed) {
+            record_.place = places_.placeOf(record_.start, block);
+            record_.placed = true;
+        }
+        return record_.place;
     }
     // The bytes in [from, to): from the block in hand, or read again into `into`.
     std::string_view bytes(const SourceBlock& block, std::int64_t from, std::int64_t to,
@@ -74,7 +85,7 @@ class CheckWalk : public RecordSink {
     }
     void field(const Marker& m, const SourceBlock& block);
     void badTag(const Marker& m, const SourceBlock& block);
-    void startRecord(std::int64_t offset, const Place& place);
+    void startRecord(std::int64_t offset);
     void report(FindingKind kind, const Place& place, std::string field, std::string text);
     void emit(Finding&& finding);
     // Counts a finding that would not be told, and says so: its words need not be made.

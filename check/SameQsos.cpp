@@ -33,15 +33,14 @@ void SameQsos::add(std::uint64_t key, const Place& place) {
                                  ? Chunk::kFirstCapacity
                                  : std::min(2 * chunks_.back().capacity, Chunk::kMaxCapacity));
     Chunk& chunk = chunks_.back();
-    const std::int64_t lines = place.line - last_.line;
+    const std::int64_t bytes = place.offset - last_.offset;
     const std::int64_t records = std::int64_t{place.record} - last_.record;
-    const auto fits = [](std::int64_t n) { return n >= 0 && n < Step::kExact; };
     Step& step = chunk.steps()[chunk.count];
-    if (fits(lines) && fits(place.column) && fits(records)) {
-        step = {static_cast<std::uint16_t>(lines), static_cast<std::uint16_t>(place.column),
+    if (bytes >= 0 && bytes <= 0xFFFFFFFF && records >= 0 && records < Step::kExact) {
+        step = {static_cast<std::uint16_t>(bytes & 0xFFFF), static_cast<std::uint16_t>(bytes >> 16),
                 static_cast<std::uint16_t>(records)};
     } else {
-        step = {Step::kExact, 0, 0};
+        step = {0, 0, Step::kExact};
         exact_.push_back(place);
     }
     chunk.keys()[chunk.count] = key;
@@ -138,11 +137,10 @@ std::vector<SameQsos::Repeat> SameQsos::repeats(std::size_t most, std::int64_t* 
         for (const Chunk& chunk : chunks_) {
             for (std::size_t i = 0; i < chunk.count; ++i) {
                 const Step& step = chunk.steps()[i];
-                if (step.lines == Step::kExact) {
+                if (step.records == Step::kExact) {
                     place = exact_[exact++];
                 } else {
-                    place.line += step.lines;
-                    place.column = step.column;
+                    place.offset += std::int64_t{step.bytesHigh} << 16 | step.bytesLow;
                     place.record += step.records;
                 }
                 const std::size_t slot = slotOf(chunk.keys()[i]);

@@ -13,10 +13,9 @@ namespace splintra {
 /// QSO. Holds 14 bytes a usual record until repeats() is asked.
 class SameQsos {
   public:
-    /// Where a record starts, from 1.
+    /// Where a record starts: its offset, and its number from 1.
     struct Place {
-        std::int64_t line = 0;
-        std::uint32_t column = 0;
+        std::int64_t offset = 0;
         std::uint32_t record = 0;
     };
     /// A record whose key an earlier record had.
@@ -34,12 +33,12 @@ class SameQsos {
     std::vector<Repeat> repeats(std::size_t most, std::int64_t* count);
 
   private:
-    // A place told from the one added before it: the lines and records on from it, and its
-    // column. One that does not fit (kExact in `lines`) is kept whole in exact_, in order.
+    // A place told from the one added before it: the bytes (in two halves) and records on from
+    // it. One that does not fit (kExact in `records`) is kept whole in exact_, in order.
     struct Step {
         static constexpr std::uint16_t kExact = 0xFFFF;
-        std::uint16_t lines;
-        std::uint16_t column;
+        std::uint16_t bytesLow;
+        std::uint16_t bytesHigh;
         std::uint16_t records;
     };
     // The keys and steps in chunks that are never moved, each twice the one before up to two

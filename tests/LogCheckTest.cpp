@@ -295,6 +295,45 @@ TEST(LogCheckTest, TellsAHundredOfAKindAndCountsTheRest) {
 
 // Findings that wait while the check cannot tell the header from the first record are kept up
 // to the cap of each kind, and the rest counted.
+// Findings far into a log, many 4 KiB steps of lines past its start, with CR LF, LF and a lone
+// CR as line ends, each line end across a block's edge somewhere: each is told on its own line
+// and column, counted here from the line ends themselves. The same QSO again, told at the end
+// of the check, too.
+TEST(LogCheckTest, FindingsFarIntoTheLogTellTheirPlaces) {
+    std::string log = kHeader;
+    std::vector<std::string> expected;
+    std::int64_t line = 4;  // the header's three lines, then the records'
+    const std::vector<std::string> ends = {"\r\n", "\n", "\r"};
+    for (int r = 1; r <= 600; ++r) {
+        const std::string end = ends[static_cast<std::size_t>(r) % ends.size()];
+        const std::string call = "<CALL:5>K" + std::to_string(1000 + r);
+        if (r % 97 == 0) {
+            // Two blanks, then a date that is none, on the record's second line.
+            log += "  " + call + end + "<QSO_DATE:8>2024x105<TIME_ON:4>1200<BAND:3>20m" +
+                   "<MODE:3>FT8<eor>" + end;
+            expected.push_back("LOG.adi:" + std::to_string(line + 1) + ":1: warning: record " +
+                               std::to_string(r) +
+                               ": QSO_DATE: \"2024x105\" is not a date YYYYMMDD");
+            line += 2;
+        } else {
+            log += call + "<QSO_DATE:8>20240105<TIME_ON:4>1200<BAND:3>20m<MODE:3>FT8<eor>" + end;
+            line += 1;
+        }
+    }
+    // Record 601 is record 1 again, in a column of its own.
+    log += "   <CALL:5>K1001<QSO_DATE:8>20240105<TIME_ON:4>1200<BAND:3>20m<MODE:3>FT8<eor>\r\n";
+    expected.push_back("LOG.adi:" + std::to_string(line) +
+                       ":4: warning: record 601: the same QSO as record 1: CALL, QSO_DATE, "
+                       "TIME_ON, BAND and MODE");
+    ASSERT_GT(log.size(), std::size_t{8} * 4096);
+    for (const std::size_t blockSize : {std::size_t{8}, std::size_t{4099}, std::size_t{1} << 16}) {
+        SCOPED_TRACE(testing::Message() << "blocks of " << blockSize);
+        const Checked checked = check(log, "LOG.adi", blockSize);
+        ASSERT_EQ(checked.lines.size(), expected.size());
+        for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(checked.lines[k], expected[k]);
+    }
+}
+
 TEST(LogCheckTest, FindingsBeforeTheFirstMarkerStayBounded) {
     std::string log;
     for (int i = 0; i < 1000; ++i) log += "<x:1>\x01";

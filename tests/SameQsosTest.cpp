@@ -15,10 +15,10 @@ namespace {
 struct Expected {
     std::uint32_t record;
     std::uint32_t first;
-    std::int64_t line;
+    std::int64_t offset;
 };
 
-// `records` keys, one in ten an earlier record's again; record r starts on line 2r.
+// `records` keys, one in ten an earlier record's again; record r starts at offset 200r.
 std::vector<std::uint64_t> keysFor(std::uint32_t records) {
     std::mt19937_64 random(records);
     std::vector<std::uint64_t> keys;
@@ -32,7 +32,7 @@ std::vector<Expected> expectedFor(const std::vector<std::uint64_t>& keys) {
     std::vector<Expected> expected;
     for (std::uint32_t r = 1; r <= keys.size(); ++r) {
         const auto [at, isFirst] = first.try_emplace(keys[r - 1], r);
-        if (!isFirst) expected.push_back({r, at->second, 2 * std::int64_t{r}});
+        if (!isFirst) expected.push_back({r, at->second, 200 * std::int64_t{r}});
     }
     return expected;
 }
@@ -43,8 +43,7 @@ void expectRepeats(SameQsos& same, const std::vector<Expected>& expected) {
     for (std::size_t i = 0; i < found.size(); ++i) {
         EXPECT_EQ(found[i].place.record, expected[i].record) << i;
         EXPECT_EQ(found[i].first, expected[i].first) << i;
-        EXPECT_EQ(found[i].place.line, expected[i].line) << i;
-        EXPECT_EQ(found[i].place.column, 1u) << i;
+        EXPECT_EQ(found[i].place.offset, expected[i].offset) << i;
     }
     EXPECT_TRUE(same.repeats().empty());  // forgotten
 }
@@ -55,31 +54,30 @@ TEST(SameQsosTest, FindsEveryRecordWhoseKeyCameBefore) {
         SCOPED_TRACE(testing::Message() << records << " records");
         const std::vector<std::uint64_t> keys = keysFor(records);
         SameQsos same;
-        for (std::uint32_t r = 1; r <= records; ++r) same.add(keys[r - 1], {2 * r, 1, r});
+        for (std::uint32_t r = 1; r <= records; ++r)
+            same.add(keys[r - 1], {200 * std::int64_t{r}, r});
         expectRepeats(same, expectedFor(keys));
     }
 }
 
 // Places far apart, at the edges of what a short step holds and past them, come back whole.
 TEST(SameQsosTest, PlacesFarApartComeBackWhole) {
-    const std::vector<SameQsos::Place> places = {
-        {1, 1, 1},
-        {2, 65534, 2},
-        {3, 65535, 3},
-        {65538, 1, 4},
-        {131073, 1, 5},
-        {131074, 70000, 65540},
-        {131075, 1, 131075},
-        {std::int64_t{1} << 40, 9, 131076},
-        {(std::int64_t{1} << 40) + 1, 4000000000u, 4000000000u}};
+    // Steps of 65535 bytes, 2^32 - 1 and 2^32; of 65534 records, 65535 and more.
+    const std::vector<SameQsos::Place> places = {{1, 1},
+                                                 {65536, 2},
+                                                 {65536 + 0xFFFFFFFF, 3},
+                                                 {65536 + 0xFFFFFFFF + 0x100000000, 4},
+                                                 {std::int64_t{1} << 40, 65538},
+                                                 {(std::int64_t{1} << 40) + 1, 131073},
+                                                 {(std::int64_t{1} << 40) + 2, 131074},
+                                                 {(std::int64_t{1} << 40) + 3, 4000000000u}};
     SameQsos same;
     // Every record after the first repeats it.
     for (const SameQsos::Place& place : places) same.add(42, place);
     const std::vector<SameQsos::Repeat> found = same.repeats();
     ASSERT_EQ(found.size(), places.size() - 1);
     for (std::size_t i = 0; i < found.size(); ++i) {
-        EXPECT_EQ(found[i].place.line, places[i + 1].line) << i;
-        EXPECT_EQ(found[i].place.column, places[i + 1].column) << i;
+        EXPECT_EQ(found[i].place.offset, places[i + 1].offset) << i;
         EXPECT_EQ(found[i].place.record, places[i + 1].record) << i;
         EXPECT_EQ(found[i].first, 1u) << i;
     }
