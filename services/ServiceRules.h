@@ -76,10 +76,11 @@ class ServiceRules {
                                            ParkList& list, std::string& field);
     // What the activator, the date and the own parks make of a QSO, judged anew only where
     // their bytes differ from those of the QSO before: most QSOs are of the same activation.
-    // Activator, operator and date; then each own park field, and whether it is too long.
+    // The parts compared: STATION_CALLSIGN, OPERATOR and QSO_DATE, then each own park field
+    // and whether it is longer than a list is read.
     static constexpr std::size_t kActivationParts = 9;
     struct Activation {
-        std::array<std::string, kActivationParts> parts;  // the bytes judged
+        std::array<std::string, kActivationParts> parts;
         std::optional<Judgement> ownRefused, activatorRefused, dateRefused;
         std::string activator;  // in capitals
         std::string lists;      // the own lists' bytes, which `own` points into
