@@ -64,11 +64,11 @@ class RecordRepair : public WalkRepair {
     /// <eor>; `record` is the number it would have.
     void tailSetAside(std::int64_t record, std::int64_t start, std::int64_t end,
                       const SourceBlock& block) override;
-    /// Completes the rejected file, if any, and puts what was done into `report`.
     /// When QSOs were left out for the rules: how many, and why.
     std::optional<Refusal> noneKept() const override;
     void firstRecordKept() override;
     void runRefused() override;
+    /// Completes the rejected file, if any, and puts what was done into `report`.
     void dataEnded(RepairReport& report) override;
 
   private:

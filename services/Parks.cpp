@@ -25,10 +25,7 @@ void listParts(std::string_view list, std::vector<std::string_view>& parts) {
     parts.clear();
     for (;;) {
         const std::size_t comma = list.find(',');
-        std::string_view part = list.substr(0, comma);
-        while (!part.empty() && isBlank(part.front())) part.remove_prefix(1);
-        while (!part.empty() && isBlank(part.back())) part.remove_suffix(1);
-        parts.push_back(part);
+        parts.push_back(withoutBlanks(list.substr(0, comma)));
         if (comma == std::string_view::npos) return;
         list.remove_prefix(comma + 1);
     }

@@ -13,12 +13,6 @@ namespace {
 // A list of parks is read whole up to this length; a longer field is refused.
 constexpr std::size_t kLongestList = 4096;
 
-inline std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 const char* infoName(bool own) {
     return own ? "MY_SIG_INFO" : "SIG_INFO";
 }
@@ -74,7 +68,7 @@ ServiceRules::ServiceRules(Service service, std::optional<Since> since, WatchedF
 
 std::string_view ServiceRules::value(const RecordValues& values,
                                      std::optional<FieldId> field) const {
-    return field ? trimmed(values.value(*field)) : std::string_view();
+    return field ? withoutBlanks(values.value(*field)) : std::string_view();
 }
 
 ServiceRules::Judgement ServiceRules::judge(const RecordValues& values) {
@@ -226,7 +220,7 @@ std::optional<std::string> ServiceRules::listTexts(const RecordValues& values,
             field = name;
             return "a list of parks longer than " + std::to_string(kLongestList) + " bytes";
         }
-        out = trimmed(values.value(id, kLongestList));
+        out = withoutBlanks(values.value(id, kLongestList));
         return std::nullopt;
     };
     if (equalIgnoringCase(value(values, fields.sig), pota ? "POTA" : "WWFF"))
