@@ -62,20 +62,7 @@ int main(int argc, char** argv) {
         std::snprintf(time, sizeof time, "%02u%02u%02u", next() % 24, next() % 60, next() % 60);
         std::snprintf(grid, sizeof grid, "%c%c%u%u", 'A' + next() % 18, 'A' + next() % 18,
                       next() % 10, next() % 10);
-        line.clear();
-        line += field("CALL", call);
-        line += field("QSO_DATE", date);
-        line += field("TIME_ON", time);
-        line += field("BAND", bands[band]);
-        line += field("FREQ", freqs[band]);
-        line += field("MODE", modes[mode]);
-        line += field("RST_SENT", mode == 1 || mode == 4 ? "599" : "-10");
-        line += field("RST_RCVD", mode == 1 || mode == 4 ? "579" : "-14");
-        line += field("GRIDSQUARE", grid);
-        line += field("STATION_CALLSIGN", "DL1ABC");
-        line += field("MY_GRIDSQUARE", "JO62QM");
-        line += field("TX_PWR", std::to_string(5 + next() % 96));
-        line += field("COMMENT", "tnx fer QSO 73");
+        const std::string power = std::to_string(5 + next() % 96);
         if (pota) {
             // An activator's log in time order: activations of 200 to 600 QSOs, one to three a
             // day, each from one of 40 parks or, one in five, from two or three at once.
@@ -90,14 +77,17 @@ int main(int argc, char** argv) {
             --activationLeft;
             const unsigned year = 2020 + day / 336, month = 1 + day % 336 / 28, dom = 1 + day % 28;
             std::snprintf(date, sizeof date, "%04u%02u%02u", year, month, dom);
-            line.clear();
-            line += field("CALL", call);
-            line += field("QSO_DATE", date);
-            line += field("TIME_ON", time);
-            line += field("BAND", bands[band]);
-            line += field("MODE", modes[mode]);
-            line += field("RST_SENT", mode == 1 || mode == 4 ? "599" : "-10");
-            line += field("RST_RCVD", mode == 1 || mode == 4 ? "579" : "-14");
+        }
+        line.clear();
+        line += field("CALL", call);
+        line += field("QSO_DATE", date);
+        line += field("TIME_ON", time);
+        line += field("BAND", bands[band]);
+        if (!pota) line += field("FREQ", freqs[band]);
+        line += field("MODE", modes[mode]);
+        line += field("RST_SENT", mode == 1 || mode == 4 ? "599" : "-10");
+        line += field("RST_RCVD", mode == 1 || mode == 4 ? "579" : "-14");
+        if (pota) {
             line += field("STATION_CALLSIGN", "W1AW/P");
             line += field("MY_SIG", "POTA");
             line += field("MY_SIG_INFO", parks);
@@ -107,6 +97,12 @@ int main(int argc, char** argv) {
                 line += field("SIG_INFO", "US-" + std::to_string(2000 + next() % 500) + ",US-" +
                                               std::to_string(2500 + next() % 500));
             }
+        } else {
+            line += field("GRIDSQUARE", grid);
+            line += field("STATION_CALLSIGN", "DL1ABC");
+            line += field("MY_GRIDSQUARE", "JO62QM");
+            line += field("TX_PWR", power);
+            line += field("COMMENT", "tnx fer QSO 73");
         }
         line += recordEnd;
         std::fwrite(line.data(), 1, line.size(), out);
