@@ -32,6 +32,9 @@ class RecordSink {
     virtual void recordSetAside(std::int64_t /*cut*/, const SourceBlock& /*block*/) {}
     /// Each marker of the log, in order, before the walk acts on it: a check reads them all.
     virtual void markerRead(const Marker& /*marker*/, const SourceBlock& /*block*/) {}
+    /// Whether markerRead() must be told of every marker; asked once, before the walk. When
+    /// false, the records' markers go by untold.
+    virtual bool readsMarkers() const { return false; }
     /// A 0x1A byte outside values at `offset`: records follow it, and it is data; or none do,
     /// fields do, and the data ends there without them.
     virtual void endOfFileMarkPassed(std::int64_t /*offset*/, bool /*recordsFollow*/) {}

@@ -19,7 +19,8 @@ SourceWalk::SourceWalk(LogSource& source, RecordSink& sink, RunHost& host,
       takesMarkers_(repair != nullptr && repair->takesMarkers()),
       host_(host),
       values_(source, watchedFields),
-      watching_(watchedFields > 0) {}
+      watching_(watchedFields > 0),
+      plain_(!takesMarkers_ && !sink.readsMarkers()) {}
 
 std::optional<Refusal> SourceWalk::walk(RunResult& result) {
     std::optional<Refusal> refusal = walkAll(result);
@@ -72,15 +73,8 @@ std::optional<Refusal> SourceWalk::walkAll(RunResult& result) {
             }
         }
         if (watching_) touchValues(block, i);
-        for (; i < markers.size(); ++i) {
-            const Marker* taken = this->taken(markers[i], block);
-            if (taken == nullptr) continue;
-            const Marker& m = *taken;
-            sink_.markerRead(m, block);
-            if (m.kind == MarkerKind::RecordEnd && !recordEnded(m, block)) return sink_.refusal();
-            if (m.kind == MarkerKind::FieldValue) values_.found(m);
-            if (m.kind == MarkerKind::EndOfFileMark) endOfFileMarkFound(m);
-        }
+        const bool walked = plain_ ? walkMarkers<true>(block, i) : walkMarkers<false>(block, i);
+        if (!walked) return sink_.refusal();
         if (block.bytes.empty()) break;
         // Bytes after a marker still to be settled may belong before a cut; an end-of-file mark
         // ends the data unless a record follows it.
@@ -127,6 +121,25 @@ std::optional<Refusal> SourceWalk::walkAll(RunResult& result) {
     result.header = header_;
     result.faults = faults_;
     return std::nullopt;
+}
+
+template <bool kPlain>
+bool SourceWalk::walkMarkers(const SourceBlock& block, std::size_t i) {
+    const std::vector<Marker>& markers = *block.markers;
+    for (; i < markers.size(); ++i) {
+        const Marker* taken = kPlain ? &markers[i] : this->taken(markers[i], block);
+        if (taken == nullptr) continue;
+        const Marker& m = *taken;
+        if (!kPlain) sink_.markerRead(m, block);
+        if (m.kind == MarkerKind::FieldValue) {
+            values_.found(m);
+        } else if (m.kind == MarkerKind::RecordEnd) {
+            if (!recordEnded(m, block)) return false;
+        } else if (m.kind == MarkerKind::EndOfFileMark) {
+            endOfFileMarkFound(m);
+        }
+    }
+    return true;
 }
 
 // The values are read one record at a time, each from memory that another thread wrote last.

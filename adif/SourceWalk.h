@@ -42,7 +42,10 @@ class SourceWalk {
     /// Has a walk without a mending count what a mending would do (RunResult::faults); the
     /// source must be scanned for faults (AdifScanner::flagFaults: a value whose length is
     /// right but that holds a record end is not counted).
-    void countFaults() { tally_.emplace(source_); }
+    void countFaults() {
+        tally_.emplace(source_);
+        plain_ = false;
+    }
     /// The last block walk() was given: the log's last, unless it refused before.
     const SourceBlock& lastBlock() const { return block_; }
 
@@ -51,6 +54,10 @@ class SourceWalk {
 
     std::optional<Refusal> walkAll(RunResult& result);
 
+    // Acts on the block's markers from the `i`th on; false when the sink refused the run.
+    // kPlain: no one but the walk reads them (see plain_).
+    template <bool kPlain>
+    bool walkMarkers(const SourceBlock& block, std::size_t i);
     void noteStart(const SourceBlock& block);
     void touchValues(const SourceBlock& block, std::size_t from);
     void takeHeader(const Marker& marker);
@@ -90,6 +97,8 @@ class SourceWalk {
     std::string header_;
     RecordValues values_;
     bool watching_;
+    // Neither a tally, nor the repair, nor the sink reads the markers: they go by as they are.
+    bool plain_;
     Start start_ = Start::Unknown;
     bool headerFound_ = false;
     std::int64_t records_ = 0;

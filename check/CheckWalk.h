@@ -35,6 +35,7 @@ class CheckWalk : public RecordSink {
     CheckWalk(LogSource& source, bool adi, Tell tell, ServiceCheck* service = nullptr);
 
     void markerRead(const Marker& marker, const SourceBlock& block) override;
+    bool readsMarkers() const override { return true; }
     void headerEnded(std::int64_t offset, const std::string& header) override;
     bool recordEnded(std::int64_t cut, const RecordValues& values,
                      const SourceBlock& block) override;

@@ -66,11 +66,6 @@ ServiceRules::ServiceRules(Service service, std::optional<Since> since, WatchedF
     }
 }
 
-std::string_view ServiceRules::value(const RecordValues& values,
-                                     std::optional<FieldId> field) const {
-    return field ? withoutBlanks(values.value(*field)) : std::string_view();
-}
-
 ServiceRules::Judgement ServiceRules::judge(const RecordValues& values) {
     if (since_) {
         switch (since_->placeOf(value(values, date_), value(values, time_))) {
@@ -112,16 +107,21 @@ ServiceRules::Judgement ServiceRules::judge(const RecordValues& values) {
     if (activation.own.parks.empty()) return {Verdict::NoPark, "", ""};
     if (activation.activatorRefused) return *activation.activatorRefused;
     const bool pota = service_ == Service::Pota;
-    const char* all = pota ? "CALL, QSO_DATE, TIME_ON and BAND" : "CALL, BAND, MODE and QSO_DATE";
-    for (const auto& [f, name, needed] :
-         {std::tuple{call_, "CALL", true}, std::tuple{date_, "QSO_DATE", true},
-          std::tuple{time_, "TIME_ON", pota}, std::tuple{band_, "BAND", true},
-          std::tuple{mode_, "MODE", !pota}})
-        if (needed)
-            if (auto j = needs(f, name, all)) return *j;
-    if (pota && value(values, mode_).empty() && value(values, submode_).empty())
+    const std::string_view call = value(values, call_), date = value(values, date_);
+    const bool noMode = value(values, mode_).empty();
+    if (call.empty() || date.empty() || value(values, band_).empty() ||
+        (pota ? value(values, time_).empty() : noMode)) {
+        const char* all =
+            pota ? "CALL, QSO_DATE, TIME_ON and BAND" : "CALL, BAND, MODE and QSO_DATE";
+        for (const auto& [f, name, needed] :
+             {std::tuple{call_, "CALL", true}, std::tuple{date_, "QSO_DATE", true},
+              std::tuple{time_, "TIME_ON", pota}, std::tuple{band_, "BAND", true},
+              std::tuple{mode_, "MODE", !pota}})
+            if (needed)
+                if (auto j = needs(f, name, all)) return *j;
+    }
+    if (pota && noMode && value(values, submode_).empty())
         return refused("", "neither MODE nor SUBMODE: POTA needs one of them");
-    const std::string_view call = value(values, call_);
     if (!isCall(call))
         return refused("CALL", "the call " + std::string(call) +
                                    " holds characters other than A-Z, 0-9 and /");
@@ -132,17 +132,21 @@ ServiceRules::Judgement ServiceRules::judge(const RecordValues& values) {
         return refused(field, *problem);
     if (auto problem = parkProblem(hunted, *hunted_, false, parks_.hunted, field))
         return refused(field, *problem);
-    parks_.own = activation.own;
-    parks_.activator = activation.activator;
-    parks_.date = value(values, date_);
+    if (copiedActivation_ != parks_.activation) {
+        parks_.own = activation.own;
+        parks_.activator = activation.activator;
+        copiedActivation_ = parks_.activation;
+    }
+    parks_.date = date;
     return {};
 }
 
 const ServiceRules::Activation& ServiceRules::activationOf(const RecordValues& values) {
     std::array<std::string_view, kActivationParts> parts;
     std::size_t k = 0;
+    // Compared as written: blanks around a value that differ only cost a judgement again.
     for (const std::optional<FieldId>& field : {station_, operator_, date_})
-        parts[k++] = value(values, field);
+        parts[k++] = field ? values.value(*field) : std::string_view();
     for (const FieldId field : {own_->sig, own_->sigInfo, own_->ref}) {
         parts[k++] = values.value(field, kLongestList);
         // A list longer than that is refused, whatever its first bytes.

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Ascii.h"
 #include "RecordValues.h"
 #include "Service.h"
 #include "Since.h"
@@ -88,7 +89,9 @@ class ServiceRules {
     };
     const Activation& activationOf(const RecordValues& values);
     void judgeActivation(const RecordValues& values, Activation& a);
-    std::string_view value(const RecordValues& values, std::optional<FieldId> field) const;
+    std::string_view value(const RecordValues& values, std::optional<FieldId> field) const {
+        return field ? withoutBlanks(values.value(*field)) : std::string_view();
+    }
 
     Service service_;
     std::optional<Since> since_;
@@ -99,6 +102,7 @@ class ServiceRules {
     ParkQso parks_;
     std::vector<std::string_view> otherParts_;
     Activation activation_;
+    std::uint64_t copiedActivation_ = 0;  // the activation parks_ holds
 };
 
 }  // namespace splintra
