@@ -136,9 +136,32 @@ bool GroupPlan::place(std::size_t k, bool sameQso, std::int64_t start, std::int6
         addNote(g, start, cut, g.current, copy.edits);
         return true;
     }
-    writeCopy(outputFor(slots_[index], g.current), start, cut, copy.edits.data(), copy.edits.size(),
-              &block);
+    Slot& slot = slots_[index];
+    const bool plain = copy.edits.empty() && start >= block.offset && !source_.mends();
+    if (plain && pending_.to == start && pending_.to > pending_.from && pending_.slot == index &&
+        slot.file == g.current) {
+        pending_.to = cut;
+        return true;
+    }
+    writePending();
+    Output& out = outputFor(slot, g.current);
+    if (plain) {
+        pending_ = {index, start, cut, &block};
+        return true;
+    }
+    writeCopy(out, start, cut, copy.edits.data(), copy.edits.size(), &block);
     return true;
+}
+
+void GroupPlan::writePending() {
+    if (pending_.to == pending_.from) return;
+    writeCopy(*slots_[pending_.slot].output, pending_.from, pending_.to, nullptr, 0,
+              pending_.block);
+    pending_.from = pending_.to;
+}
+
+void GroupPlan::blockWalked(const SourceBlock& /*block*/, std::int64_t /*settled*/) {
+    writePending();  // the block's bytes are gone after this
 }
 
 void GroupPlan::writeCopy(Output& out, std::int64_t start, std::int64_t end,
@@ -231,6 +254,7 @@ RunResult GroupPlan::dataEnded(std::int64_t offset) {
 }
 
 void GroupPlan::writeAll(std::int64_t offset) {
+    writePending();
     // Whatever follows the last record goes with it: into its note, or into its open output.
     const std::uint32_t group = files_[lastFile_].group;
     if (group >= slots_.size()) {

@@ -46,6 +46,7 @@ class GroupPlan : public RecordSink {
     bool recordEnded(std::int64_t cut, const RecordValues& values,
                      const SourceBlock& block) override;
     void recordSetAside(std::int64_t cut, const SourceBlock& block) override;
+    void blockWalked(const SourceBlock& block, std::int64_t settled) override;
     /// Also writes the groups that were not written while the source was read, and tells the
     /// host of each file as it is named.
     RunResult dataEnded(std::int64_t offset) override;
@@ -106,6 +107,8 @@ class GroupPlan : public RecordSink {
     /// `block` where they are in it; `readUntil` as LogSource::copyRange takes it.
     void writeCopy(Output& out, std::int64_t start, std::int64_t end, const GroupRule::Edit* edit,
                    std::size_t edits, const SourceBlock* block, std::int64_t readUntil = -1);
+    /// Writes the pending run of records, if any.
+    void writePending();
     /// Writes whatever follows the last record, up to `offset`, and completes every file.
     void writeAll(std::int64_t offset);
     /// Writes the groups that were not written while the source was read.
@@ -140,8 +143,16 @@ class GroupPlan : public RecordSink {
     std::uint32_t lastFile_ = kNone;  // the file of the last record
     std::vector<Note> notes_;         // in the source's order
     std::vector<Slot> slots_;         // one per group being written
-    const std::size_t wideSlots_;     // the first slots, whose outputs have whole buffers
-    const std::size_t narrowBytes_;   // the buffer of each output past them
+    // Records in the block in hand that follow one another into the same output, unmended,
+    // are written in one piece: when a copy goes elsewhere, or the block is done.
+    struct Pending {
+        std::size_t slot = 0;
+        std::int64_t from = 0, to = 0;  // to == from: none
+        const SourceBlock* block = nullptr;
+    };
+    Pending pending_;
+    const std::size_t wideSlots_;    // the first slots, whose outputs have whole buffers
+    const std::size_t narrowBytes_;  // the buffer of each output past them
 };
 
 }  // namespace splintra
