@@ -288,7 +288,13 @@ void AdifScanner::scan(std::string_view piece, std::vector<Marker>& out) {
     while (p != end) {
         switch (state_) {
             case State::Text:
-                p = scanText(p, end, base);
+                if (searchesValues()) {
+                    p = scanText<true, true>(p, end, base);
+                } else if (!watched_.empty()) {
+                    p = scanText<false, true>(p, end, base);
+                } else {
+                    p = scanText<false, false>(p, end, base);
+                }
                 break;
             case State::Data: {
                 const auto left = static_cast<std::uint64_t>(end - p);
@@ -388,13 +394,14 @@ const char* AdifScanner::probe(const char* p, const char* end, const char* base)
 // length of the one before has been worked out, and the processor reads several tags side by
 // side. The usual tag, `<NAME:L>` or `<NAME:LL>` with a name of up to 32 bytes, is read here;
 // any other goes to readTagAt().
+template <bool kSearching, bool kWatching>
 const char* AdifScanner::scanText(const char* p, const char* end, const char* base) {
     // Room for two 16-byte loads and the bytes after them at any "<" of the chunk.
     constexpr std::ptrdiff_t kSlack = 64 + 40;
-    const bool watching = !watched_.empty() || everyTag_;
+    const bool watching = kWatching && (!watched_.empty() || everyTag_);
     // A check or a mending searches the values read here for an <eor>: each "<" in the last one
     // read is met below as one that lies before `p`, and bytes passed over are searched whole.
-    const bool searching = searchesValues();
+    constexpr bool searching = kSearching;
     ValueRead last{};
     const char* chunk = p;
     while (end - chunk >= 64) {

@@ -69,9 +69,7 @@ class AdifScanner {
     /// Whether the byte ends a tag's name or type: ":", "<", ">", CR or LF.
     static bool endsName(char c) { return kNameEnds[static_cast<unsigned char>(c)]; }
     /// Whether the byte may follow a value whose length is right: a blank or "<".
-    static bool endsValue(char c) {
-        return c == '<' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
-    }
+    static bool endsValue(char c) { return kValueEnds[static_cast<unsigned char>(c)]; }
     /// Whether the five bytes at `p` are an `<eor>`, in any letter case.
     static bool isRecordEnd(const char* p) {
         // OR-ing 0x20 lower-cases an ASCII letter; for "e", "o" and "r" no other byte gives the
@@ -143,6 +141,11 @@ class AdifScanner {
         for (unsigned char c : {':', '<', '>', '\r', '\n'}) table[c] = true;
         return table;
     }();
+    static constexpr std::array<bool, 256> kValueEnds = [] {
+        std::array<bool, 256> table{};
+        for (unsigned char c : {'<', ' ', '\t', '\r', '\n'}) table[c] = true;
+        return table;
+    }();
 
     enum class State : std::uint8_t {
         Text,
@@ -158,6 +161,9 @@ class AdifScanner {
     };
 
     bool waiting() const { return state_ == State::AfterMarker || state_ == State::AfterMarkerCR; }
+    // kSearching: searchesValues(); kWatching: fields are reported (watched ones, or every
+    // tag). Fixed for a scan, and taken out of the loop that most bytes pass through.
+    template <bool kSearching, bool kWatching>
     const char* scanText(const char* p, const char* end, const char* base);
     bool readTagAt(const char* q, const char* end, const char* base, const char*& resume,
                    const char*& stop);

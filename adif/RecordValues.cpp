@@ -13,13 +13,6 @@ void RecordValues::clear() {
     std::fill(ranges_.begin(), ranges_.end(), Range{-1, -1, -1});
 }
 
-void RecordValues::recordEndedIn(const SourceBlock& block) {
-    block_ = &block;
-    blockOffset_ = block.offset;
-    blockEnd_ = block.offset + static_cast<std::int64_t>(block.bytes.size());
-    blockBytes_ = block.bytes.data();
-}
-
 std::string_view RecordValues::readAgain(FieldId field, std::int64_t from, std::int64_t to) const {
     std::string& value = scratch_[field.index];
     value.clear();

@@ -9,12 +9,10 @@
 #include <vector>
 
 #include "AdifScanner.h"
+#include "LogSource.h"
 #include "WatchedFields.h"
 
 namespace splintra {
-
-class LogSource;
-struct SourceBlock;
 
 /// The values of the watched fields in the record being read: the first of each, as the
 /// scanner found it.
@@ -32,7 +30,12 @@ class RecordValues {
         if (range.from < 0) range = {marker.start, marker.end, marker.cut};
     }
     /// The record has ended in `block`, the block in hand: value() reads from there.
-    void recordEndedIn(const SourceBlock& block);
+    void recordEndedIn(const SourceBlock& block) {
+        block_ = &block;
+        blockOffset_ = block.offset;
+        blockEnd_ = block.offset + static_cast<std::int64_t>(block.bytes.size());
+        blockBytes_ = block.bytes.data();
+    }
     /// Forgets the values, for the next record.
     void clear();
 

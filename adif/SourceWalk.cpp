@@ -20,7 +20,8 @@ SourceWalk::SourceWalk(LogSource& source, RecordSink& sink, RunHost& host,
       host_(host),
       values_(source, watchedFields),
       watching_(watchedFields > 0),
-      plain_(!takesMarkers_ && !sink.readsMarkers()) {}
+      sinkReadsMarkers_(sink.readsMarkers()),
+      plain_(!takesMarkers_ && !sinkReadsMarkers_) {}
 
 std::optional<Refusal> SourceWalk::walk(RunResult& result) {
     std::optional<Refusal> refusal = walkAll(result);
@@ -130,7 +131,7 @@ bool SourceWalk::walkMarkers(const SourceBlock& block, std::size_t i) {
         const Marker* taken = kPlain ? &markers[i] : this->taken(markers[i], block);
         if (taken == nullptr) continue;
         const Marker& m = *taken;
-        if (!kPlain) sink_.markerRead(m, block);
+        if (!kPlain && sinkReadsMarkers_) sink_.markerRead(m, block);
         if (m.kind == MarkerKind::FieldValue) {
             values_.found(m);
         } else if (m.kind == MarkerKind::RecordEnd) {
@@ -211,7 +212,7 @@ bool SourceWalk::recordEnded(const Marker& marker, const SourceBlock& block) {
         goesOn = sink_.recordEnded(marker.cut, values_, block);
         if (goesOn && kept_ == 1 && repair_) repair_->firstRecordKept();
     }
-    values_.clear();
+    if (watching_) values_.clear();
     return goesOn;
 }
 

@@ -97,6 +97,7 @@ class SourceWalk {
     std::string header_;
     RecordValues values_;
     bool watching_;
+    const bool sinkReadsMarkers_;
     // Neither a tally, nor the repair, nor the sink reads the markers: they go by as they are.
     bool plain_;
     Start start_ = Start::Unknown;
